@@ -1,0 +1,12 @@
+#include "core/Endpoints.h"
+
+#include "kapparo/BuildEndpoints.h"
+
+namespace kapparo {
+
+Endpoints Endpoints::fromBuild() {
+    return {QStringLiteral(KAPPARO_FORECAST_BASE_URL), QStringLiteral(KAPPARO_OUTAGE_BASE_URL),
+            QStringLiteral(KAPPARO_UPDATE_BASE_URL)};
+}
+
+} // namespace kapparo

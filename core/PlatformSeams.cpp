@@ -1,0 +1,47 @@
+#include "core/PlatformSeams.h"
+
+#include "core/Text.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QStandardPaths>
+
+namespace kapparo {
+
+void WidgetMessageBoxes::showMessage(const QString &text) {
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), displayText(text),
+                    QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+void ApplicationQuitter::quit(int exitCode) { QCoreApplication::exit(exitCode); }
+
+QString defaultPrefFolder() {
+#ifdef Q_OS_MACOS
+    return QDir::homePath() + QStringLiteral("/Library/Preferences");
+#else
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+#endif
+}
+
+QString defaultResourcesDir() {
+    const QString appDir = QCoreApplication::applicationDirPath();
+    for (const QString &candidate : {appDir + QStringLiteral("/../share/kapparo/resources"),
+                                     appDir + QStringLiteral("/resources")}) {
+        if (QFileInfo(candidate).isDir())
+            return QDir::cleanPath(candidate);
+    }
+    return QStringLiteral(KAPPARO_RESOURCES_DIR);
+}
+
+QString displayText(const QString &text) {
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(CR, QChar(u'\n'));
+    return shown;
+}
+
+} // namespace kapparo

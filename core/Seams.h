@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/Endpoints.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+
+namespace kapparo {
+
+// Modal message with a single OK button. Returns when the user has dismissed it.
+class MessageBoxes {
+public:
+    virtual ~MessageBoxes() = default;
+    virtual void showMessage(const QString &text) = 0;
+};
+
+// "Now" as local calendar time.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual QDateTime now() const = 0;
+};
+
+// Ends the application with an exit code.
+class Quitter {
+public:
+    virtual ~Quitter() = default;
+    virtual void quit(int exitCode) = 0;
+};
+
+// Everything the controller needs from the outside world, built in main() or by a test.
+struct Services {
+    MessageBoxes *messages = nullptr;
+    Clock *clock = nullptr;
+    Quitter *quitter = nullptr;
+    QString prefFolder;    // user's preferences folder; empty when it cannot be located
+    QString resourcesDir;  // folder holding the PNG pictures
+    Endpoints endpoints;
+    // Whether the desktop can show a tray item; empty means ask the platform.
+    std::function<bool()> trayAvailable;
+};
+
+} // namespace kapparo

@@ -1,0 +1,33 @@
+#include "core/PlatformSeams.h"
+#include "prefs/PrefSlots.h"
+#include "ui/Widgets.h"
+#include "ui/Window1.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[]) {
+    // The forecast window's web engine, loaded on first use, needs shared GL contexts.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kapparo"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Kapparo for Mac"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    kapparo::registerFontSubstitutions();
+
+    kapparo::WidgetMessageBoxes messages;
+    kapparo::SystemClock clock;
+    kapparo::ApplicationQuitter quitter;
+    kapparo::Services services;
+    services.messages = &messages;
+    services.clock = &clock;
+    services.quitter = &quitter;
+    services.prefFolder = kapparo::defaultPrefFolder();
+    services.resourcesDir = kapparo::defaultResourcesDir();
+    services.endpoints = kapparo::Endpoints::fromBuild();
+
+    // Application open: the preference file is read once, before the main window starts.
+    const QString preftext = kapparo::readPrefText(services.prefFolder);
+    kapparo::Window1 window(services, preftext);
+    window.Event_Open();
+    return app.exec();
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/Seams.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace kapparo::test {
+
+// Records every message and answers at once.
+class RecordingMessages : public MessageBoxes {
+public:
+    void showMessage(const QString &text) override { shown << text; }
+    QStringList shown;
+};
+
+class FixedClock : public Clock {
+public:
+    explicit FixedClock(QDateTime at = QDateTime(QDate(2013, 12, 12), QTime(23, 22, 5)))
+        : at(at) {}
+    QDateTime now() const override { return at; }
+    QDateTime at;
+};
+
+class RecordingQuitter : public Quitter {
+public:
+    void quit(int exitCode) override { codes << exitCode; }
+    QList<int> codes;
+};
+
+// Recorders, a temporary preferences folder, the build's pictures, no tray, and endpoints that
+// point nowhere until a test aims them at a local server.
+struct TestEnvironment {
+    TestEnvironment();
+    RecordingMessages messages;
+    FixedClock clock;
+    RecordingQuitter quitter;
+    QTemporaryDir prefDir;
+    Services services;
+
+    QString prefFilePath() const;
+    void writePrefFile(const QByteArray &bytes) const;
+    QByteArray readPrefFile() const;
+};
+
+// A base URL on 127.0.0.1 where nothing listens (connection refused at once).
+QString refusedBaseUrl();
+
+} // namespace kapparo::test

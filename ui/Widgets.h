@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QColor>
+#include <QLabel>
+#include <QPixmap>
+#include <QWidget>
+
+namespace kapparo {
+
+// A label whose text keeps the product's CR line breaks (text() returns them unchanged) and
+// shows each CR as a line break on screen.
+class TextLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+    void setText(const QString &text);
+    QString text() const { return m_text; }
+
+private:
+    QString m_text;
+};
+
+// A picture file of the resources folder, loaded by name on first use and kept for the life of
+// the application; a missing or unreadable file gives a null pixmap, without a message.
+QPixmap resourcePicture(const QString &resourcesDir, const QString &fileName, qreal dpr = 1.0);
+
+// An area that shows a picture as its backdrop, unscaled from its top-left corner and clipped.
+class PictureCanvas : public QWidget {
+    Q_OBJECT
+public:
+    PictureCanvas(const QString &resourcesDir, const QString &fileName, QWidget *parent = nullptr);
+    QString pictureFile() const { return m_fileName; }
+    bool hasPicture() const;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QString m_resourcesDir;
+    QString m_fileName;
+};
+
+// A filled rectangle with an optional one-pixel border (top/left and bottom/right colours).
+class FilledRect : public QWidget {
+    Q_OBJECT
+public:
+    explicit FilledRect(QColor fill, QWidget *parent = nullptr);
+    void setFillColor(QColor fill);
+    QColor fillColor() const { return m_fill; }
+    void setBorder(QColor topLeft, QColor bottomRight);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QColor m_fill;
+    QColor m_topLeft;
+    QColor m_bottomRight;
+    bool m_border = false;
+};
+
+// Fonts: "Osaka" is the product's Japanese font; map it to an installed CJK font.
+void registerFontSubstitutions();
+QFont osakaFont(qreal pointSize = -1);
+
+} // namespace kapparo

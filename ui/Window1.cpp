@@ -1,0 +1,221 @@
+#include "ui/Window1.h"
+
+#include "core/Extraction.h"
+#include "core/Text.h"
+#include "prefs/PrefSlots.h"
+#include "ui/Widgets.h"
+
+#include <QCloseEvent>
+#include <QLayout>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTimer>
+
+#include <cmath>
+#include <limits>
+
+namespace kapparo {
+
+namespace {
+constexpr int kContentWidth = 508;
+constexpr int kExpandedHeight = 470;
+constexpr int kCollapsedHeight = 145;
+const QColor kPanelFill(0xD8, 0xD8, 0xD8);
+} // namespace
+
+Window1::Window1(const Services &services, const QString &preftext, QWidget *parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowMinimizeButtonHint),
+      PrefSet(emptyPrefSet()), m_services(services), m_preftext(preftext) {
+    setObjectName(QStringLiteral("Window1"));
+    setWindowTitle(QStringLiteral("Kapparo for Mac"));
+    BasicData.resize(101);
+    TeidenYotei.resize(26);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(60000);
+    connect(Timer1, &QTimer::timeout, this, &Window1::Timer1_Action);
+
+    buildControls();
+}
+
+Window1::~Window1() = default;
+
+TextLabel *Window1::addLabel(const char *name, QRect geometry, const QString &text) {
+    auto *label = new TextLabel(m_content);
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(geometry);
+    label->setText(text);
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
+    return label;
+}
+
+PictureCanvas *Window1::addCanvas(const char *name, QRect geometry, const QString &fileName) {
+    auto *canvas = new PictureCanvas(m_services.resourcesDir, fileName, m_content);
+    canvas->setObjectName(QLatin1String(name));
+    canvas->setGeometry(geometry);
+    return canvas;
+}
+
+void Window1::buildControls() {
+    m_content = new QWidget(this);
+    m_content->setObjectName(QStringLiteral("content"));
+    m_content->setFixedSize(kContentWidth, kExpandedHeight);
+    setCentralWidget(m_content);
+
+    const QString untitled = QStringLiteral("名称未設定");
+    const auto style = [](TextLabel *label, const QFont &font, QColor colour,
+                          Qt::Alignment alignment, bool multiLine, bool transparent,
+                          QColor background = {}) {
+        label->setFont(font);
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, colour);
+        if (background.isValid())
+            palette.setColor(QPalette::Window, background);
+        label->setPalette(palette);
+        label->setAlignment(alignment | (multiLine ? Qt::AlignTop : Qt::AlignVCenter));
+        label->setWordWrap(multiLine);
+        label->setAutoFillBackground(!transparent && background.isValid());
+    };
+    const QFont systemFont;
+
+    // Listed back to front: later controls are drawn over earlier ones.
+    ST = addCanvas("ST", {-3, -9, 544, 503}, QStringLiteral("back.png"));
+
+    Rectangle2 = new FilledRect(kPanelFill, m_content);
+    Rectangle2->setObjectName(QStringLiteral("Rectangle2"));
+    Rectangle2->setGeometry(20, 145, 466, 128);
+    Rectangle2->setBorder(kPanelFill, Qt::black);
+
+    Message = addLabel("Message", {30, 156, 441, 60}, untitled);
+    style(Message, osakaFont(20), Qt::black, Qt::AlignLeft, true, true);
+    TepcoMessage = addLabel("TepcoMessage", {30, 218, 441, 51}, QStringLiteral("Untitled"));
+    style(TepcoMessage, systemFont, QColor(0x33, 0x33, 0x33), Qt::AlignLeft, true, false,
+          kPanelFill);
+
+    Canvas2 = addCanvas("Canvas2", {30, 3, 478, 92}, QStringLiteral("denti.png"));
+    RectangleBar = new FilledRect(QColor(0xFF, 0x03, 0x03), m_content);
+    RectangleBar->setObjectName(QStringLiteral("RectangleBar"));
+    RectangleBar->setGeometry(48, 21, 400, 48);
+    Canvas6 = addCanvas("Canvas6", {48, 21, 400, 74}, QStringLiteral("denticover.png"));
+    StaticTextPer = addLabel("StaticTextPer", {266, 21, 175, 51}, untitled);
+    style(StaticTextPer, osakaFont(28), Qt::black, Qt::AlignRight, false, true);
+
+    Rectangle1 = new FilledRect(kPanelFill, m_content);
+    Rectangle1->setObjectName(QStringLiteral("Rectangle1"));
+    Rectangle1->setGeometry(20, 281, 466, 118);
+    Rectangle1->setBorder(kPanelFill, Qt::black);
+
+    const QString base = QStringLiteral("base.png");
+    Canvas3 = addCanvas("Canvas3", {27, 314, 22, 24}, base);
+    StaticTextA1 = addLabel("StaticTextA1", {55, 315, 418, 20}, untitled);
+    Canvas4 = addCanvas("Canvas4", {27, 342, 22, 24}, base);
+    StaticTextA2 = addLabel("StaticTextA2", {55, 343, 418, 20}, untitled);
+    Canvas5 = addCanvas("Canvas5", {27, 370, 22, 24}, base);
+    StaticTextA3 = addLabel("StaticTextA3", {55, 371, 418, 20}, untitled);
+    StaticText3 = addLabel("StaticText3", {29, 289, 304, 20}, QStringLiteral("停電情報"));
+    for (TextLabel *label : {StaticTextA1, StaticTextA2, StaticTextA3, StaticText3})
+        style(label, osakaFont(), Qt::black, Qt::AlignLeft, false, false, kPanelFill);
+
+    Canvas1 = addCanvas("Canvas1", {423, 389, 83, 74}, QStringLiteral("logo.png"));
+    StaticTextDATE = addLabel("StaticTextDATE", {263, 419, 171, 20}, QString());
+    style(StaticTextDATE, osakaFont(10), Qt::black, Qt::AlignRight, false, true);
+    StaticText1 = addLabel("StaticText1", {20, 92, 306, 25}, untitled);
+    style(StaticText1, systemFont, Qt::white, Qt::AlignLeft, false, false);
+    StaticTextPush = addLabel("StaticTextPush", {263, 440, 171, 20}, untitled);
+    style(StaticTextPush, osakaFont(10), Qt::black, Qt::AlignRight, false, true);
+
+    const auto button = [this](const char *name, QRect geometry, const QString &caption) {
+        auto *b = new QPushButton(caption, m_content);
+        b->setObjectName(QLatin1String(name));
+        b->setGeometry(geometry);
+        b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::TabFocus);
+        return b;
+    };
+    PushButton3 = button("PushButton3", {396, 107, 90, 20}, QStringLiteral("最小化"));
+    PushButton4 = button("PushButton4", {297, 107, 90, 20}, QStringLiteral("手動更新"));
+    BevelButton1 =
+        button("BevelButton1", {22, 429, 234, 22}, QStringLiteral("電力の使用情報や電気予報"));
+    BevelButton1->setStyleSheet(QStringLiteral("color: #000000;"));
+    connect(PushButton3, &QPushButton::clicked, this, &Window1::PushButton3_Action);
+    connect(PushButton4, &QPushButton::clicked, this, &Window1::PushButton4_Action);
+
+    StaticText4 = addLabel("StaticText4", {21, 399, 384, 20},
+                           QStringLiteral("※停電情報は正確さを保証できません。直接、東京電力にご確認下さい。"));
+    style(StaticText4, osakaFont(9), Qt::black, Qt::AlignLeft, false, false);
+    StaticText2 = addLabel("StaticText2", {20, 118, 236, 25}, untitled);
+    style(StaticText2, systemFont, Qt::white, Qt::AlignLeft, false, false);
+
+    // Not resizable by the user: the content has a fixed size and the window follows it.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void Window1::Event_Open() {
+    // The first refresh runs inside the start-up sequence; show the window while it waits,
+    // unless the preferences keep it hidden at start-up.
+    if (StandardExtraction(m_preftext, kPrefKeys[16]) != u"off")
+        show();
+    QTimer::singleShot(0, this, &Window1::StartABC);
+}
+
+void Window1::StartABC() {
+    // 1. Version check at start-up (silent unless there is news).
+    // 2. The status item.
+    // 3. The preference slots.
+    fillSlots(PrefSet, m_preftext);
+    // 4. Notifications.
+    Systemmode = QStringLiteral("Mac");
+    // 5.
+    lastdate.clear();
+    // 6.
+    applyTimerPeriod();
+    Timer1->start();
+    // 7.
+    LoadTOKYO();
+    if (m_quitting)
+        return;
+    // 8.
+    setVisible(PrefSet[16] != u"off");
+    // 9. The status menu.
+}
+
+void Window1::applyTimerPeriod() {
+    const double ms = leadingNumber(PrefSet[1]) * 60.0 * 1000.0;
+    // A period that is not a positive number of milliseconds falls back to the default.
+    const bool usable = std::isfinite(ms) && ms >= 1.0 && ms <= std::numeric_limits<int>::max();
+    Timer1->setInterval(usable ? int(ms) : 15 * 60 * 1000);
+}
+
+void Window1::LoadTOKYO() {
+    if (m_refreshing || m_quitting)
+        return;
+    m_refreshing = true;
+    const auto done = qScopeGuard([this] { m_refreshing = false; });
+}
+
+void Window1::StandardPrefSave() { kapparo::StandardPrefSave(PrefSet, m_services.prefFolder); }
+
+void Window1::quitApplication(int exitCode) {
+    m_quitting = true;
+    Timer1->stop();
+    m_services.quitter->quit(exitCode);
+}
+
+void Window1::PushButton3_Action() {
+    const bool collapse = m_content->height() > kCollapsedHeight;
+    m_content->setFixedHeight(collapse ? kCollapsedHeight : kExpandedHeight);
+    PushButton3->setText(collapse ? QStringLiteral("最大化") : QStringLiteral("最小化"));
+}
+
+void Window1::PushButton4_Action() { LoadTOKYO(); }
+
+void Window1::Timer1_Action() { LoadTOKYO(); }
+
+void Window1::closeEvent(QCloseEvent *event) {
+    event->accept();
+    quitApplication(0);
+}
+
+} // namespace kapparo

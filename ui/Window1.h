@@ -1,0 +1,103 @@
+#pragma once
+
+#include "core/Seams.h"
+
+#include <QColor>
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+
+class QPushButton;
+class QTimer;
+
+namespace kapparo {
+
+class FilledRect;
+class PictureCanvas;
+class TextLabel;
+
+// The main window "Kapparo for Mac" and the application's controller. It holds the run-time
+// state under its documented names; each working method orchestrates the subsystems' own
+// functions and writes their results into the controls.
+class Window1 : public QMainWindow {
+    Q_OBJECT
+public:
+    Window1(const Services &services, const QString &preftext, QWidget *parent = nullptr);
+    ~Window1() override;
+
+    // State.
+    QStringList PrefSet;     // slots 0..1000
+    QString Systemmode;      // "Mac" once started
+    QString lastdate;        // row time at the latest notification decision
+    qint32 Max = 0;          // peak supply capacity, 10,000 kW
+    float wariai = 0;        // usage in percent
+    QStringList BasicData;   // 0 stamp date, 1 stamp time, 10 demand text, 11 row time
+    QColor BarColor = Qt::black;
+    QStringList TeidenYotei; // outage text per group 0..25
+    double TeidenLastupdate = 0; // seconds since 1904-01-01 on a zone-less clock; 0 unknown
+    QTimer *Timer1 = nullptr;
+
+    // Controls, back to front.
+    PictureCanvas *ST = nullptr;
+    FilledRect *Rectangle2 = nullptr;
+    TextLabel *Message = nullptr;
+    TextLabel *TepcoMessage = nullptr;
+    PictureCanvas *Canvas2 = nullptr;
+    FilledRect *RectangleBar = nullptr;
+    PictureCanvas *Canvas6 = nullptr;
+    TextLabel *StaticTextPer = nullptr;
+    FilledRect *Rectangle1 = nullptr;
+    PictureCanvas *Canvas3 = nullptr;
+    TextLabel *StaticTextA1 = nullptr;
+    PictureCanvas *Canvas4 = nullptr;
+    TextLabel *StaticTextA2 = nullptr;
+    PictureCanvas *Canvas5 = nullptr;
+    TextLabel *StaticTextA3 = nullptr;
+    TextLabel *StaticText3 = nullptr;
+    PictureCanvas *Canvas1 = nullptr;
+    TextLabel *StaticTextDATE = nullptr;
+    TextLabel *StaticText1 = nullptr;
+    TextLabel *StaticTextPush = nullptr;
+    QPushButton *PushButton3 = nullptr;
+    QPushButton *PushButton4 = nullptr;
+    QPushButton *BevelButton1 = nullptr;
+    TextLabel *StaticText4 = nullptr;
+    TextLabel *StaticText2 = nullptr;
+
+    // Runs the start-up sequence from the event loop; shows the window first unless the
+    // preferences keep it hidden at start-up.
+    void Event_Open();
+    void StartABC();
+
+    // One complete refresh. Skipped while another refresh is running.
+    void LoadTOKYO();
+    bool isRefreshing() const { return m_refreshing; }
+
+    void StandardPrefSave();
+    // Sets Timer1's period from slot 1 (minutes), falling back to 15 minutes.
+    void applyTimerPeriod();
+    void quitApplication(int exitCode);
+
+    const Services &services() const { return m_services; }
+
+    void PushButton3_Action();
+    void PushButton4_Action();
+    void Timer1_Action();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildControls();
+    TextLabel *addLabel(const char *name, QRect geometry, const QString &text);
+    PictureCanvas *addCanvas(const char *name, QRect geometry, const QString &fileName);
+
+    Services m_services;
+    QString m_preftext;
+    QWidget *m_content = nullptr;
+    bool m_refreshing = false;
+    bool m_quitting = false;
+};
+
+} // namespace kapparo
