@@ -2,6 +2,7 @@
 
 #include "core/Extraction.h"
 #include "core/Text.h"
+#include "core/WebRetrieval.h"
 #include "prefs/PrefSlots.h"
 #include "ui/Widgets.h"
 
@@ -38,6 +39,7 @@ Window1::Window1(const Services &services, const QString &preftext, QWidget *par
     connect(Timer1, &QTimer::timeout, this, &Window1::Timer1_Action);
 
     buildControls();
+    buildMenuBar();
 }
 
 Window1::~Window1() = default;
@@ -141,6 +143,7 @@ void Window1::buildControls() {
     BevelButton1->setStyleSheet(QStringLiteral("color: #000000;"));
     connect(PushButton3, &QPushButton::clicked, this, &Window1::PushButton3_Action);
     connect(PushButton4, &QPushButton::clicked, this, &Window1::PushButton4_Action);
+    connect(BevelButton1, &QPushButton::clicked, this, &Window1::BevelButton1_Action);
 
     StaticText4 = addLabel("StaticText4", {21, 399, 384, 20},
                            QStringLiteral("※停電情報は正確さを保証できません。直接、東京電力にご確認下さい。"));
@@ -161,24 +164,23 @@ void Window1::Event_Open() {
 }
 
 void Window1::StartABC() {
-    // 1. Version check at start-up (silent unless there is news).
-    // 2. The status item.
-    // 3. The preference slots.
+    // Before the slots are filled, so this check never goes through a proxy.
+    CheckUpdate(0);
+    if (m_quitting)
+        return;
+    createStatusItem();
     fillSlots(PrefSet, m_preftext);
-    // 4. Notifications.
     Systemmode = QStringLiteral("Mac");
-    // 5.
+    if (Systemmode == u"Mac")
+        LoadGrowl();
     lastdate.clear();
-    // 6.
     applyTimerPeriod();
     Timer1->start();
-    // 7.
     LoadTOKYO();
     if (m_quitting)
         return;
-    // 8.
     setVisible(PrefSet[16] != u"off");
-    // 9. The status menu.
+    SetUpMenu2();
 }
 
 void Window1::applyTimerPeriod() {
@@ -189,10 +191,30 @@ void Window1::applyTimerPeriod() {
 }
 
 void Window1::LoadTOKYO() {
+    // One refresh at a time: a trigger that arrives while one waits is skipped.
     if (m_refreshing || m_quitting)
         return;
     m_refreshing = true;
     const auto done = qScopeGuard([this] { m_refreshing = false; });
+
+    const QDateTime checkTime = m_services.clock->now();
+    LoadTeidenAPI();
+    if (m_quitting)
+        return;
+    clearUsageLabels();
+    const QByteArray reply = retrieve({m_services.endpoints.demandFile(), proxyFromSlots(PrefSet),
+                                       /*headFirst=*/true});
+    if (m_quitting)
+        return;
+    if (!reply.isEmpty()) {
+        if (!showDemand(decodeShiftJis(reply)))
+            return; // the file's format changed beyond recognition: the application ends
+    } else {
+        showConnectionError();
+    }
+    showCheckTime(checkTime);
+    showOutage();
+    SetUpMenu();
 }
 
 void Window1::StandardPrefSave() { kapparo::StandardPrefSave(PrefSet, m_services.prefFolder); }
@@ -208,6 +230,7 @@ void Window1::PushButton3_Action() {
     m_content->setFixedHeight(collapse ? kCollapsedHeight : kExpandedHeight);
     PushButton3->setText(collapse ? QStringLiteral("最大化") : QStringLiteral("最小化"));
 }
+
 
 void Window1::PushButton4_Action() { LoadTOKYO(); }
 

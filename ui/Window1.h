@@ -14,6 +14,10 @@ class QTimer;
 namespace kapparo {
 
 class FilledRect;
+class MyCocoaMenuItemMBS;
+class MyCocoaMenuMBS;
+class MyCocoaStatusItemMBS;
+class MyGrowlMBS;
 class PictureCanvas;
 class TextLabel;
 
@@ -37,6 +41,10 @@ public:
     QStringList TeidenYotei; // outage text per group 0..25
     double TeidenLastupdate = 0; // seconds since 1904-01-01 on a zone-less clock; 0 unknown
     QTimer *Timer1 = nullptr;
+    MyGrowlMBS *m = nullptr;               // the notifier
+    MyCocoaStatusItemMBS *emenu = nullptr; // the tray item
+    MyCocoaMenuMBS *mcoco = nullptr;       // the tray item's menu
+    QList<MyCocoaMenuItemMBS *> items;     // the entries of the current menu
 
     // Controls, back to front.
     PictureCanvas *ST = nullptr;
@@ -74,6 +82,32 @@ public:
     void LoadTOKYO();
     bool isRefreshing() const { return m_refreshing; }
 
+    // Outage query and display (Window1Outage.cpp).
+    void LoadTeidenAPI();
+    void showOutage();
+    static int groupIDout(const QString &label);
+
+    // Tray item image, title and menu (Window1Menu.cpp).
+    void createStatusItem();
+    void SetUpMenu();
+    void SetUpMenu2();
+    void dispatchMenuTag(int tag);
+
+    // Notifications (Window1Notify.cpp).
+    void LoadGrowl();
+    void PushGrowl(const QString &title, const QString &description);
+
+    // Version check, secondary windows and the application menu (Window1Update.cpp).
+    void CheckUpdate(int mode);
+    void buildMenuBar();
+    void showAbout();
+    void showForecast();
+    void showPreferences();
+    void _ABOUT_Action() { showAbout(); }
+    void _PREF_Action() { showPreferences(); }
+    void _CHECKVER_Action() { CheckUpdate(1); }
+    void BevelButton1_Action() { showForecast(); }
+
     void StandardPrefSave();
     // Sets Timer1's period from slot 1 (minutes), falling back to 15 minutes.
     void applyTimerPeriod();
@@ -90,6 +124,11 @@ protected:
 
 private:
     void buildControls();
+    // Steps of the refresh (Window1Refresh.cpp).
+    void clearUsageLabels();
+    bool showDemand(const QString &text);
+    void showConnectionError();
+    void showCheckTime(const QDateTime &checkTime);
     TextLabel *addLabel(const char *name, QRect geometry, const QString &text);
     PictureCanvas *addCanvas(const char *name, QRect geometry, const QString &fileName);
 
