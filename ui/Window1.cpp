@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace kapparo {
 
@@ -215,6 +216,15 @@ void Window1::LoadTOKYO() {
     showCheckTime(checkTime);
     showOutage();
     SetUpMenu();
+    if (std::exchange(m_refreshPending, false))
+        QTimer::singleShot(0, this, &Window1::LoadTOKYO);
+}
+
+void Window1::refreshNow() {
+    if (m_refreshing)
+        m_refreshPending = true;
+    else
+        LoadTOKYO();
 }
 
 void Window1::StandardPrefSave() { kapparo::StandardPrefSave(PrefSet, m_services.prefFolder); }

@@ -81,6 +81,9 @@ public:
     // One complete refresh. Skipped while another refresh is running.
     void LoadTOKYO();
     bool isRefreshing() const { return m_refreshing; }
+    // A refresh the user asked for by saving the preferences: at once, or right after the
+    // refresh that is running, so the new settings are never skipped.
+    void refreshNow();
 
     // Outage query and display (Window1Outage.cpp).
     void LoadTeidenAPI();
@@ -136,6 +139,7 @@ private:
     QString m_preftext;
     QWidget *m_content = nullptr;
     bool m_refreshing = false;
+    bool m_refreshPending = false;
     bool m_quitting = false;
 };
 
