@@ -1,12 +1,42 @@
 // Window1's outage query and display.
 #include "ui/Window1.h"
 
+#include "core/WebRetrieval.h"
+#include "outage/OutageDisplay.h"
+#include "outage/OutageQuery.h"
+#include "ui/Widgets.h"
+
 namespace kapparo {
 
-void Window1::LoadTeidenAPI() {}
+void Window1::LoadTeidenAPI() {
+    TeidenYotei = unknownOutageTexts();
+    const QByteArray reply =
+        retrieve({services().endpoints.outageSchedule(), proxyFromSlots(PrefSet),
+                  /*headFirst=*/false});
+    TeidenLastupdate = 0;
+    const OutageResult result = parseOutageReply(QString::fromUtf8(reply));
+    TeidenYotei = result.texts;
+    TeidenLastupdate = result.lastUpdate;
+    // Quitting while the reply was awaited ends the refresh without a message.
+    if (result.missingGroup != 0 && !m_quitting)
+        services().messages->showMessage(kOutageErrorMessage);
+}
 
-void Window1::showOutage() {}
+void Window1::showOutage() {
+    StaticText3->setText(outageHeading(TeidenLastupdate));
+    PictureCanvas *const icons[] = {Canvas3, Canvas4, Canvas5};
+    TextLabel *const lines[] = {StaticTextA1, StaticTextA2, StaticTextA3};
+    for (int place = 0; place < 3; ++place) {
+        // Use slots 7..9; name and group slots in pairs from 10.
+        const OutageLine line = outageLine(PrefSet[7 + place], PrefSet[10 + 2 * place],
+                                           PrefSet[11 + 2 * place], TeidenYotei);
+        icons[place]->setVisible(line.iconVisible);
+        lines[place]->setText(line.text);
+    }
+}
 
-int Window1::groupIDout(const QString &) { return 0; }
+int Window1::groupIDout(const QString &label) {
+    return kapparo::groupIDout(label);
+}
 
 } // namespace kapparo
