@@ -12,14 +12,15 @@ namespace kapparo {
 
 QByteArray retrieve(const Download &download) {
     QNetworkAccessManager manager;
-    if (download.proxy.host || download.proxy.port) {
-        // Start from "no proxy" so an unset part keeps the client's default (empty host, port 0).
-        QNetworkProxy proxy(QNetworkProxy::HttpProxy);
-        if (download.proxy.host)
-            proxy.setHostName(*download.proxy.host);
-        if (download.proxy.port)
-            proxy.setPort(quint16(qBound(0, *download.proxy.port, 65535)));
-        manager.setProxy(proxy);
+    // A proxy needs an address: a port alone leaves the client's default (no proxy) in place,
+    // as an empty address would on a client whose proxy address and port are separate settings.
+    if (download.proxy.host) {
+        // A number outside the TCP range is no port, like a text without a number.
+        int port = download.proxy.port.value_or(0);
+        if (port < 0 || port > 65535)
+            port = 0;
+        manager.setProxy(
+            QNetworkProxy(QNetworkProxy::HttpProxy, *download.proxy.host, quint16(port)));
     }
 
     QNetworkRequest request(download.url);
@@ -59,6 +60,18 @@ QByteArray retrieve(const Download &download) {
     reply->abort();
     delete reply;
     return body;
+}
+
+Download downloadFor(Resource resource, const Endpoints &endpoints, const QStringList &prefSet) {
+    switch (resource) {
+    case Resource::DemandFile:
+        return {endpoints.demandFile(), proxyFromSlots(prefSet), true};
+    case Resource::OutageSchedule:
+        return {endpoints.outageSchedule(), proxyFromSlots(prefSet), false};
+    case Resource::VersionFile:
+        break;
+    }
+    return {endpoints.versionFile(), proxyFromSlots(prefSet), true};
 }
 
 QString decodeShiftJis(const QByteArray &bytes) {

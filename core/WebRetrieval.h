@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/Endpoints.h"
 #include "core/Proxy.h"
+
+#include <QStringList>
 
 #include <QByteArray>
 #include <QString>
@@ -20,6 +23,13 @@ struct Download {
 };
 
 QByteArray retrieve(const Download &download);
+
+// The three downloads of the application. They differ only in the URL and in whether the
+// header-only request goes first (demand and version files); all use the proxy of the slots
+// and the 4-second deadline.
+enum class Resource { DemandFile, OutageSchedule, VersionFile };
+
+Download downloadFor(Resource resource, const Endpoints &endpoints, const QStringList &prefSet);
 
 // The demand file's Shift_JIS bytes decoded with CP932 semantics (0x81 0x60 -> U+FF5E).
 // Invalid bytes become replacement characters; the rest of the text is kept.
