@@ -348,12 +348,12 @@ void drawPrefArt(QPainter &p) {
     constexpr qreal ground = 140;
     p.setPen(Qt::NoPen);
     // Sun.
-    QRadialGradient sun(QPointF(286, 40), 26);
+    QRadialGradient sun(QPointF(246, 44), 24);
     sun.setColorAt(0, withAlpha(QColor(0xFF, 0xD8, 0x6B), 0.85));
     sun.setColorAt(0.6, withAlpha(QColor(0xFF, 0xD8, 0x6B), 0.45));
     sun.setColorAt(1, withAlpha(QColor(0xFF, 0xD8, 0x6B), 0.0));
     p.setBrush(sun);
-    p.drawEllipse(QPointF(286, 40), 26, 26);
+    p.drawEllipse(QPointF(246, 44), 24, 24);
 
     // Two rows of buildings, the far one paler.
     Dice dice(311);
@@ -421,9 +421,6 @@ void drawPrefArt(QPainter &p) {
             p.drawPath(wire);
         }
     }
-    // A spark of electricity travelling along the wire.
-    drawBolt(p, QRectF(222, 64, 12, 20), 0.9);
-
     // Ground line.
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0xA9, 0xBE, 0xD6));
@@ -453,22 +450,11 @@ void drawAboutArt(QPainter &p) {
     // Bolt.
     const QPainterPath bolt = boltPath(QRectF(120, 20, 120, 250));
     QLinearGradient gold(0, 20, 0, 270);
-    gold.setColorAt(0, QColor(0xFF, 0xF4, 0xC6));
-    gold.setColorAt(1, QColor(0xFF, 0xEA, 0xB0));
+    gold.setColorAt(0, QColor(0xFF, 0xF8, 0xD8));
+    gold.setColorAt(1, QColor(0xFF, 0xF0, 0xC4));
     p.setBrush(gold);
-    p.setPen(QPen(QColor(0xFB, 0xE3, 0xA0), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(QPen(QColor(0xF9, 0xE6, 0xB4), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawPath(bolt);
-
-    // A quiet skyline along the bottom.
-    Dice dice(47);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xF0, 0xF4, 0xF9));
-    for (int x = 0; x < 343;) {
-        const int w = dice.roll(14, 30);
-        const int h = dice.roll(10, 36);
-        p.drawRect(QRectF(x, 302 - h, w - 3, h));
-        x += w;
-    }
 }
 
 // The application icon.
