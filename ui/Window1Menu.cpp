@@ -1,14 +1,91 @@
 // Window1's tray item: its image, title and menu.
 #include "ui/Window1.h"
 
+#include "menubar/MyCocoaMBS.h"
+#include "menubar/StatusImage.h"
+#include "menubar/StatusMenu.h"
+#include "ui/Widgets.h"
+
 namespace kapparo {
 
-void Window1::createStatusItem() {}
+void Window1::createStatusItem() {
+    if (emenu)
+        return;
+    emenu = new MyCocoaStatusItemMBS(services().trayAvailable, this);
+    // Without a tray the application goes on with its main window alone.
+    if (!emenu->available())
+        services().messages->showMessage(QStringLiteral("Cocoa not loaded."));
+}
 
-void Window1::SetUpMenu() { SetUpMenu2(); }
+void Window1::SetUpMenu() {
+    if (emenu) {
+        emenu->place();
+        emenu->setTitle(statusTitle(wariai));
+        emenu->setImage(statusImage(wariai, BarColor));
+    }
+    SetUpMenu2();
+}
 
-void Window1::SetUpMenu2() {}
+void Window1::SetUpMenu2() {
+    items.clear();
+    MyCocoaMenuMBS *previous = mcoco;
+    mcoco = new MyCocoaMenuMBS(this);
+    const StatusMenuTexts texts{StaticText1->text(),
+                                StaticText2->text(),
+                                {StaticTextA1->text(), StaticTextA2->text(), StaticTextA3->text()},
+                                isVisible()};
+    for (const StatusMenuEntry &entry : statusMenuEntries(texts)) {
+        MyCocoaMenuItemMBS *item;
+        if (entry.separator) {
+            item = MyCocoaMenuItemMBS::CreateSeparator(this);
+        } else {
+            item = MyCocoaMenuItemMBS::CreateMenuItem(this, entry.text);
+            item->setEnabled(true);
+            item->setTag(entry.tag);
+        }
+        items.append(item);
+        mcoco->addItem(item);
+    }
+    if (emenu)
+        emenu->setMenu(mcoco);
+    // The entry being chosen may belong to the previous menu: it goes once its handler returned.
+    if (previous)
+        previous->deleteLater();
+}
 
-void Window1::dispatchMenuTag(int) {}
+void Window1::dispatchMenuTag(int tag) {
+    const auto showWindow = [this] {
+        show();
+        raise();
+        activateWindow();
+    };
+    switch (tag) {
+    case kTagShowHide:
+        if (isVisible())
+            hide();
+        else
+            showWindow();
+        SetUpMenu2();
+        break;
+    case kTagAbout:
+        showWindow();
+        showAbout();
+        SetUpMenu2();
+        break;
+    case kTagPreferences:
+        showWindow();
+        showPreferences();
+        SetUpMenu2();
+        break;
+    case kTagQuit:
+        quitApplication(0);
+        break;
+    case kTagRefresh:
+        LoadTOKYO();
+        break;
+    default:
+        break;
+    }
+}
 
 } // namespace kapparo

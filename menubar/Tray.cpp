@@ -1,0 +1,183 @@
+#include "menubar/Tray.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QIcon>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QSystemTrayIcon>
+
+namespace kapparo {
+
+namespace {
+
+// Menus show one line per entry, and '&' would mark a shortcut letter.
+QString menuDisplayText(QString text) {
+    text.replace(u'\r', u' ').replace(u'\n', u' ');
+    return text.replace(u'&', QStringLiteral("&&"));
+}
+
+} // namespace
+
+TrayMenuEntry::TrayMenuEntry(Kind kind, const QString &text, QObject *parent)
+    : QObject(parent), m_kind(kind), m_text(text), m_action(new QAction(this)) {
+    if (isSeparator()) {
+        m_action->setSeparator(true);
+    } else {
+        m_action->setText(menuDisplayText(text));
+        connect(m_action, &QAction::triggered, this, [this] { chosen(); });
+    }
+}
+
+TrayMenuEntry::~TrayMenuEntry() = default;
+
+void TrayMenuEntry::setEnabled(bool enabled) {
+    m_action->setEnabled(enabled);
+}
+
+bool TrayMenuEntry::isEnabled() const {
+    return m_action->isEnabled();
+}
+
+TrayMenu::TrayMenu(QObject *parent) : QObject(parent), m_menu(std::make_unique<QMenu>()) {}
+
+TrayMenu::~TrayMenu() = default;
+
+void TrayMenu::addItem(TrayMenuEntry *entry) {
+    entry->setParent(this);
+    m_menu->addAction(entry->action());
+}
+
+TrayStatusItem::TrayStatusItem(const std::function<bool()> &isAvailable, QObject *parent)
+    : QObject(parent) {
+    const bool available = isAvailable ? isAvailable() : QSystemTrayIcon::isSystemTrayAvailable();
+    if (!available)
+        return;
+    m_icon = new QSystemTrayIcon(this);
+    // Trays send a left click as a trigger; it opens the menu as the right click does.
+    connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+        if (r == QSystemTrayIcon::Trigger)
+            openMenu();
+    });
+}
+
+TrayStatusItem::~TrayStatusItem() = default;
+
+void TrayStatusItem::place() {
+    if (!m_icon || m_icon->isVisible())
+        return;
+    updateIcon();
+    m_icon->show();
+}
+
+void TrayStatusItem::setTitle(const QString &title) {
+    m_title = title;
+    updateIcon();
+}
+
+void TrayStatusItem::setImage(const QImage &image) {
+    m_image = image;
+    updateIcon();
+}
+
+void TrayStatusItem::setMenu(TrayMenu *menu) {
+    m_menu = menu;
+    if (m_icon)
+        m_icon->setContextMenu(menu ? menu->menu() : nullptr);
+}
+
+void TrayStatusItem::updateIcon() {
+    if (!m_icon)
+        return;
+    m_icon->setIcon(composeTrayIcon(m_image, m_title));
+    m_icon->setToolTip(m_title);
+}
+
+void TrayStatusItem::openMenu() {
+#ifndef Q_OS_MACOS // the macOS tray opens the menu on a left click by itself
+    if (m_menu && !m_menu->menu()->isVisible())
+        m_menu->menu()->popup(QCursor::pos());
+#endif
+}
+
+namespace {
+
+// The title as one outline whose box starts at 0,0: the figures large, a trailing percent sign
+// at half their size beside their top, as battery and meter read-outs write it.
+QPainterPath titlePath(const QString &title, int pixelSize) {
+    QFont font;
+    font.setStyleHint(QFont::SansSerif);
+    font.setBold(true);
+    font.setPixelSize(pixelSize);
+    const bool smallPercent = title.size() > 1 && title.endsWith(u'%');
+    const QString figures = smallPercent ? title.chopped(1) : title;
+    QPainterPath path;
+    path.addText(0, 0, font, figures);
+    if (smallPercent) {
+        QFont small = font;
+        small.setPixelSize(qMax(4, pixelSize * 11 / 20));
+        QPainterPath percent;
+        percent.addText(0, 0, small, QStringLiteral("%"));
+        const QRectF box = path.boundingRect();
+        percent.translate(box.right() + pixelSize / 14.0 - percent.boundingRect().left(),
+                          box.top() - percent.boundingRect().top());
+        path.addPath(percent);
+    }
+    return path.translated(-path.boundingRect().topLeft());
+}
+
+} // namespace
+
+QImage composeTrayImage(const QImage &image, const QString &title, int side) {
+    QImage out(side, side, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter painter(&out);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+
+    // A white plate, like the picture's own frame, keeps the figures readable on any tray.
+    const qreal margin = qMax(1, side / 16);
+    const qreal radius = side / 8.0;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawRoundedRect(QRectF(0, 0, side, side), radius, radius);
+
+    const qreal inner = side - 2 * margin;
+    qreal barTop = side - margin;
+    if (!image.isNull() && image.width() > 0) {
+        const qreal barHeight = qMax(3.0, qRound(inner * image.height() / image.width()) * 1.0);
+        barTop -= barHeight;
+        painter.drawImage(QRectF(margin, barTop, inner, barHeight), image);
+    }
+    const qreal textHeight = barTop - 2 * margin;
+    if (title.isEmpty() || textHeight < 4)
+        return out;
+
+    // The largest figures that fit above the picture, narrowed a little before they shrink.
+    constexpr qreal kNarrowest = 0.72;
+    QPainterPath path;
+    qreal squeeze = 1;
+    for (int px = int(textHeight * 1.6); px >= 4; --px) {
+        path = titlePath(title, px);
+        const QRectF box = path.boundingRect();
+        squeeze = qMin<qreal>(1, inner / box.width());
+        if (box.height() <= textHeight && squeeze >= kNarrowest)
+            break;
+    }
+    const QRectF box = path.boundingRect();
+    painter.translate(margin + (inner - box.width() * squeeze) / 2,
+                      margin + (textHeight - box.height()) / 2);
+    painter.scale(squeeze, 1);
+    painter.fillPath(path, Qt::black);
+    return out;
+}
+
+QIcon composeTrayIcon(const QImage &image, const QString &title) {
+    QIcon icon;
+    for (int side : {16, 22, 24, 32, 48, 64})
+        icon.addPixmap(QPixmap::fromImage(composeTrayImage(image, title, side)));
+    return icon;
+}
+
+} // namespace kapparo

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QIcon;
+class QMenu;
+class QSystemTrayIcon;
+
+namespace kapparo {
+
+class TrayMenu;
+
+// One entry of a tray menu: a text entry with a numeric tag, or a separator. Choosing it calls
+// chosen() on the user-interface thread.
+class TrayMenuEntry : public QObject {
+    Q_OBJECT
+public:
+    enum class Kind { Text, Separator };
+    TrayMenuEntry(Kind kind, const QString &text, QObject *parent = nullptr);
+    ~TrayMenuEntry() override;
+
+    bool isSeparator() const { return m_kind == Kind::Separator; }
+    QString text() const { return m_text; } // as given, line breaks included
+    void setEnabled(bool enabled);
+    bool isEnabled() const;
+    void setTag(int tag) { m_tag = tag; }
+    int tag() const { return m_tag; }
+    QAction *action() const { return m_action; }
+
+protected:
+    virtual void chosen() {}
+
+private:
+    Kind m_kind;
+    QString m_text;
+    int m_tag = 0;
+    QAction *m_action;
+};
+
+// A tray menu, filled once and then replaced whole; it owns the entries added to it.
+class TrayMenu : public QObject {
+    Q_OBJECT
+public:
+    explicit TrayMenu(QObject *parent = nullptr);
+    ~TrayMenu() override;
+
+    // Appends the entry at the end of the menu.
+    void addItem(TrayMenuEntry *entry);
+    QMenu *menu() const { return m_menu.get(); }
+
+private:
+    std::unique_ptr<QMenu> m_menu;
+};
+
+// The application's one item in the desktop's tray: an image with a title beside it and a menu
+// that a click opens. When the desktop has no tray the item is not available and everything
+// asked of it is kept but shows nothing.
+class TrayStatusItem : public QObject {
+    Q_OBJECT
+public:
+    // isAvailable answers whether the desktop can show a tray item; empty asks the platform.
+    explicit TrayStatusItem(const std::function<bool()> &isAvailable, QObject *parent = nullptr);
+    ~TrayStatusItem() override;
+
+    bool available() const { return m_icon != nullptr; }
+    // Puts the item into the tray; the item stays there, once, until it is destroyed.
+    void place();
+    // Shown with the image (composed into the icon, since trays show icons only) and as tooltip.
+    void setTitle(const QString &title);
+    void setImage(const QImage &image);
+    // The menu the next click opens; the item does not own it.
+    void setMenu(TrayMenu *menu);
+
+    QString title() const { return m_title; }
+    QImage image() const { return m_image; }
+    TrayMenu *menu() const { return m_menu; }
+    QSystemTrayIcon *trayIcon() const { return m_icon; }
+
+private:
+    void updateIcon();
+    void openMenu();
+
+    QSystemTrayIcon *m_icon = nullptr;
+    QString m_title;
+    QImage m_image;
+    QPointer<TrayMenu> m_menu;
+};
+
+// The status picture with the title above it on a white square of side pixels: the title as
+// large as the width allows, the picture across the bottom.
+QImage composeTrayImage(const QImage &image, const QString &title, int side);
+
+// The composed icon at the sizes trays ask for.
+QIcon composeTrayIcon(const QImage &image, const QString &title);
+
+} // namespace kapparo
