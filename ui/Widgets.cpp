@@ -17,7 +17,8 @@ void TextLabel::setText(const QString &text) {
 QPixmap resourcePicture(const QString &resourcesDir, const QString &fileName, qreal dpr) {
     static QHash<QString, QPixmap> cache;
     const bool hiDpi = dpr > 1.0;
-    const QString key = resourcesDir + u'/' + fileName + (hiDpi ? QStringLiteral("@2x") : QString());
+    const QString key =
+        resourcesDir + u'/' + fileName + (hiDpi ? QStringLiteral("@2x") : QString());
     if (auto it = cache.constFind(key); it != cache.constEnd())
         return *it;
     QPixmap pixmap;
@@ -87,8 +88,10 @@ void registerFontSubstitutions() {
 
 QFont osakaFont(qreal pointSize) {
     QFont font(QStringLiteral("Osaka"));
+    // The layouts measure text in the units of their positions (a point is a pixel at 1x); a
+    // true point size would grow with the screen's DPI and overflow the fixed label boxes.
     if (pointSize > 0)
-        font.setPointSizeF(pointSize);
+        font.setPixelSize(qMax(1, qRound(pointSize)));
     return font;
 }
 

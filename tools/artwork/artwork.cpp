@@ -248,8 +248,8 @@ void drawDenti(QPainter &p) {
 
     // Empty track.
     QLinearGradient empty(0, kTrack.top(), 0, kTrack.bottom());
-    empty.setColorAt(0, QColor(0x2A, 0x33, 0x40));
-    empty.setColorAt(1, QColor(0x3C, 0x47, 0x56));
+    empty.setColorAt(0, QColor(0x5E, 0x69, 0x77));
+    empty.setColorAt(1, QColor(0x7A, 0x85, 0x93));
     p.setPen(Qt::NoPen);
     p.setBrush(empty);
     p.drawRoundedRect(kTrack, kTrackRadius, kTrackRadius);

@@ -62,7 +62,7 @@ int main(int argc, char *argv[]) {
     kapparo::Window1 window(services, QString());
 
     const double capacity = 4100;
-    const double percent = args.size() > 3 ? args.at(3).toDouble() : 79.4;
+    const double percent = args.size() > 3 ? args.at(3).toDouble() : 80.0;
     const double demand = std::round(capacity * percent / 100);
     const double usage = demand / capacity * 100;
     const Band bands[] = {
