@@ -1,0 +1,71 @@
+#include "ui/Window2.h"
+
+#include "ui/ForecastView.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPluginLoader>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#ifndef KAPPARO_FORECAST_BUILD_DIR
+#define KAPPARO_FORECAST_BUILD_DIR ""
+#endif
+#ifndef KAPPARO_FORECAST_INSTALL_DIR
+#define KAPPARO_FORECAST_INSTALL_DIR ""
+#endif
+
+namespace kapparo {
+
+ForecastViewFactory *forecastViewFactory() {
+    static ForecastViewFactory *const factory = []() -> ForecastViewFactory * {
+        // Beside the executable, then the build tree, then the installed library folder.
+        const QStringList folders = {QCoreApplication::applicationDirPath(),
+                                     QStringLiteral(KAPPARO_FORECAST_BUILD_DIR),
+                                     QStringLiteral(KAPPARO_FORECAST_INSTALL_DIR)};
+        QStringList errors;
+        for (const QString &folder : folders) {
+            if (folder.isEmpty())
+                continue;
+            // Kept loaded for the life of the process: the web engine cannot be unloaded.
+            QPluginLoader loader(QDir(folder).filePath(QStringLiteral("kapparo_forecast")));
+            if (auto *found = qobject_cast<ForecastViewFactory *>(loader.instance()))
+                return found;
+            errors << loader.errorString();
+        }
+        qWarning("Kapparo: the forecast page cannot be shown: %s",
+                 qPrintable(errors.join(QStringLiteral("; "))));
+        return nullptr;
+    }();
+    return factory;
+}
+
+Window2::Window2(QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint) {
+    setObjectName(QStringLiteral("Window2"));
+    setWindowTitle(QStringLiteral("東京電力"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setMinimumSize(64, 64);
+    resize(800, 600);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_factory = forecastViewFactory();
+    if (m_factory) {
+        HTML = m_factory->createView(this);
+        layout->addWidget(HTML);
+    }
+}
+
+void Window2::loadPage(const QUrl &url) {
+    if (m_factory && HTML)
+        m_factory->load(HTML, url);
+}
+
+void Window2::edit(EditCommand command) {
+    if (m_factory && HTML)
+        m_factory->edit(HTML, command);
+}
+
+} // namespace kapparo
