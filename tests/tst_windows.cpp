@@ -1,3 +1,4 @@
+#include "tests/support/LocalServer.h"
 #include "tests/support/TestSeams.h"
 #include "ui/MenuBar1.h"
 #include "ui/Widgets.h"
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace kapparo;
@@ -159,6 +161,52 @@ private slots:
         QVERIFY(topLevels<WindowAbout>().isEmpty());
         window.showAbout();
         QCOMPARE(topLevels<WindowAbout>().size(), 1);
+    }
+
+    void forecastWindowIsSingleAndReloadsEachPress() {
+        test::LocalServer server;
+        server.serve("/forecast/index-j.html",
+                     "<html><body><p id=\"forecast\">でんき予報</p></body></html>", 200,
+                     {{"Content-Type", "text/html; charset=utf-8"}});
+        test::TestEnvironment env;
+        env.services.endpoints.forecastBase = server.baseUrl();
+        Window1 window(env.services, {});
+        window.show();
+
+        const auto pageRequests = [&] {
+            int n = 0;
+            for (const auto &request : server.requests())
+                n += request.method == "GET" && request.path == u"/forecast/index-j.html";
+            return n;
+        };
+        window.findChild<QPushButton *>("BevelButton1")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(pageRequests(), 1, 20000);
+        window.findChild<QPushButton *>("BevelButton1")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(pageRequests(), 2, 20000);
+
+        const QList<Window2 *> forecasts = topLevels<Window2>();
+        QCOMPARE(forecasts.size(), 1);
+        Window2 *forecast = forecasts.first();
+        QVERIFY(forecast->isVisible());
+        QCOMPARE(forecast->windowTitle(), QStringLiteral("東京電力"));
+        QCOMPARE(forecast->size(), QSize(800, 600));
+        QWidget *html = forecast->findChild<QWidget *>("HTML");
+        QVERIFY2(html, "the web view module was not loaded");
+        QCOMPARE(html->metaObject()->className(), "QWebEngineView");
+        QCOMPARE(html->geometry(), forecast->rect());
+        forecast->resize(640, 480);
+        QTRY_COMPARE(html->geometry(), forecast->rect());
+
+        // With the forecast window in front, the Edit menu works on the page.
+        QSignalSpy loaded(html, SIGNAL(loadFinished(bool)));
+        window.findChild<QPushButton *>("BevelButton1")->click();
+        QVERIFY(loaded.wait(20000));
+        QVERIFY(QTest::qWaitForWindowActive(forecast));
+        QApplication::clipboard()->clear();
+        auto *bar = qobject_cast<MenuBar1 *>(window.menuBar());
+        bar->EditSelectAll->trigger();
+        bar->EditCopy->trigger();
+        QTRY_COMPARE(QApplication::clipboard()->text().trimmed(), QStringLiteral("でんき予報"));
     }
 };
 
