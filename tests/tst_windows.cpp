@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTest>
 
 using namespace kapparo;
@@ -197,16 +196,17 @@ private slots:
         forecast->resize(640, 480);
         QTRY_COMPARE(html->geometry(), forecast->rect());
 
-        // With the forecast window in front, the Edit menu works on the page.
-        QSignalSpy loaded(html, SIGNAL(loadFinished(bool)));
-        window.findChild<QPushButton *>("BevelButton1")->click();
-        QVERIFY(loaded.wait(20000));
+        // With the forecast window in front, the Edit menu works on the page (the page answers
+        // asynchronously, so ask again until the copy arrives).
         QVERIFY(QTest::qWaitForWindowActive(forecast));
         QApplication::clipboard()->clear();
         auto *bar = qobject_cast<MenuBar1 *>(window.menuBar());
-        bar->EditSelectAll->trigger();
-        bar->EditCopy->trigger();
-        QTRY_COMPARE(QApplication::clipboard()->text().trimmed(), QStringLiteral("でんき予報"));
+        const auto selectAllAndCopy = [&] {
+            bar->EditSelectAll->trigger();
+            bar->EditCopy->trigger();
+            return QApplication::clipboard()->text().trimmed();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(selectAllAndCopy(), QStringLiteral("でんき予報"), 20000);
     }
 };
 
