@@ -38,6 +38,9 @@ struct Services {
     QString prefFolder;    // user's preferences folder; empty when it cannot be located
     QString resourcesDir;  // folder holding the PNG pictures
     Endpoints endpoints;
+    // Address of the message bus that carries the desktop notification service; empty means
+    // the user's session bus.
+    QString notificationBus;
     // Whether the desktop can show a tray item; empty means ask the platform.
     std::function<bool()> trayAvailable;
 };
