@@ -1,0 +1,236 @@
+#include "prefs/WindowPreference.h"
+
+#include "prefs/PrefSlots.h"
+#include "ui/Widgets.h"
+#include "ui/Window1.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+namespace kapparo {
+
+namespace {
+constexpr int kWidth = 508;
+constexpr int kHeight = 470;
+const QColor kColumnFill(0xFF, 0xFA, 0xD4);
+} // namespace
+
+WindowPreference::WindowPreference(Window1 &window1)
+    : QDialog(&window1, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                            Qt::WindowMinimizeButtonHint),
+      m_window1(window1) {
+    setObjectName(QStringLiteral("WindowPreference"));
+    setWindowTitle(QStringLiteral("環境設定"));
+    setModal(false);
+    resize(kWidth, kHeight);
+    buildControls();
+}
+
+void WindowPreference::buildControls() {
+    const auto label = [this](TextLabel *&field, const char *name, QRect geometry,
+                              const QString &text, Qt::Alignment alignment = Qt::AlignLeft) {
+        field = new TextLabel(this);
+        field->setObjectName(QLatin1String(name));
+        field->setGeometry(geometry);
+        field->setText(text);
+        field->setAlignment(alignment | Qt::AlignVCenter);
+        field->setTextInteractionFlags(Qt::NoTextInteraction);
+    };
+    const auto popup = [this](QComboBox *&field, const char *name, QRect geometry,
+                              const QStringList &entries) {
+        field = new QComboBox(this);
+        field->setObjectName(QLatin1String(name));
+        field->setGeometry(geometry);
+        field->addItems(entries);
+        field->setCurrentIndex(0);
+    };
+    const auto checkBox = [this](QCheckBox *&field, const char *name, QRect geometry,
+                                 const QString &caption, bool checked) {
+        field = new QCheckBox(caption, this);
+        field->setObjectName(QLatin1String(name));
+        field->setGeometry(geometry);
+        field->setChecked(checked);
+    };
+    const auto textField = [this](QLineEdit *&field, const char *name, QRect geometry) {
+        field = new QLineEdit(this);
+        field->setObjectName(QLatin1String(name));
+        field->setGeometry(geometry);
+        field->setFont(osakaFont(10));
+        field->setEnabled(false);
+    };
+    const auto button = [this](QPushButton *&field, const char *name, QRect geometry,
+                               const QString &caption) {
+        field = new QPushButton(caption, this);
+        field->setObjectName(QLatin1String(name));
+        field->setGeometry(geometry);
+        // Return always presses "設定", whichever button has the focus.
+        field->setAutoDefault(false);
+    };
+
+    // Back to front: the column, its picture below the section labels, then the controls.
+    Rectangle1 = new FilledRect(kColumnFill, this);
+    Rectangle1->setObjectName(QStringLiteral("Rectangle1"));
+    Rectangle1->setGeometry(0, 0, 169, 507);
+    Canvas1 =
+        new PictureCanvas(m_window1.services().resourcesDir, QStringLiteral("prefart.png"), this);
+    Canvas1->setObjectName(QStringLiteral("Canvas1"));
+    Canvas1->setGeometry(-125, 324, 333, 195);
+
+    label(StaticText1, "StaticText1", {-7, 13, 165, 20}, QStringLiteral("自動更新間隔："),
+          Qt::AlignRight);
+    label(StaticText12, "StaticText12", {-7, 45, 165, 20}, QStringLiteral("電力情報："),
+          Qt::AlignRight);
+    label(StaticText6, "StaticText6", {-7, 78, 165, 20}, QStringLiteral("ネットワーク設定："),
+          Qt::AlignRight);
+    label(StaticText2, "StaticText2", {-7, 160, 165, 20}, QStringLiteral("Growl通知："),
+          Qt::AlignRight);
+    label(StaticText4, "StaticText4", {-7, 216, 165, 20}, QStringLiteral("グループ："),
+          Qt::AlignRight);
+    label(StaticText41, "StaticText41", {-7, 307, 165, 20}, QStringLiteral("モニタ表示："),
+          Qt::AlignRight);
+
+    popup(PopupMenu1, "PopupMenu1", {181, 9, 165, 20}, kPeriodEntries);
+    popup(PopupMenu34, "PopupMenu34", {181, 41, 217, 20}, kTepcoModeEntries);
+    checkBox(CheckBox1, "CheckBox1", {181, 75, 185, 20}, QStringLiteral("WEBプロキシ使用"), false);
+    label(StaticText7, "StaticText7", {181, 103, 152, 20}, QStringLiteral("プロキシサーバー"));
+    StaticText7->setEnabled(false);
+    textField(TextField1, "TextField1", {318, 100, 170, 22});
+    label(StaticText8, "StaticText8", {181, 127, 152, 20}, QStringLiteral("ポート"));
+    StaticText8->setEnabled(false);
+    textField(TextField2, "TextField2", {318, 124, 80, 22});
+    label(StaticText3, "StaticText3", {183, 159, 131, 20}, QStringLiteral("東電更新時に速報"));
+    popup(PopupMenu2, "PopupMenu2", {308, 154, 184, 20}, kGrowlOnEntries);
+    label(StaticText5, "StaticText5", {181, 184, 118, 20}, QStringLiteral("通知方法"));
+    popup(PopupMenu4, "PopupMenu4", {308, 180, 184, 20}, kGrowlModeEntries);
+
+    label(StaticText9, "StaticText9", {189, 216, 20, 20}, QStringLiteral("①"));
+    checkBox(CheckBox10, "CheckBox10", {221, 215, 25, 20}, QString(), true);
+    popup(PopupMenu11, "PopupMenu11", {252, 213, 114, 20}, kPlaceLabels);
+    popup(PopupMenu12, "PopupMenu12", {372, 213, 120, 20}, kGroupLabels);
+    label(StaticText10, "StaticText10", {189, 242, 20, 20}, QStringLiteral("②"));
+    checkBox(CheckBox20, "CheckBox20", {221, 241, 25, 20}, QString(), true);
+    popup(PopupMenu21, "PopupMenu21", {252, 239, 114, 20}, kPlaceLabels);
+    popup(PopupMenu22, "PopupMenu22", {372, 239, 120, 20}, kGroupLabels);
+    label(StaticText11, "StaticText11", {189, 268, 20, 20}, QStringLiteral("③"));
+    checkBox(CheckBox30, "CheckBox30", {221, 267, 25, 20}, QString(), true);
+    popup(PopupMenu31, "PopupMenu31", {252, 265, 114, 20}, kPlaceLabels);
+    popup(PopupMenu32, "PopupMenu32", {372, 265, 120, 20}, kGroupLabels);
+    for (TextLabel *number : {StaticText9, StaticText10, StaticText11})
+        number->setFont(osakaFont());
+
+    popup(PopupMenu33, "PopupMenu33", {181, 303, 262, 20}, kWindowOnOffEntries);
+
+    button(PushButton2, "PushButton2", {250, 430, 116, 20}, QStringLiteral("Cancel"));
+    button(PushButton1, "PushButton1", {372, 430, 116, 20}, QStringLiteral("設定"));
+    PushButton1->setDefault(true);
+
+    connect(CheckBox1, &QCheckBox::toggled, this, &WindowPreference::CheckBox1_Action);
+    connect(PushButton1, &QPushButton::clicked, this, &WindowPreference::PushButton1_Action);
+    connect(PushButton2, &QPushButton::clicked, this, &WindowPreference::PushButton2_Action);
+}
+
+void WindowPreference::Event_Open() {
+    setForm(formFromSlots(m_window1.PrefSet, &Window1::groupIDout));
+}
+
+PrefForm WindowPreference::form() const {
+    PrefForm form;
+    form.period = PopupMenu1->currentIndex();
+    form.tepcoMode = PopupMenu34->currentIndex();
+    form.proxyOn = CheckBox1->isChecked();
+    form.proxyServer = TextField1->text();
+    form.proxyPort = TextField2->text();
+    form.growlOn = PopupMenu2->currentIndex();
+    form.growlMode = PopupMenu4->currentIndex();
+    const QCheckBox *use[] = {CheckBox10, CheckBox20, CheckBox30};
+    const QComboBox *name[] = {PopupMenu11, PopupMenu21, PopupMenu31};
+    const QComboBox *group[] = {PopupMenu12, PopupMenu22, PopupMenu32};
+    for (int place = 0; place < 3; ++place) {
+        form.placeUse[place] = use[place]->isChecked();
+        form.placeName[place] = name[place]->currentIndex();
+        form.placeGroup[place] = group[place]->currentIndex();
+    }
+    form.windowOnOff = PopupMenu33->currentIndex();
+    return form;
+}
+
+void WindowPreference::setForm(const PrefForm &form) {
+    PopupMenu1->setCurrentIndex(form.period);
+    PopupMenu2->setCurrentIndex(form.growlOn);
+    PopupMenu4->setCurrentIndex(form.growlMode);
+    CheckBox1->setChecked(form.proxyOn);
+    setProxyControlsEnabled(form.proxyOn);
+    TextField1->setText(form.proxyServer);
+    TextField2->setText(form.proxyPort);
+    QCheckBox *use[] = {CheckBox10, CheckBox20, CheckBox30};
+    QComboBox *name[] = {PopupMenu11, PopupMenu21, PopupMenu31};
+    QComboBox *group[] = {PopupMenu12, PopupMenu22, PopupMenu32};
+    for (int place = 0; place < 3; ++place) {
+        name[place]->setCurrentIndex(form.placeName[place]);
+        group[place]->setCurrentIndex(form.placeGroup[place]);
+    }
+    for (int place = 0; place < 3; ++place)
+        use[place]->setChecked(form.placeUse[place]);
+    PopupMenu33->setCurrentIndex(form.windowOnOff);
+    PopupMenu34->setCurrentIndex(form.tepcoMode);
+}
+
+void WindowPreference::setProxyControlsEnabled(bool enabled) {
+    for (QWidget *control :
+         {static_cast<QWidget *>(StaticText7), static_cast<QWidget *>(StaticText8),
+          static_cast<QWidget *>(TextField1), static_cast<QWidget *>(TextField2)})
+        control->setEnabled(enabled);
+}
+
+void WindowPreference::CheckBox1_Action() {
+    setProxyControlsEnabled(CheckBox1->isChecked());
+}
+
+void WindowPreference::PushButton1_Action() {
+    // The refresh below keeps the event loop running: a second press meanwhile does nothing.
+    if (m_applying)
+        return;
+    m_applying = true;
+    slotsFromForm(form(), m_window1.PrefSet);
+    m_window1.StandardPrefSave();
+    const QPointer<WindowPreference> self(this);
+    m_window1.refreshNow();
+    if (!self)
+        return;
+    // Restarted after the refresh, so the next automatic one follows a full period later.
+    m_window1.Timer1->start();
+    m_window1.applyTimerPeriod();
+    m_applying = false;
+    close();
+}
+
+void WindowPreference::PushButton2_Action() {
+    close();
+}
+
+void WindowPreference::keyPressEvent(QKeyEvent *event) {
+    // Neither button answers Escape.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void WindowPreference::closeEvent(QCloseEvent *event) {
+    // The close box acts as "Cancel". The instance goes away with the window, except while
+    // "設定" still waits for its refresh: that handler closes it again when it is done.
+    event->accept();
+    m_closed = true;
+    if (!m_applying)
+        deleteLater();
+}
+
+} // namespace kapparo

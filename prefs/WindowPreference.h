@@ -1,0 +1,88 @@
+#pragma once
+
+#include "prefs/PrefForm.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace kapparo {
+
+class FilledRect;
+class PictureCanvas;
+class TextLabel;
+class Window1;
+
+// The preferences window "環境設定". Its controls show the preference slots of Window1 when it
+// opens; "設定" writes them back, saves, refreshes and re-arms the timer. It is shown without
+// waiting for it; closing it by any other way changes nothing.
+class WindowPreference : public QDialog {
+    Q_OBJECT
+public:
+    explicit WindowPreference(Window1 &window1);
+
+    // Fills the controls from Window1's slots.
+    void Event_Open();
+    void CheckBox1_Action();
+    void PushButton1_Action(); // "設定"
+    void PushButton2_Action(); // "Cancel"
+
+    // Closed windows linger until deleted; the next opening makes a new one.
+    bool isClosed() const { return m_closed; }
+
+    PrefForm form() const;
+    void setForm(const PrefForm &form);
+
+    FilledRect *Rectangle1 = nullptr;
+    PictureCanvas *Canvas1 = nullptr;
+    TextLabel *StaticText1 = nullptr;
+    TextLabel *StaticText12 = nullptr;
+    TextLabel *StaticText6 = nullptr;
+    TextLabel *StaticText2 = nullptr;
+    TextLabel *StaticText4 = nullptr;
+    TextLabel *StaticText41 = nullptr;
+
+    QComboBox *PopupMenu1 = nullptr;
+    QComboBox *PopupMenu34 = nullptr;
+    QCheckBox *CheckBox1 = nullptr;
+    TextLabel *StaticText7 = nullptr;
+    QLineEdit *TextField1 = nullptr;
+    TextLabel *StaticText8 = nullptr;
+    QLineEdit *TextField2 = nullptr;
+    TextLabel *StaticText3 = nullptr;
+    QComboBox *PopupMenu2 = nullptr;
+    TextLabel *StaticText5 = nullptr;
+    QComboBox *PopupMenu4 = nullptr;
+    TextLabel *StaticText9 = nullptr;
+    QCheckBox *CheckBox10 = nullptr;
+    QComboBox *PopupMenu11 = nullptr;
+    QComboBox *PopupMenu12 = nullptr;
+    TextLabel *StaticText10 = nullptr;
+    QCheckBox *CheckBox20 = nullptr;
+    QComboBox *PopupMenu21 = nullptr;
+    QComboBox *PopupMenu22 = nullptr;
+    TextLabel *StaticText11 = nullptr;
+    QCheckBox *CheckBox30 = nullptr;
+    QComboBox *PopupMenu31 = nullptr;
+    QComboBox *PopupMenu32 = nullptr;
+    QComboBox *PopupMenu33 = nullptr;
+    QPushButton *PushButton2 = nullptr;
+    QPushButton *PushButton1 = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildControls();
+    void setProxyControlsEnabled(bool enabled);
+
+    Window1 &m_window1;
+    bool m_applying = false; // "設定" is saving and waiting for its refresh
+    bool m_closed = false;
+};
+
+} // namespace kapparo

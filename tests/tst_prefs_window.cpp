@@ -1,0 +1,418 @@
+#include "prefs/PrefSlots.h"
+#include "prefs/WindowPreference.h"
+#include "tests/support/TestSeams.h"
+#include "ui/Widgets.h"
+#include "ui/Window1.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using namespace kapparo;
+
+namespace {
+
+// The working controls in the order they are listed, each shown as "name=value": a pop-up menu
+// by its entry's text, a check box by 1 or 0, a text field by its text.
+const char *const kControls[] = {
+    "PopupMenu1",  "PopupMenu34", "CheckBox1",   "TextField1",  "TextField2",  "PopupMenu2",
+    "PopupMenu4",  "CheckBox10",  "PopupMenu11", "PopupMenu12", "CheckBox20",  "PopupMenu21",
+    "PopupMenu22", "CheckBox30",  "PopupMenu31", "PopupMenu32", "PopupMenu33",
+};
+
+const QStringList kShownWithoutFile = {
+    "PopupMenu1=15分",
+    "PopupMenu34=1時間毎の実績情報を表示",
+    "CheckBox1=0",
+    "TextField1=",
+    "TextField2=",
+    "PopupMenu2=ON",
+    "PopupMenu4=スティッキー(消えない)",
+    "CheckBox10=1",
+    "PopupMenu11=自宅",
+    "PopupMenu12=なし",
+    "CheckBox20=1",
+    "PopupMenu21=自宅",
+    "PopupMenu22=なし",
+    "CheckBox30=1",
+    "PopupMenu31=自宅",
+    "PopupMenu32=なし",
+    "PopupMenu33=起動時、モニタ表示する",
+};
+
+QString shown(QWidget *control) {
+    if (auto *popup = qobject_cast<QComboBox *>(control))
+        return popup->currentText();
+    if (auto *box = qobject_cast<QCheckBox *>(control))
+        return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    if (auto *field = qobject_cast<QLineEdit *>(control))
+        return field->text();
+    return QStringLiteral("<missing>");
+}
+
+QStringList shownState(WindowPreference *window) {
+    QStringList state;
+    for (const char *name : kControls)
+        state << QLatin1String(name) + u'=' + shown(window->findChild<QWidget *>(name));
+    return state;
+}
+
+// Overrides "name=value" entries of a state.
+QStringList overridden(QStringList state, const QStringList &changes) {
+    for (const QString &change : changes) {
+        const QString name = change.section(u'=', 0, 0) + u'=';
+        for (QString &entry : state) {
+            if (entry.startsWith(name))
+                entry = change;
+        }
+    }
+    return state;
+}
+
+// Edits controls as the user would: a pop-up menu picks the entry with the text, a check box
+// is clicked when it must change, a text field is retyped.
+void edit(WindowPreference *window, const QStringList &changes) {
+    for (const QString &change : changes) {
+        const QString name = change.section(u'=', 0, 0);
+        const QString value = change.section(u'=', 1);
+        QWidget *control = window->findChild<QWidget *>(name);
+        QVERIFY2(control, qPrintable(name));
+        if (auto *popup = qobject_cast<QComboBox *>(control)) {
+            const int index = popup->findText(value);
+            QVERIFY2(index >= 0, qPrintable(change));
+            popup->setCurrentIndex(index);
+        } else if (auto *box = qobject_cast<QCheckBox *>(control)) {
+            if (box->isChecked() != (value == u"1"))
+                box->click();
+        } else if (auto *field = qobject_cast<QLineEdit *>(control)) {
+            field->selectAll();
+            QTest::keyClick(field, Qt::Key_Backspace);
+            QTest::keyClicks(field, value);
+        }
+    }
+}
+
+// A preference file of "key=value" elements.
+QByteArray prefFile(const QStringList &elements) {
+    QString text;
+    for (const QString &element : elements) {
+        const QString key = element.section(u'=', 0, 0);
+        text += u'<' + key + u'>' + element.section(u'=', 1) + QStringLiteral("</") + key +
+                QStringLiteral(">\r");
+    }
+    return text.toUtf8();
+}
+
+// Slots 0..17 as "slot=value".
+QStringList slotsOf(const QStringList &prefSet) {
+    QStringList values;
+    for (int i = 0; i < kPrefSlotCount; ++i)
+        values << QString::number(i) + u'=' + prefSet.at(i);
+    return values;
+}
+
+// A started controller: the slots filled from the preference file (none when elements is
+// empty), the timer armed with their period.
+struct Session {
+    explicit Session(const QStringList &elements = {}) {
+        if (!elements.isEmpty())
+            env.writePrefFile(prefFile(elements));
+        window1 = std::make_unique<Window1>(env.services, readPrefText(env.prefDir.path()));
+        fillSlots(window1->PrefSet, readPrefText(env.prefDir.path()));
+        window1->applyTimerPeriod();
+        window1->Timer1->start();
+    }
+
+    // The open preferences window, if any.
+    WindowPreference *preferences() const {
+        for (auto *window : window1->findChildren<WindowPreference *>()) {
+            if (!window->isClosed())
+                return window;
+        }
+        return nullptr;
+    }
+    WindowPreference *open() {
+        window1->showPreferences();
+        return preferences();
+    }
+    // Lets closed windows go away, as the event loop would.
+    static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    test::TestEnvironment env;
+    std::unique_ptr<Window1> window1;
+};
+
+const QByteArray kSavedDefaults =
+    QStringLiteral("<prefversion>1</prefversion>\r<period>15</period>\r<growlon>1</growlon>\r"
+                   "<growlmode>1</growlmode>\r<proxyon>0</proxyon>\r<proxyserver></proxyserver>\r"
+                   "<proxyport></proxyport>\r<place1name>自宅</place1name>\r"
+                   "<place1group>なし</place1group>\r<place2name>自宅</place2name>\r"
+                   "<place2group>なし</place2group>\r<place3name>自宅</place3name>\r"
+                   "<place3group>なし</place3group>\r<place1use>1</place1use>\r"
+                   "<place2use>1</place2use>\r<place3use>1</place3use>\r"
+                   "<windowonoff>on</windowonoff>\r<tepcomode>hour</tepcomode>\r")
+        .toUtf8();
+
+// Every control changed from what a start without file shows.
+const QStringList kEditEverything = {
+    "PopupMenu1=60分",
+    "PopupMenu34=5分毎の速報値を表示",
+    "CheckBox1=1",
+    "TextField1=proxy.example",
+    "TextField2=80 80",
+    "PopupMenu2=OFF",
+    "PopupMenu4=自動フェードアウト",
+    "CheckBox10=0",
+    "PopupMenu11=家族",
+    "PopupMenu12=1A",
+    "CheckBox20=0",
+    "PopupMenu21=病院",
+    "PopupMenu22=3C",
+    "CheckBox30=0",
+    "PopupMenu31=愛人宅",
+    "PopupMenu32=5E",
+    "PopupMenu33=起動時、モニタ表示しない",
+};
+
+} // namespace
+
+class TestPrefsWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void layout() {
+        Session session;
+        WindowPreference *window = session.open();
+        QVERIFY(window);
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->windowTitle(), QStringLiteral("環境設定"));
+        QCOMPARE(window->size(), QSize(508, 470));
+        QVERIFY(window->windowFlags() & Qt::WindowMinimizeButtonHint);
+        QVERIFY(!(window->windowFlags() & Qt::WindowMaximizeButtonHint));
+
+        const struct {
+            const char *name;
+            QRect geometry;
+            const char *text; // a label's or button's text, or a pop-up menu's entries
+        } controls[] = {
+            {"Rectangle1", {0, 0, 169, 507}, nullptr},
+            {"Canvas1", {-125, 324, 333, 195}, nullptr},
+            {"StaticText1", {-7, 13, 165, 20}, "自動更新間隔："},
+            {"StaticText12", {-7, 45, 165, 20}, "電力情報："},
+            {"StaticText6", {-7, 78, 165, 20}, "ネットワーク設定："},
+            {"StaticText2", {-7, 160, 165, 20}, "Growl通知："},
+            {"StaticText4", {-7, 216, 165, 20}, "グループ："},
+            {"StaticText41", {-7, 307, 165, 20}, "モニタ表示："},
+            {"PopupMenu1", {181, 9, 165, 20}, "5分|15分|60分"},
+            {"PopupMenu34", {181, 41, 217, 20}, "1時間毎の実績情報を表示|5分毎の速報値を表示"},
+            {"CheckBox1", {181, 75, 185, 20}, "WEBプロキシ使用"},
+            {"StaticText7", {181, 103, 152, 20}, "プロキシサーバー"},
+            {"TextField1", {318, 100, 170, 22}, nullptr},
+            {"StaticText8", {181, 127, 152, 20}, "ポート"},
+            {"TextField2", {318, 124, 80, 22}, nullptr},
+            {"StaticText3", {183, 159, 131, 20}, "東電更新時に速報"},
+            {"PopupMenu2", {308, 154, 184, 20}, "OFF|ON"},
+            {"StaticText5", {181, 184, 118, 20}, "通知方法"},
+            {"PopupMenu4", {308, 180, 184, 20}, "スティッキー(消えない)|自動フェードアウト"},
+            {"StaticText9", {189, 216, 20, 20}, "①"},
+            {"CheckBox10", {221, 215, 25, 20}, ""},
+            {"PopupMenu11", {252, 213, 114, 20}, "自宅|家族|別荘|勤務先|恋人宅|愛人宅|病院"},
+            {"PopupMenu12", {372, 213, 120, 20}, nullptr},
+            {"StaticText10", {189, 242, 20, 20}, "②"},
+            {"CheckBox20", {221, 241, 25, 20}, ""},
+            {"PopupMenu21", {252, 239, 114, 20}, "自宅|家族|別荘|勤務先|恋人宅|愛人宅|病院"},
+            {"PopupMenu22", {372, 239, 120, 20}, nullptr},
+            {"StaticText11", {189, 268, 20, 20}, "③"},
+            {"CheckBox30", {221, 267, 25, 20}, ""},
+            {"PopupMenu31", {252, 265, 114, 20}, "自宅|家族|別荘|勤務先|恋人宅|愛人宅|病院"},
+            {"PopupMenu32", {372, 265, 120, 20}, nullptr},
+            {"PopupMenu33", {181, 303, 262, 20}, "起動時、モニタ表示する|起動時、モニタ表示しない"},
+            {"PushButton2", {250, 430, 116, 20}, "Cancel"},
+            {"PushButton1", {372, 430, 116, 20}, "設定"},
+        };
+        for (const auto &control : controls) {
+            auto *widget = window->findChild<QWidget *>(control.name);
+            QVERIFY2(widget, control.name);
+            QCOMPARE(widget->geometry(), control.geometry);
+            if (!control.text)
+                continue;
+            const QString expected = QString::fromUtf8(control.text);
+            if (auto *label = qobject_cast<TextLabel *>(widget))
+                QCOMPARE(label->text(), expected);
+            else if (auto *button = qobject_cast<QAbstractButton *>(widget))
+                QCOMPARE(button->text(), expected);
+            else if (auto *popup = qobject_cast<QComboBox *>(widget)) {
+                QStringList entries;
+                for (int i = 0; i < popup->count(); ++i)
+                    entries << popup->itemText(i);
+                QCOMPARE(entries.join(u'|'), expected);
+            }
+        }
+        auto *groups = window->findChild<QComboBox *>("PopupMenu32");
+        QCOMPARE(groups->count(), 26);
+        QCOMPARE(groups->itemText(0), QStringLiteral("なし"));
+        QCOMPARE(groups->itemText(6), QStringLiteral("2A"));
+        QCOMPARE(groups->itemText(25), QStringLiteral("5E"));
+        QCOMPARE(window->findChild<FilledRect *>("Rectangle1")->fillColor(), QColor("#FFFAD4"));
+        QCOMPARE(window->findChild<PictureCanvas *>("Canvas1")->pictureFile(),
+                 QStringLiteral("prefart.png"));
+        QVERIFY(window->findChild<QPushButton *>("PushButton1")->isDefault());
+    }
+
+    void opensFromSlots_data() {
+        QTest::addColumn<QStringList>("file");
+        QTest::addColumn<QStringList>("changes"); // from what a start without file shows
+
+        QTest::newRow("no file") << QStringList() << QStringList();
+        QTest::newRow("every value the window writes")
+            << QStringList{"period=60",       "growlon=0",          "growlmode=2",
+                           "proxyon=1",       "proxyserver=p.test", "proxyport=8080",
+                           "place1name=家族", "place1group=1A",     "place2name=病院",
+                           "place2group=3C",  "place3name=勤務先",  "place3group=5E",
+                           "place1use=0",     "place2use=1",        "place3use=0",
+                           "windowonoff=off", "tepcomode=5min"}
+            << QStringList{"PopupMenu1=60分",
+                           "PopupMenu2=OFF",
+                           "PopupMenu4=自動フェードアウト",
+                           "CheckBox1=1",
+                           "TextField1=p.test",
+                           "TextField2=8080",
+                           "PopupMenu11=家族",
+                           "PopupMenu12=1A",
+                           "PopupMenu21=病院",
+                           "PopupMenu22=3C",
+                           "PopupMenu31=勤務先",
+                           "PopupMenu32=5E",
+                           "CheckBox10=0",
+                           "CheckBox30=0",
+                           "PopupMenu33=起動時、モニタ表示しない",
+                           "PopupMenu34=5分毎の速報値を表示"};
+        QTest::newRow("period 10 shows the first entry")
+            << QStringList{"period=10"} << QStringList{"PopupMenu1=5分"};
+        QTest::newRow("other words keep the layout state")
+            << QStringList{"period=quarter", "growlon=yes", "growlmode=3",   "proxyon=yes",
+                           "place1use=no",   "place2use=2", "windowonoff=0", "tepcomode=day"}
+            << QStringList{"PopupMenu1=5分", "PopupMenu2=OFF"};
+        QTest::newRow("name outside the list follows the place before")
+            << QStringList{"place1name=家族", "place2name=別宅", "place3name=-"}
+            << QStringList{"PopupMenu11=家族", "PopupMenu21=家族", "PopupMenu31=家族"};
+        QTest::newRow("first name outside the list shows the first entry")
+            << QStringList{"place1name=自分", "place2name=病院", "place3name=なし"}
+            << QStringList{"PopupMenu21=病院", "PopupMenu31=病院"};
+        QTest::newRow("group numbers outside the list keep なし")
+            << QStringList{"place1group=XA", "place2group=9E", "place3group=2F"}
+            << QStringList{"PopupMenu32=1E"};
+        QTest::newRow("proxy off keeps host and port")
+            << QStringList{"proxyon=0", "proxyserver=p.test", "proxyport=80 80"}
+            << QStringList{"TextField1=p.test", "TextField2=80 80"};
+    }
+    void opensFromSlots() {
+        QFETCH(QStringList, file);
+        QFETCH(QStringList, changes);
+        Session session(file);
+        WindowPreference *window = session.open();
+        QVERIFY(window);
+        QCOMPARE(shownState(window), overridden(kShownWithoutFile, changes));
+        // The proxy's labels and fields follow the check box.
+        const bool proxyOn = window->CheckBox1->isChecked();
+        for (const char *name : {"StaticText7", "StaticText8", "TextField1", "TextField2"})
+            QCOMPARE(window->findChild<QWidget *>(name)->isEnabled(), proxyOn);
+    }
+
+    void proxyCheckBoxKeepsTexts() {
+        Session session({"proxyon=1", "proxyserver=p.test", "proxyport=3128"});
+        WindowPreference *window = session.open();
+        const QList<QWidget *> four = {window->StaticText7, window->StaticText8, window->TextField1,
+                                       window->TextField2};
+        for (bool checked : {false, true}) {
+            window->CheckBox1->click();
+            QCOMPARE(window->CheckBox1->isChecked(), checked);
+            for (QWidget *control : four)
+                QCOMPARE(control->isEnabled(), checked);
+            QCOMPARE(window->TextField1->text(), QStringLiteral("p.test"));
+            QCOMPARE(window->TextField2->text(), QStringLiteral("3128"));
+            QCOMPARE(window->StaticText7->text(), QStringLiteral("プロキシサーバー"));
+        }
+    }
+
+    void saveWithoutChangesAfterStartWithoutFile() {
+        Session session;
+        WindowPreference *window = session.open();
+        window->PushButton1->click();
+        QCOMPARE(session.env.readPrefFile(), kSavedDefaults);
+        QVERIFY(!window->isVisible());
+        QVERIFY(!session.preferences());
+    }
+
+    void save_data() {
+        QTest::addColumn<QStringList>("file");
+        QTest::addColumn<QStringList>("edits");
+        QTest::addColumn<QStringList>("changed"); // changed from the slots before saving
+
+        QTest::newRow("period 10 saves 5") << QStringList{"period=10"} << QStringList()
+                                           << QStringList{"1=5", "11=なし", "13=なし", "15=なし"};
+        QTest::newRow("proxy unchecked keeps host and port")
+            << QStringList{"proxyon=1",      "proxyserver=p.test", "proxyport=80 80",
+                           "place1group=1A", "place2group=1B",     "place3group=1C"}
+            << QStringList{"CheckBox1=0"} << QStringList{"4=0", "6=8080"};
+        QTest::newRow("unknown group and name saved as shown")
+            << QStringList{"place1name=家族", "place1group=9E", "place2name=別宅", "place2group=2B",
+                           "place3group=3C"}
+            << QStringList() << QStringList{"11=なし", "12=家族", "15=3C"};
+        QTest::newRow("every control")
+            << QStringList() << kEditEverything
+            << QStringList{"1=60",  "2=0",       "3=2",   "4=1",     "5=proxy.example", "6=8080",
+                           "7=0",   "8=0",       "9=0",   "10=家族", "11=1A",           "12=病院",
+                           "13=3C", "14=愛人宅", "15=5E", "16=off",  "17=5min"};
+    }
+    void save() {
+        QFETCH(QStringList, file);
+        QFETCH(QStringList, edits);
+        QFETCH(QStringList, changed);
+        Session session(file);
+        const QStringList before = slotsOf(session.window1->PrefSet);
+        WindowPreference *window = session.open();
+        edit(window, edits);
+        window->PushButton1->click();
+        QCOMPARE(slotsOf(session.window1->PrefSet), overridden(before, changed));
+        QCOMPARE(session.env.readPrefFile(), prefFileText(session.window1->PrefSet));
+        QCOMPARE(session.window1->Timer1->interval(),
+                 int(session.window1->PrefSet[1].toInt() * 60 * 1000));
+        QVERIFY(session.window1->Timer1->isActive());
+        QVERIFY(!session.preferences());
+    }
+
+    void keys() {
+        Session session;
+        WindowPreference *window = session.open();
+        edit(window, {"PopupMenu1=5分"});
+        // Escape closes nothing; Return anywhere presses "設定".
+        QTest::keyClick(window->TextField1, Qt::Key_Escape);
+        QTest::keyClick(window->PushButton2, Qt::Key_Escape);
+        QCOMPARE(session.preferences(), window);
+        QVERIFY(window->isVisible());
+        QVERIFY(session.env.readPrefFile().isEmpty());
+        window->PushButton2->setFocus();
+        QTest::keyClick(window->PushButton2, Qt::Key_Return);
+        QVERIFY(!window->isVisible());
+        QCOMPARE(session.window1->PrefSet[1], QStringLiteral("5"));
+        QVERIFY(!session.env.readPrefFile().isEmpty());
+    }
+
+    void oneInstance() {
+        Session session;
+        WindowPreference *window = session.open();
+        edit(window, {"PopupMenu1=60分"});
+        // Shown again while open: the same window, not refilled.
+        QCOMPARE(session.open(), window);
+        QCOMPARE(session.window1->findChildren<WindowPreference *>().size(), 1);
+        QCOMPARE(window->PopupMenu1->currentText(), QStringLiteral("60分"));
+    }
+};
+
+QTEST_MAIN(TestPrefsWindow)
+#include "tst_prefs_window.moc"
