@@ -208,7 +208,10 @@ void WindowPreference::PushButton1_Action() {
     m_window1.Timer1->start();
     m_window1.applyTimerPeriod();
     m_applying = false;
-    close();
+    if (m_closed)
+        deleteLater(); // closed while the refresh waited
+    else
+        close();
 }
 
 void WindowPreference::PushButton2_Action() {

@@ -1,11 +1,13 @@
 #include "prefs/PrefSlots.h"
 #include "prefs/WindowPreference.h"
+#include "tests/support/LocalServer.h"
 #include "tests/support/TestSeams.h"
 #include "ui/Widgets.h"
 #include "ui/Window1.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -117,11 +119,13 @@ QStringList slotsOf(const QStringList &prefSet) {
 }
 
 // A started controller: the slots filled from the preference file (none when elements is
-// empty), the timer armed with their period.
+// empty), the timer armed with their period, the demand file on forecastBase when given.
 struct Session {
-    explicit Session(const QStringList &elements = {}) {
+    explicit Session(const QStringList &elements = {}, const QString &forecastBase = {}) {
         if (!elements.isEmpty())
             env.writePrefFile(prefFile(elements));
+        if (!forecastBase.isEmpty())
+            env.services.endpoints.forecastBase = forecastBase;
         window1 = std::make_unique<Window1>(env.services, readPrefText(env.prefDir.path()));
         fillSlots(window1->PrefSet, readPrefText(env.prefDir.path()));
         window1->applyTimerPeriod();
@@ -145,6 +149,24 @@ struct Session {
 
     test::TestEnvironment env;
     std::unique_ptr<Window1> window1;
+};
+
+// A local server with the real demand file at its path.
+struct DemandServer {
+    DemandServer() {
+        QFile file(QStringLiteral(KAPPARO_FIXTURES_DIR "/juyo-j_2013-12-12_2320.sjis.csv"));
+        if (file.open(QIODevice::ReadOnly))
+            server.serve(path, file.readAll());
+    }
+    // Downloads of the demand file (the header-only requests before them not counted).
+    int downloads() const {
+        int count = 0;
+        for (const auto &request : server.requests())
+            count += request.method == "GET" && request.path == path;
+        return count;
+    }
+    const QString path = Endpoints{}.demandFile().path();
+    test::LocalServer server;
 };
 
 const QByteArray kSavedDefaults =
@@ -401,6 +423,100 @@ private slots:
         QVERIFY(!window->isVisible());
         QCOMPARE(session.window1->PrefSet[1], QStringLiteral("5"));
         QVERIFY(!session.env.readPrefFile().isEmpty());
+    }
+
+    void cancelChangesNothing_data() {
+        QTest::addColumn<bool>("closeBox");
+        QTest::newRow("Cancel") << false;
+        QTest::newRow("close box") << true;
+    }
+    void cancelChangesNothing() {
+        QFETCH(bool, closeBox);
+        DemandServer demand;
+        Session session({"period=60", "proxyserver=p.test", "place2name=病院", "place3group=4D"},
+                        demand.server.baseUrl());
+        const QStringList slotsBefore = slotsOf(session.window1->PrefSet);
+        const QByteArray fileBefore = session.env.readPrefFile();
+        WindowPreference *window = session.open();
+        const QStringList shownBefore = shownState(window);
+        edit(window, kEditEverything);
+        if (closeBox)
+            window->close();
+        else
+            window->PushButton2->click();
+        QVERIFY(!window->isVisible());
+        QCOMPARE(slotsOf(session.window1->PrefSet), slotsBefore);
+        QCOMPARE(session.env.readPrefFile(), fileBefore);
+        QCOMPARE(session.window1->Timer1->interval(), 60 * 60 * 1000);
+        QVERIFY(session.window1->Timer1->isActive());
+        QCoreApplication::processEvents();
+        QCOMPARE(demand.downloads(), 0);
+        // Gone with the window; the next opening shows the slots again.
+        Session::settle();
+        QVERIFY(session.window1->findChildren<WindowPreference *>().isEmpty());
+        QCOMPARE(shownState(session.open()), shownBefore);
+    }
+
+    void periodChangeRefreshesOnceAndRearms() {
+        DemandServer demand;
+        Session session({}, demand.server.baseUrl());
+        WindowPreference *window = session.open();
+        edit(window, {"PopupMenu1=5分"});
+        window->PushButton1->click();
+        QCOMPARE(demand.downloads(), 1);
+        QCOMPARE(session.window1->PrefSet[1], QStringLiteral("5"));
+        QCOMPARE(session.window1->Timer1->interval(), 5 * 60 * 1000);
+        QVERIFY(session.window1->Timer1->isActive());
+        QVERIFY(!session.window1->isRefreshing());
+        // Nothing else is queued behind it.
+        QCoreApplication::processEvents();
+        QCOMPARE(demand.downloads(), 1);
+    }
+
+    void pressesWhileTheRefreshWaits_data() {
+        QTest::addColumn<QString>("press");
+        QTest::newRow("設定 again") << "設定";
+        QTest::newRow("Return") << "Return";
+        QTest::newRow("Cancel") << "Cancel";
+        QTest::newRow("close box") << "close";
+        QTest::newRow("shown again") << "show";
+    }
+    void pressesWhileTheRefreshWaits() {
+        QFETCH(QString, press);
+        DemandServer demand;
+        Session session({}, demand.server.baseUrl());
+        WindowPreference *window = session.open();
+        edit(window, {"PopupMenu1=5分", "PopupMenu32=2C"});
+        bool pressed = false;
+        connect(&demand.server, &test::LocalServer::requestReceived, session.window1.get(),
+                [&](const test::LocalServer::Request &request) {
+                    if (pressed || request.path != demand.path)
+                        return;
+                    pressed = true;
+                    QVERIFY(session.window1->isRefreshing());
+                    if (press == u"設定")
+                        window->PushButton1->click();
+                    else if (press == u"Return")
+                        QTest::keyClick(window->TextField1, Qt::Key_Return);
+                    else if (press == u"Cancel")
+                        window->PushButton2->click();
+                    else if (press == u"close")
+                        window->close();
+                    else
+                        session.window1->showPreferences();
+                });
+        window->PushButton1->click();
+        QVERIFY(pressed);
+        QCOMPARE(demand.downloads(), 1);
+        QCOMPARE(session.window1->PrefSet[15], QStringLiteral("2C"));
+        QVERIFY(session.env.readPrefFile().contains("<place3group>2C</place3group>"));
+        QCOMPARE(session.window1->Timer1->interval(), 5 * 60 * 1000);
+        QVERIFY(session.window1->Timer1->isActive());
+        QVERIFY(!session.preferences());
+        Session::settle();
+        QVERIFY(session.window1->findChildren<WindowPreference *>().isEmpty());
+        QCoreApplication::processEvents();
+        QCOMPARE(demand.downloads(), 1);
     }
 
     void oneInstance() {
