@@ -1,11 +1,15 @@
 #include "menubar/MyCocoaMBS.h"
 #include "menubar/StatusImage.h"
 #include "menubar/StatusMenu.h"
+#include "prefs/PrefSlots.h"
+#include "tests/support/LocalServer.h"
+#include "tests/support/SampleOutage.h"
 #include "tests/support/TestSeams.h"
 #include "ui/Widgets.h"
 #include "ui/Window1.h"
 
 #include <QAction>
+#include <QFile>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -210,6 +214,37 @@ private slots:
                                                           : QStringLiteral("モニタ表示ON"));
         dropGivenUpObjects();
         QCOMPARE(menuBefore.isNull(), rebuilds);
+    }
+
+    void refreshEntryRunsOneRefresh() {
+        QFile demand(QStringLiteral(KAPPARO_FIXTURES_DIR "/juyo-j_2013-12-12_2320.sjis.csv"));
+        QVERIFY(demand.open(QIODevice::ReadOnly));
+        test::TestEnvironment env;
+        test::LocalServer server;
+        server.serve(env.services.endpoints.demandFile().path(), demand.readAll());
+        server.serve(env.services.endpoints.outageSchedule().path(),
+                     test::sampleOutageReply(1300000000));
+        env.services.endpoints.forecastBase = server.baseUrl();
+        env.services.endpoints.outageBase = server.baseUrl();
+        Window1 window(env.services, {});
+        fillSlots(window.PrefSet, {});
+        window.SetUpMenu2();
+        QPointer<MyCocoaMenuMBS> menuBefore = window.mcoco;
+
+        entryWithTag(window, kTagRefresh)->action()->trigger();
+
+        const auto count = [&](const QString &path) {
+            int n = 0;
+            for (const test::LocalServer::Request &request : server.requests())
+                n += request.method == "GET" && request.path.startsWith(path);
+            return n;
+        };
+        QCOMPARE(count(env.services.endpoints.demandFile().path()), 1);
+        QCOMPARE(count(env.services.endpoints.outageSchedule().path()), 1);
+        // The refresh rebuilt the menu from the labels it wrote.
+        QVERIFY(window.mcoco != menuBefore);
+        QCOMPARE(window.items[2]->text(), window.StaticText1->text());
+        QCOMPARE(window.items[3]->text(), window.StaticText2->text());
     }
 
     void manyRefreshesKeepOneMenu() {
