@@ -9,6 +9,8 @@
 #include <QPixmap>
 #include <QSystemTrayIcon>
 
+#include <utility>
+
 namespace kapparo {
 
 namespace {
@@ -74,12 +76,14 @@ void TrayStatusItem::place() {
 
 void TrayStatusItem::setTitle(const QString &title) {
     m_title = title;
-    updateIcon();
+    if (m_icon)
+        m_icon->setToolTip(title);
+    scheduleIconUpdate();
 }
 
 void TrayStatusItem::setImage(const QImage &image) {
     m_image = image;
-    updateIcon();
+    scheduleIconUpdate();
 }
 
 void TrayStatusItem::setMenu(TrayMenu *menu) {
@@ -88,11 +92,17 @@ void TrayStatusItem::setMenu(TrayMenu *menu) {
         m_icon->setContextMenu(menu ? menu->menu() : nullptr);
 }
 
-void TrayStatusItem::updateIcon() {
-    if (!m_icon)
+void TrayStatusItem::scheduleIconUpdate() {
+    // Title and image usually change together: compose the icon once for both.
+    if (!m_icon || std::exchange(m_updateScheduled, true))
         return;
-    m_icon->setIcon(composeTrayIcon(m_image, m_title));
-    m_icon->setToolTip(m_title);
+    QMetaObject::invokeMethod(this, &TrayStatusItem::updateIcon, Qt::QueuedConnection);
+}
+
+void TrayStatusItem::updateIcon() {
+    m_updateScheduled = false;
+    if (m_icon)
+        m_icon->setIcon(composeTrayIcon(m_image, m_title));
 }
 
 void TrayStatusItem::openMenu() {
@@ -104,33 +114,32 @@ void TrayStatusItem::openMenu() {
 
 namespace {
 
-// The title as one outline whose box starts at 0,0: the figures large, a trailing percent sign
-// at half their size beside their top, as battery and meter read-outs write it.
-QPainterPath titlePath(const QString &title, int pixelSize) {
+// The title as one outline whose box starts at 0,0, at a reference size that is scaled to fit:
+// the figures large, a trailing percent sign at half their size beside their top, as meters
+// write it.
+constexpr int kReferencePixels = 100;
+
+QPainterPath titlePath(const QString &title) {
     QFont font;
     font.setStyleHint(QFont::SansSerif);
     font.setBold(true);
-    font.setPixelSize(pixelSize);
+    font.setPixelSize(kReferencePixels);
     const bool smallPercent = title.size() > 1 && title.endsWith(u'%');
-    const QString figures = smallPercent ? title.chopped(1) : title;
     QPainterPath path;
-    path.addText(0, 0, font, figures);
+    path.addText(0, 0, font, smallPercent ? title.chopped(1) : title);
     if (smallPercent) {
-        QFont small = font;
-        small.setPixelSize(qMax(4, pixelSize * 11 / 20));
+        font.setPixelSize(kReferencePixels * 11 / 20);
         QPainterPath percent;
-        percent.addText(0, 0, small, QStringLiteral("%"));
+        percent.addText(0, 0, font, QStringLiteral("%"));
         const QRectF box = path.boundingRect();
-        percent.translate(box.right() + pixelSize / 14.0 - percent.boundingRect().left(),
+        percent.translate(box.right() + kReferencePixels / 14.0 - percent.boundingRect().left(),
                           box.top() - percent.boundingRect().top());
         path.addPath(percent);
     }
     return path.translated(-path.boundingRect().topLeft());
 }
 
-} // namespace
-
-QImage composeTrayImage(const QImage &image, const QString &title, int side) {
+QImage composeTrayImage(const QImage &image, const QPainterPath &title, int side) {
     QImage out(side, side, QImage::Format_ARGB32_Premultiplied);
     out.fill(Qt::transparent);
     QPainter painter(&out);
@@ -151,32 +160,36 @@ QImage composeTrayImage(const QImage &image, const QString &title, int side) {
         painter.drawImage(QRectF(margin, barTop, inner, barHeight), image);
     }
     const qreal textHeight = barTop - 2 * margin;
-    if (title.isEmpty() || textHeight < 4)
+    const QRectF box = title.boundingRect();
+    if (box.isEmpty() || textHeight < 4)
         return out;
 
-    // The largest figures that fit above the picture, narrowed a little before they shrink.
+    // As tall as the space above the picture, narrowed a little before the figures shrink.
     constexpr qreal kNarrowest = 0.72;
-    QPainterPath path;
-    qreal squeeze = 1;
-    for (int px = int(textHeight * 1.6); px >= 4; --px) {
-        path = titlePath(title, px);
-        const QRectF box = path.boundingRect();
-        squeeze = qMin<qreal>(1, inner / box.width());
-        if (box.height() <= textHeight && squeeze >= kNarrowest)
-            break;
+    qreal scale = textHeight / box.height();
+    qreal squeeze = qMin<qreal>(1, inner / (box.width() * scale));
+    if (squeeze < kNarrowest) {
+        scale = inner / (box.width() * kNarrowest);
+        squeeze = kNarrowest;
     }
-    const QRectF box = path.boundingRect();
-    painter.translate(margin + (inner - box.width() * squeeze) / 2,
-                      margin + (textHeight - box.height()) / 2);
-    painter.scale(squeeze, 1);
-    painter.fillPath(path, Qt::black);
+    painter.translate(margin + (inner - box.width() * scale * squeeze) / 2,
+                      margin + (textHeight - box.height() * scale) / 2);
+    painter.scale(scale * squeeze, scale);
+    painter.fillPath(title, Qt::black);
     return out;
 }
 
+} // namespace
+
+QImage composeTrayImage(const QImage &image, const QString &title, int side) {
+    return composeTrayImage(image, titlePath(title), side);
+}
+
 QIcon composeTrayIcon(const QImage &image, const QString &title) {
+    const QPainterPath path = titlePath(title);
     QIcon icon;
     for (int side : {16, 22, 24, 32, 48, 64})
-        icon.addPixmap(QPixmap::fromImage(composeTrayImage(image, title, side)));
+        icon.addPixmap(QPixmap::fromImage(composeTrayImage(image, path, side)));
     return icon;
 }
 

@@ -84,6 +84,7 @@ public:
     QSystemTrayIcon *trayIcon() const { return m_icon; }
 
 private:
+    void scheduleIconUpdate();
     void updateIcon();
     void openMenu();
 
@@ -91,6 +92,7 @@ private:
     QString m_title;
     QImage m_image;
     QPointer<TrayMenu> m_menu;
+    bool m_updateScheduled = false;
 };
 
 // The status picture with the title above it on a white square of side pixels: the title as

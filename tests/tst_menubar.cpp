@@ -287,7 +287,7 @@ private slots:
         const QList<QSystemTrayIcon *> icons = window.findChildren<QSystemTrayIcon *>();
         QCOMPARE(icons.size(), 1);
         QCOMPARE(icons[0]->toolTip(), QStringLiteral("88%"));
-        QVERIFY(!icons[0]->icon().isNull());
+        QTRY_VERIFY(!icons[0]->icon().isNull());
         QCOMPARE(icons[0]->contextMenu(), window.mcoco->menu());
         QCOMPARE(window.emenu->image(), statusImage(87.64f, kBar));
     }
