@@ -274,6 +274,24 @@ private slots:
         QCOMPARE(window.emenu->menu(), window.mcoco);
     }
 
+    void hiddenAtStartOnlyWithATray_data() {
+        QTest::addColumn<bool>("tray");
+        QTest::addColumn<bool>("visible");
+        QTest::newRow("tray") << true << false;
+        QTest::newRow("no tray keeps the window") << false << true;
+    }
+    void hiddenAtStartOnlyWithATray() {
+        QFETCH(bool, tray);
+        QFETCH(bool, visible);
+        test::TestEnvironment env;
+        env.services.trayAvailable = [tray] { return tray; };
+        Window1 window(env.services, QStringLiteral("<windowonoff>off</windowonoff>"));
+        window.StartABC();
+        QCOMPARE(window.isVisible(), visible);
+        QCOMPARE(showHideText(window),
+                 visible ? QStringLiteral("モニタ表示OFF") : QStringLiteral("モニタ表示ON"));
+    }
+
     void trayAvailableShowsOneItem() {
         test::TestEnvironment env;
         env.services.trayAvailable = [] { return true; };

@@ -47,6 +47,7 @@ private slots:
         QFETCH(QString, value);
         QFETCH(bool, visible);
         test::TestEnvironment env;
+        env.services.trayAvailable = [] { return true; }; // the tray can show the window again
         Window1 window(env.services, "<windowonoff>" + value + "</windowonoff>");
         window.Event_Open();
         QCOMPARE(window.isVisible(), visible);
@@ -72,7 +73,8 @@ private slots:
         QCOMPARE(text("TepcoMessage"), QStringLiteral("Untitled"));
         QCOMPARE(text("StaticText3"), QStringLiteral("停電情報"));
         QCOMPARE(text("StaticTextDATE"), QString());
-        QCOMPARE(window.findChild<QPushButton *>("PushButton4")->text(), QStringLiteral("手動更新"));
+        QCOMPARE(window.findChild<QPushButton *>("PushButton4")->text(),
+                 QStringLiteral("手動更新"));
         QCOMPARE(window.centralWidget()->size(), QSize(508, 470));
     }
 

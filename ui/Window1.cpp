@@ -3,6 +3,7 @@
 #include "core/Extraction.h"
 #include "core/Text.h"
 #include "core/WebRetrieval.h"
+#include "menubar/MyCocoaMBS.h"
 #include "prefs/PrefSlots.h"
 #include "ui/Widgets.h"
 
@@ -180,7 +181,8 @@ void Window1::StartABC() {
     LoadTOKYO();
     if (m_quitting)
         return;
-    setVisible(PrefSet[16] != u"off");
+    // Without a tray item nothing could show a hidden window again.
+    setVisible(PrefSet[16] != u"off" || !emenu->available());
     SetUpMenu2();
 }
 
