@@ -1,11 +1,13 @@
 #include "outage/OutageDisplay.h"
 #include "outage/OutageQuery.h"
 #include "prefs/PrefSlots.h"
+#include "tests/support/LocalServer.h"
 #include "tests/support/SampleOutage.h"
 #include "tests/support/TestSeams.h"
 #include "ui/Widgets.h"
 #include "ui/Window1.h"
 
+#include <QFile>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -49,6 +51,14 @@ QStringList with(QStringList list, int n, const QString &text) {
 
 double japanClock(qint64 unixSeconds) {
     return double(unixSeconds) + 2082844800.0 + 32400.0;
+}
+
+const QString kOutagePath = QStringLiteral("/v1.01/TGL/");
+const QString kDemandPath = QStringLiteral("/forecast/html/images/juyo-j.csv");
+
+QByteArray realDemandFile() {
+    QFile file(QStringLiteral(KAPPARO_FIXTURES_DIR "/juyo-j_2013-12-12_2320.sjis.csv"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -314,6 +324,109 @@ private slots:
             QCOMPARE(!window.findChild<PictureCanvas *>(iconNames[place])->isHidden(),
                      icons[place]);
         }
+    }
+
+    void queryAgainstServer_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("filledTo");
+        QTest::addColumn<double>("lastUpdate");
+        QTest::addColumn<int>("messages");
+        const QByteArray sample = test::sampleOutageReply(kMarch25);
+        QTest::newRow("sample") << 200 << sample << 25 << japanClock(kMarch25) << 0;
+        QTest::newRow("cut after group 10") << 200 << sample.left(sample.indexOf("<GroupID>11<"))
+                                            << 10 << japanClock(kMarch25) << 1;
+        QTest::newRow("404 page") << 404 << test::LocalServer::notFoundBody() << 0 << 0.0 << 1;
+        QTest::newRow("500 page with time")
+            << 500 << QByteArray("<html><PowerCutTimeData>1301011200</PowerCutTimeData></html>")
+            << 0 << japanClock(kMarch25) << 1;
+        QTest::newRow("empty body") << 200 << QByteArray() << 0 << 0.0 << 0;
+    }
+    void queryAgainstServer() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(int, filledTo);
+        QFETCH(double, lastUpdate);
+        QFETCH(int, messages);
+        test::LocalServer server;
+        server.serve(kOutagePath, body, status);
+        test::TestEnvironment env;
+        env.services.endpoints.outageBase = server.baseUrl();
+        Window1 window(env.services, {});
+        fillSlots(window.PrefSet, {});
+
+        window.LoadTeidenAPI();
+
+        QCOMPARE(server.requests().size(), 1);
+        QCOMPARE(server.requests()[0].method, QByteArray("GET"));
+        QCOMPARE(server.requests()[0].path, kOutagePath);
+        for (int n = 1; n <= 25; ++n)
+            QCOMPARE(window.TeidenYotei[n] == kUnknown, n > filledTo);
+        QCOMPARE(window.TeidenLastupdate, lastUpdate);
+        QCOMPARE(env.messages.shown,
+                 QStringList(QList<QString>(messages,
+                                            QStringLiteral("停電情報の取得エラーが生じました。"))));
+    }
+
+    void queryGoesThroughTheProxy() {
+        test::LocalServer origin;
+        origin.serve(kOutagePath, test::sampleOutageReply(kMarch25));
+        test::LocalServer proxy;
+        proxy.startProxy();
+        test::TestEnvironment env;
+        env.services.endpoints.outageBase = origin.baseUrl();
+        Window1 window(env.services, {});
+        fillSlots(window.PrefSet,
+                  QStringLiteral("<proxyon>1</proxyon><proxyserver>127.0.0.1</proxyserver>"
+                                 "<proxyport>%1</proxyport>")
+                      .arg(proxy.port()));
+
+        window.LoadTeidenAPI();
+
+        QCOMPARE(proxy.requests().size(), 1);
+        QVERIFY(proxy.requests()[0].viaProxy);
+        QCOMPARE(proxy.requests()[0].path, kOutagePath);
+        QCOMPARE(window.TeidenYotei[1], QStringLiteral("グループ1A 6時20分～10時00分"));
+    }
+
+    void oneQueryPerRefreshBeforeTheDemandFile_data() {
+        QTest::addColumn<QString>("preftext");
+        QTest::addColumn<QString>("firstLine");
+        const QString off = QStringLiteral("<place%1use>0</place%1use>");
+        QTest::newRow("no place") << off.arg(1) + off.arg(2) + off.arg(3) << QString();
+        QTest::newRow("one place") << "<place1group>2B</place1group>" + off.arg(2) + off.arg(3)
+                                   << "自宅：グループ2B：停電グループ2B 9時20分～13時00分";
+        QTest::newRow("three places")
+            << "<place1group>1A</place1group><place2group>2B</place2group>"
+               "<place3group>3E</place3group>"
+            << "自宅：グループ1A：停電グループ1A 6時20分～10時00分";
+    }
+    void oneQueryPerRefreshBeforeTheDemandFile() {
+        QFETCH(QString, preftext);
+        QFETCH(QString, firstLine);
+        test::LocalServer server;
+        server.serve(kOutagePath, test::sampleOutageReply(kMarch25));
+        server.serve(kDemandPath, realDemandFile());
+        test::TestEnvironment env;
+        env.services.endpoints.outageBase = server.baseUrl();
+        env.services.endpoints.forecastBase = server.baseUrl();
+        Window1 window(env.services, {});
+        fillSlots(window.PrefSet, preftext);
+
+        for (int refresh = 1; refresh <= 2; ++refresh) {
+            server.clearRequests();
+            window.LoadTOKYO();
+            QStringList paths;
+            for (const auto &request : server.requests())
+                paths << request.path;
+            QCOMPARE(paths.count(kOutagePath), 1);
+            QCOMPARE(paths.first(), kOutagePath);
+            QVERIFY(paths.contains(kDemandPath));
+        }
+        QCOMPARE(window.findChild<TextLabel *>("StaticTextA1")->text(), firstLine);
+        QCOMPARE(window.findChild<TextLabel *>("StaticText3")->text(),
+                 QStringLiteral("【2011年3月25日 09時00分時点の停電予定情報】"));
+        QCOMPARE(env.messages.shown, QStringList());
     }
 
     void queryWithoutAnswerResetsSilently() {
