@@ -1,0 +1,83 @@
+// Time per parse of the demand file: the real one-day file (Shift_JIS, decoded once outside the
+// loop, and decode + parse together) and a file of 10000 five-minute lines.
+#include "core/WebRetrieval.h"
+#include "demand/DemandParser.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <cstdio>
+#include <ctime>
+#include <functional>
+
+using namespace kapparo;
+
+namespace {
+
+// CPU time of this thread: the machine is shared, and wall time counts the others' work too.
+double threadMicroseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
+}
+
+struct Figures {
+    double cpu;
+    double wall;
+};
+
+Figures microsecondsPer(int rounds, const std::function<int()> &work) {
+    int sink = 0;
+    for (int i = 0; i < rounds / 10 + 1; ++i) // warm-up
+        sink += work();
+    QElapsedTimer timer;
+    timer.start();
+    const double cpuStart = threadMicroseconds();
+    for (int i = 0; i < rounds; ++i)
+        sink += work();
+    const Figures figures{(threadMicroseconds() - cpuStart) / rounds,
+                          double(timer.nsecsElapsed()) / 1000.0 / rounds};
+    if (sink == 42)
+        std::puts("");
+    return figures;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    QFile file(QStringLiteral(KAPPARO_FIXTURES_DIR "/juyo-j_2013-12-12_2320.sjis.csv"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(file.fileName()));
+        return 1;
+    }
+    const QByteArray bytes = file.readAll();
+    const QString real = decodeShiftJis(bytes);
+
+    QString large;
+    for (int i = 1; i <= kMaxDemandLines; ++i)
+        large += i <= 7 ? QStringLiteral("\r\n")
+                        : QStringLiteral("2013/12/12,%1:%2,3524\r\n")
+                              .arg(i / 12 % 24)
+                              .arg(i % 12 * 5, 2, 10, QChar(u'0'));
+
+    struct Case {
+        const char *name;
+        int rounds;
+        std::function<int()> work;
+    };
+    const Case cases[] = {
+        {"real one-day file, hour", 20000, [&] { return parseDemand(real, "hour").row; }},
+        {"real one-day file, 5min", 20000, [&] { return parseDemand(real, "5min").row; }},
+        {"real one-day file, decode + parse", 20000,
+         [&] { return parseDemand(decodeShiftJis(bytes), "5min").row; }},
+        {"10000-line file, 5min", 200, [&] { return parseDemand(large, "5min").row; }},
+    };
+    std::printf("%-36s %14s %14s\n", "demand parse", "CPU µs/parse", "wall µs/parse");
+    for (const Case &c : cases) {
+        const Figures f = microsecondsPer(c.rounds, c.work);
+        std::printf("%-36s %14.1f %14.1f\n", c.name, f.cpu, f.wall);
+    }
+    return 0;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace kapparo {
+
+inline const QString kFatalFormatMessage =
+    QStringLiteral("申し訳ありませんが、東京電力のデータベース形式に大きな変更があったようです。そ"
+                   "のため、終了します。");
+
+// What one demand file says. Values the file does not provide stay unset, so that the caller
+// keeps its previous ones.
+struct DemandParse {
+    bool fatal = false;               // no CR LF at all: show the fatal message and quit
+    std::optional<qint32> capacity;   // supply-capacity line among lines 1 to 3 (the last one wins)
+    std::optional<QString> stampDate; // line 1 with "UPDATE": its first blank-separated field
+    std::optional<QString> stampTime; // its second blank-separated field ("" when there is none)
+    QString message;        // line after the last heading + " [東京電力より]"; "" without
+    bool rowChosen = false; // false when tepcomode is neither "hour" nor "5min"
+    int row = 0;            // chosen row number in its table (0 = none, fields empty)
+    QString rowTime;        // field 2 of the chosen row, as in the file
+    QString rowDemand;      // field 3 of the chosen row, as in the file
+    QDateTime rowDateTime;  // on a zone-less clock (Qt::UTC); the end of the hour in
+                            // "hour" mode
+    QList<QStringList> hourly, fiveMinute; // rows in file order, fields 1..n at index 0..n-1
+    int linesRead = 0;                     // lines classified (at most kMaxDemandLines)
+};
+
+// Lines beyond this one are not read.
+inline constexpr int kMaxDemandLines = 10000;
+
+// Classifies the lines of a demand text (CR LF line ends, already decoded) and chooses the
+// latest figure of the hourly ("hour") or five-minute ("5min") table. Searches are exact,
+// letter case included.
+DemandParse parseDemand(const QString &text, const QString &tepcomode);
+
+// A calendar clock's reading of year, month, day, hour and minute: values out of range carry
+// over into the next larger unit (month 0 is December of the year before, day 0 the last day of
+// the month before, hour 24 the next day). Always valid; only the year is kept within 0..9999.
+QDateTime normalisedDateTime(int year, int month, int day, int hour, int minute);
+
+} // namespace kapparo
