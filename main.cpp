@@ -6,8 +6,6 @@
 #include <QApplication>
 
 int main(int argc, char *argv[]) {
-    // The forecast window's web engine, loaded on first use, needs shared GL contexts.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kapparo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kapparo for Mac"));

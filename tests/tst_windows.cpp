@@ -210,12 +210,6 @@ private slots:
     }
 };
 
-int main(int argc, char *argv[]) {
-    // As the application does: the web engine is loaded by a module after start.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    TestWindows test;
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_MAIN(TestWindows)
 
 #include "tst_windows.moc"

@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QOpenGLContext>
 #include <QPluginLoader>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -15,7 +17,32 @@
 #define KAPPARO_FORECAST_INSTALL_DIR ""
 #endif
 
+// Exported by QtGui: the context that every OpenGL context of the application shares with.
+QOpenGLContext *qt_gl_global_share_context();
+void qt_gl_set_global_share_context(QOpenGLContext *context);
+
 namespace kapparo {
+
+namespace {
+
+// The web engine composes its pages through OpenGL contexts shared application-wide. Asking for
+// them at start-up (Qt::AA_ShareOpenGLContexts) loads the OpenGL driver into every run of the
+// application, so the shared context is made here, just before the engine is loaded. Without
+// OpenGL (offscreen, no driver) the engine draws in software.
+void prepareSharedOpenGL() {
+    if (qt_gl_global_share_context())
+        return;
+    // Kept for the life of the process, as Qt keeps its own.
+    auto *context = new QOpenGLContext;
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    if (!context->create()) {
+        delete context;
+        return;
+    }
+    qt_gl_set_global_share_context(context);
+}
+
+} // namespace
 
 ForecastViewFactory *forecastViewFactory() {
     static ForecastViewFactory *const factory = []() -> ForecastViewFactory * {
@@ -23,18 +50,23 @@ ForecastViewFactory *forecastViewFactory() {
         const QStringList folders = {QCoreApplication::applicationDirPath(),
                                      QStringLiteral(KAPPARO_FORECAST_BUILD_DIR),
                                      QStringLiteral(KAPPARO_FORECAST_INSTALL_DIR)};
-        QStringList errors;
+        QStringList problems;
         for (const QString &folder : folders) {
             if (folder.isEmpty())
                 continue;
             // Kept loaded for the life of the process: the web engine cannot be unloaded.
             QPluginLoader loader(QDir(folder).filePath(QStringLiteral("kapparo_forecast")));
+            if (!QFileInfo::exists(loader.fileName())) {
+                problems << QStringLiteral("no web view module in ") + folder;
+                continue;
+            }
+            prepareSharedOpenGL();
             if (auto *found = qobject_cast<ForecastViewFactory *>(loader.instance()))
                 return found;
-            errors << loader.errorString();
+            problems << loader.errorString();
         }
         qWarning("Kapparo: the forecast page cannot be shown: %s",
-                 qPrintable(errors.join(QStringLiteral("; "))));
+                 qPrintable(problems.join(QStringLiteral("; "))));
         return nullptr;
     }();
     return factory;

@@ -10,11 +10,8 @@ namespace kapparo {
 
 namespace {
 
-// The layout is measured in points of 1/72 inch, one pixel each on the screens it was drawn
-// for; pixel-sized fonts keep the texts inside their frames at any screen resolution.
-QFont aboutFont(int pixels, bool bold) {
-    QFont font = osakaFont();
-    font.setPixelSize(pixels);
+QFont aboutFont(int size, bool bold) {
+    QFont font = osakaFont(size);
     font.setBold(bold);
     return font;
 }

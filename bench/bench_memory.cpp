@@ -1,0 +1,155 @@
+// Resident memory of the running application while idle: first with the forecast window never
+// opened, then with it open, then after closing it. Run it under a display for a user's figures:
+//   xvfb-run -a build/bench/bench_memory [--screenshots DIR]
+// With --screenshots it also saves the About window and the forecast window as about.png and
+// forecast.png in DIR. Servers are local: the real demand file, a sample outage reply and a
+// sample forecast page.
+#include "tests/support/LocalServer.h"
+#include "tests/support/SampleOutage.h"
+#include "tests/support/TestSeams.h"
+#include "ui/Widgets.h"
+#include "ui/Window1.h"
+#include "ui/Window2.h"
+#include "ui/WindowAbout.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTest>
+
+#include <cstdio>
+
+using namespace kapparo;
+
+namespace {
+
+// A field of /proc/<pid>/status or smaps_rollup, in kB.
+qint64 procField(qint64 pid, const char *file, const char *field) {
+    QFile f(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(file)));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QRegularExpression re(QStringLiteral("^%1:\\s+(\\d+) kB").arg(QLatin1String(field)),
+                                QRegularExpression::MultilineOption);
+    const auto match = re.match(QString::fromLatin1(f.readAll()));
+    return match.hasMatch() ? match.captured(1).toLongLong() : 0;
+}
+
+// The process and its descendants (the web engine's helper processes).
+QList<qint64> processTree(qint64 pid) {
+    QList<qint64> tree{pid};
+    for (int i = 0; i < tree.size(); ++i) {
+        const QDir tasks(QStringLiteral("/proc/%1/task").arg(tree[i]));
+        for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile children(tasks.filePath(task + QStringLiteral("/children")));
+            if (children.open(QIODevice::ReadOnly))
+                for (const QByteArray &child : children.readAll().split(' '))
+                    if (!child.trimmed().isEmpty())
+                        tree << child.trimmed().toLongLong();
+        }
+    }
+    return tree;
+}
+
+void report(const char *when) {
+    const qint64 self = QCoreApplication::applicationPid();
+    const QList<qint64> tree = processTree(self);
+    qint64 treePss = 0;
+    for (qint64 pid : tree)
+        treePss += procField(pid, "smaps_rollup", "Pss");
+    std::printf("%-36s RSS %6.1f MB; PSS with %lld helper processes %6.1f MB\n", when,
+                procField(self, "status", "VmRSS") / 1024.0, qint64(tree.size() - 1),
+                treePss / 1024.0);
+    std::fflush(stdout);
+}
+
+QByteArray fileBytes(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+template <typename T> T *topLevel() {
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *found = qobject_cast<T *>(widget))
+            return found;
+    return nullptr;
+}
+
+const char kForecastPage[] = R"(<!DOCTYPE html>
+<html lang="ja"><head><meta charset="utf-8"><title>でんき予報</title>
+<style>
+body { font-family: sans-serif; margin: 0; color: #222; }
+header { background: #c8102e; color: white; padding: 14px 24px; font-size: 22px; }
+main { padding: 20px 24px; }
+.gauge { height: 28px; background: #eee; border-radius: 4px; overflow: hidden; width: 520px; }
+.gauge div { height: 100%; width: 78%; background: #2e9b3e; }
+table { border-collapse: collapse; margin-top: 18px; }
+td, th { border: 1px solid #bbb; padding: 6px 14px; text-align: right; }
+th { background: #f3f3f3; }
+</style></head><body>
+<header>でんき予報 (ローカルの見本ページ)</header>
+<main>
+<p>本日のピーク時供給力 4849万kW ／ 予想最大電力 3800万kW</p>
+<div class="gauge"><div></div></div><p>現在の使用率 78%</p>
+<table><tr><th>時刻</th><th>当日実績 (万kW)</th><th>予測値 (万kW)</th></tr>
+<tr><td>17時</td><td>3781</td><td>3800</td></tr>
+<tr><td>18時</td><td>3760</td><td>3790</td></tr>
+<tr><td>19時</td><td>3642</td><td>3700</td></tr></table>
+</main></body></html>)";
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    registerFontSubstitutions();
+    const QStringList args = QCoreApplication::arguments();
+    const int shotsAt = args.indexOf(QStringLiteral("--screenshots"));
+    const QString shots = shotsAt > 0 ? args.value(shotsAt + 1) : QString();
+    constexpr int kSettleMs = 4000;
+
+    test::LocalServer feed;
+    feed.serve(QStringLiteral("/forecast/html/images/juyo-j.csv"),
+               fileBytes(QStringLiteral(KAPPARO_FIXTURES_DIR "/juyo-j_2013-12-12_2320.sjis.csv")));
+    feed.serve(QStringLiteral("/v1.01/TGL/"), test::sampleOutageReply(1386857400));
+    feed.serve(QStringLiteral("/apps/kapparo/attribute.text"), "<version>0.51</version>");
+    feed.serve(QStringLiteral("/forecast/index-j.html"), kForecastPage, 200,
+               {{"Content-Type", "text/html; charset=utf-8"}});
+
+    test::TestEnvironment env;
+    env.services.endpoints = {feed.baseUrl(), feed.baseUrl(), feed.baseUrl()};
+    Window1 window(env.services, QStringLiteral("<place1group>1A</place1group>"));
+    window.Event_Open();
+    if (!QTest::qWaitFor([&] { return window.Systemmode == u"Mac" && !window.isRefreshing(); },
+                         10000))
+        std::printf("the first refresh did not end\n");
+    QTest::qWait(kSettleMs);
+    report("idle, forecast window never opened");
+
+    if (!shots.isEmpty()) {
+        QDir().mkpath(shots);
+        window.showAbout();
+        QTest::qWait(500);
+        auto *about = topLevel<WindowAbout>();
+        if (about) {
+            about->grab().save(QDir(shots).filePath(QStringLiteral("about.png")));
+            about->close();
+        }
+    }
+
+    window.showForecast();
+    auto *forecast = topLevel<Window2>();
+    QTest::qWait(kSettleMs);
+    report("idle, forecast window open");
+    if (!shots.isEmpty() && forecast) {
+        QScreen *screen = forecast->screen();
+        screen->grabWindow(forecast->winId())
+            .save(QDir(shots).filePath(QStringLiteral("forecast.png")));
+    }
+    if (forecast)
+        forecast->close();
+    QTest::qWait(kSettleMs);
+    report("idle, forecast window closed again");
+    return 0;
+}
