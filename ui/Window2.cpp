@@ -27,18 +27,15 @@ namespace {
 
 // The web engine composes its pages through OpenGL contexts shared application-wide. Asking for
 // them at start-up (Qt::AA_ShareOpenGLContexts) loads the OpenGL driver into every run of the
-// application, so the shared context is made here, just before the engine is loaded. Without
-// OpenGL (offscreen, no driver) the engine draws in software.
+// application, so the shared context is made here, just before the engine is loaded.
 void prepareSharedOpenGL() {
     if (qt_gl_global_share_context())
         return;
-    // Kept for the life of the process, as Qt keeps its own.
+    // Kept for the life of the process, as Qt keeps its own. Set even when OpenGL is missing:
+    // the engine then sees an invalid context and draws in software.
     auto *context = new QOpenGLContext;
     context->setFormat(QSurfaceFormat::defaultFormat());
-    if (!context->create()) {
-        delete context;
-        return;
-    }
+    context->create();
     qt_gl_set_global_share_context(context);
 }
 
