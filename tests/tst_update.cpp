@@ -77,8 +77,17 @@ private slots:
         env.messages.shown.clear();
         window.CheckUpdate(1);
         QCOMPARE(env.messages.shown, expected(fromMenu));
-        if (reachable)
-            QCOMPARE(server.requests().last().path, kVersionPath);
+        if (reachable) {
+            // Each check asks for the headers first, then gets the file.
+            QVERIFY(server.waitForRequests(4, 2000));
+            QStringList methods;
+            for (const auto &request : server.requests()) {
+                QCOMPARE(request.path, kVersionPath);
+                methods << QString::fromLatin1(request.method);
+            }
+            methods.sort();
+            QCOMPARE(methods, (QStringList{"GET", "GET", "HEAD", "HEAD"}));
+        }
     }
 
     void proxyIsUsedFromTheMenuOnly() {
