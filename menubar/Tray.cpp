@@ -29,7 +29,15 @@ TrayMenuEntry::TrayMenuEntry(Kind kind, const QString &text, QObject *parent)
         m_action->setSeparator(true);
     } else {
         m_action->setText(menuDisplayText(text));
-        connect(m_action, &QAction::triggered, this, [this] { chosen(); });
+        connect(m_action, &QAction::triggered, this, [this] {
+            // The menu keeps this entry alive until the handler has returned.
+            QPointer<TrayMenu> menu = qobject_cast<TrayMenu *>(this->parent());
+            if (menu)
+                menu->handlerStarted();
+            chosen();
+            if (menu)
+                menu->handlerFinished();
+        });
     }
 }
 
@@ -50,6 +58,17 @@ TrayMenu::~TrayMenu() = default;
 void TrayMenu::addItem(TrayMenuEntry *entry) {
     entry->setParent(this);
     m_menu->addAction(entry->action());
+}
+
+void TrayMenu::giveUp() {
+    m_givenUp = true;
+    if (m_running == 0)
+        deleteLater();
+}
+
+void TrayMenu::handlerFinished() {
+    if (--m_running == 0 && m_givenUp)
+        deleteLater();
 }
 
 TrayStatusItem::TrayStatusItem(const std::function<bool()> &isAvailable, QObject *parent)

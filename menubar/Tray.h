@@ -55,8 +55,18 @@ public:
     void addItem(TrayMenuEntry *entry);
     QMenu *menu() const { return m_menu.get(); }
 
+    // The menu has been replaced: it goes, with its entries, once no entry's handler is running
+    // any more (a handler can wait in a nested event loop, as a refresh does).
+    void giveUp();
+
 private:
+    friend class TrayMenuEntry;
+    void handlerStarted() { ++m_running; }
+    void handlerFinished();
+
     std::unique_ptr<QMenu> m_menu;
+    int m_running = 0;
+    bool m_givenUp = false;
 };
 
 // The application's one item in the desktop's tray: an image with a title beside it and a menu

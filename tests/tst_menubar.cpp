@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QTimer>
 
 #include <limits>
 
@@ -245,6 +246,30 @@ private slots:
         QVERIFY(window.mcoco != menuBefore);
         QCOMPARE(window.items[2]->text(), window.StaticText1->text());
         QCOMPARE(window.items[3]->text(), window.StaticText2->text());
+    }
+
+    void entryOutlivesARebuildDuringItsRefresh() {
+        // While the refresh chosen from the menu waits for its downloads, the user hides the
+        // window from the same menu: that rebuild gives up the menu whose entry is still running.
+        test::TestEnvironment env;
+        Window1 window(env.services, {});
+        window.show();
+        window.SetUpMenu2();
+        QPointer<MyCocoaMenuMBS> chosenMenu = window.mcoco;
+        MyCocoaMenuItemMBS *refresh = entryWithTag(window, kTagRefresh);
+        bool running = true, destroyedWhileRunning = false;
+        connect(refresh, &QObject::destroyed, this, [&] { destroyedWhileRunning = running; });
+        QTimer::singleShot(0, &window,
+                           [&] { entryWithTag(window, kTagShowHide)->action()->trigger(); });
+
+        refresh->action()->trigger();
+        running = false;
+
+        QVERIFY(!destroyedWhileRunning);
+        QVERIFY(!window.isVisible());
+        dropGivenUpObjects();
+        QVERIFY(chosenMenu.isNull());
+        QCOMPARE(window.findChildren<MyCocoaMenuMBS *>().size(), 1);
     }
 
     void manyRefreshesKeepOneMenu() {

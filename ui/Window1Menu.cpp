@@ -50,7 +50,7 @@ void Window1::SetUpMenu2() {
         emenu->setMenu(mcoco);
     // The entry being chosen may belong to the previous menu: it goes once its handler returned.
     if (previous)
-        previous->deleteLater();
+        previous->giveUp();
 }
 
 void Window1::dispatchMenuTag(int tag) {
