@@ -41,6 +41,7 @@ struct Services {
     // Address of the message bus that carries the desktop notification service; empty means
     // the user's session bus.
     QString notificationBus;
+    int downloadDeadlineMs = 4000; // hard deadline of every download
     // Whether the desktop can show a tray item; empty means ask the platform.
     std::function<bool()> trayAvailable;
 };

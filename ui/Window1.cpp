@@ -206,7 +206,7 @@ void Window1::LoadTOKYO() {
         return;
     clearUsageLabels();
     const QByteArray reply = retrieve({m_services.endpoints.demandFile(), proxyFromSlots(PrefSet),
-                                       /*headFirst=*/true});
+                                       /*headFirst=*/true, m_services.downloadDeadlineMs});
     if (m_quitting)
         return;
     if (!reply.isEmpty()) {

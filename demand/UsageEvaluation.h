@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QColor>
+#include <QDateTime>
+#include <QString>
+
+namespace kapparo {
+
+// What one evaluation of the demand figures shows.
+struct UsageView {
+    QString usageLine;   // demand and the row's time ("hour": the interval, "5min": the figure's time)
+    QString supplyLine;  // peak supply capacity
+    float wariai = 0;    // usage in percent
+    QString percentText; // wariai as "##.00" + "% 使用"
+    int barWidth = 0;    // the bar keeps its right edge at x = 448 and grows leftwards
+    int barLeft = 448;
+    QColor barColor;
+    QString message;     // advisory message of the usage band
+};
+
+// Evaluates the chosen row. mode is the tepcomode slot; a mode other than "hour" or "5min" sets
+// neither line and keeps previousWariai. rowDemand/rowTime are the row's fields 3 and 2 as in the
+// file; rowDateTime is the row's date-time on a zone-less clock. A capacity of 0 counts as 0 %.
+UsageView evaluateUsage(const QString &mode, const QString &rowDemand, const QString &rowTime,
+                        const QDateTime &rowDateTime, qint32 capacity, float previousWariai);
+
+// "##.00": integer digits without leading zeros, two decimals (85.5 -> "85.50", 0.5 -> ".50").
+QString formatPercent(double value);
+
+// The notification's title and body for a new row time.
+QString notificationTitle(const QDateTime &rowDateTime, const QString &percentText);
+QString notificationBody(const QString &demandText, const QString &supplyLine);
+
+// The file's stamp, the connection-error message and the time of the check.
+QString stampText(const QString &date, const QString &time);
+QString connectionErrorMessage();
+QString checkTimeText(const QDateTime &checkTime);
+
+} // namespace kapparo

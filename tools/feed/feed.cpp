@@ -1,0 +1,81 @@
+// The sample feed: serves the demand file, the outage schedule, the version file and a forecast
+// page on 127.0.0.1, so Kapparo shows real-looking, moving figures without the internet.
+#include "tests/support/LocalServer.h"
+#include "tests/support/SampleDemand.h"
+#include "tests/support/SampleOutage.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QRandomGenerator>
+#include <QTextStream>
+#include <QTimer>
+
+#include <cstdio>
+
+using kapparo::test::LocalServer;
+
+int main(int argc, char *argv[]) {
+    QCoreApplication app(argc, argv);
+    QCommandLineParser options;
+    options.setApplicationDescription(QStringLiteral("Kapparo's sample feed"));
+    options.addHelpOption();
+    options.addOption({QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (0: any)."),
+                       QStringLiteral("port"), QStringLiteral("0")});
+    options.addOption({QStringLiteral("version"),
+                       QStringLiteral("Published version number."), QStringLiteral("text"),
+                       QStringLiteral("0.51")});
+    options.addOption({QStringLiteral("capacity"), QStringLiteral("Peak supply capacity."),
+                       QStringLiteral("n"), QStringLiteral("5200")});
+    options.addOption({QStringLiteral("log"), QStringLiteral("Print each request on stdout.")});
+    options.process(app);
+
+    LocalServer server(nullptr, quint16(options.value(QStringLiteral("port")).toUInt()));
+    if (!server.isListening()) {
+        std::fprintf(stderr, "kapparo_feed: cannot listen on 127.0.0.1:%s\n",
+                     qPrintable(options.value(QStringLiteral("port"))));
+        return 1;
+    }
+    const int capacity = options.value(QStringLiteral("capacity")).toInt();
+    const QByteArray version =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<attribute>\n<version>" +
+        options.value(QStringLiteral("version")).toUtf8() + "</version>\n</attribute>\n";
+    const QByteArray page = QStringLiteral(
+        "<!DOCTYPE html><html lang=\"ja\"><head><meta charset=\"utf-8\"><title>でんき予報</title>"
+        "<style>body{font-family:sans-serif;margin:2em;background:#f4f7fb}h1{color:#1a3d7c}"
+        "</style></head><body><h1>でんき予報（サンプル）</h1><p>本日の電力需給の見通しです。"
+        "ピーク時の使用率は約85%の見込みです。</p></body></html>")
+                                .toUtf8();
+
+    // Every request gets freshly generated figures for the current time of day.
+    const auto refresh = [&] {
+        const QDateTime now = QDateTime::currentDateTime();
+        const int jitter = int(QRandomGenerator::global()->bounded(-20, 21));
+        server.serve(QStringLiteral("/forecast/html/images/juyo-j.csv"),
+                     kapparo::test::sampleDemandFile(now, capacity, jitter), 200,
+                     {{"Content-Type", "text/csv; charset=Shift_JIS"}});
+        server.serve(QStringLiteral("/v1.01/TGL/"),
+                     kapparo::test::sampleOutageReply(QDateTime::currentSecsSinceEpoch()), 200,
+                     {{"Content-Type", "application/xml; charset=utf-8"}});
+    };
+    refresh();
+    server.serve(QStringLiteral("/apps/kapparo/attribute.text"), version, 200,
+                 {{"Content-Type", "text/plain; charset=utf-8"}});
+    server.serve(QStringLiteral("/forecast/index-j.html"), page, 200,
+                 {{"Content-Type", "text/html; charset=utf-8"}});
+
+    const bool log = options.isSet(QStringLiteral("log"));
+    QObject::connect(&server, &LocalServer::requestReceived, &server,
+                     [&](const LocalServer::Request &request) {
+                         if (log) {
+                             QTextStream(stdout) << request.method << ' ' << request.path
+                                                 << Qt::endl;
+                         }
+                     });
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, &server, refresh);
+    ticker.start(1000);
+
+    QTextStream(stdout) << server.baseUrl() << Qt::endl;
+    return app.exec();
+}
