@@ -1,6 +1,7 @@
 // Figures of the refresh: CPU and wall time of one whole refresh against local servers, the
 // longest event-loop stall while the servers never answer, the time from start to the first
 // complete refresh on screen, and resident memory.
+#include "prefs/PrefSlots.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/SampleDemand.h"
 #include "tests/support/SampleOutage.h"

@@ -54,9 +54,10 @@ QByteArray responseHead(int status, const LocalServer::Headers &headers, qint64 
 
 } // namespace
 
-LocalServer::LocalServer(QObject *parent) : QObject(parent), m_server(new QTcpServer(this)) {
+LocalServer::LocalServer(QObject *parent, quint16 port)
+    : QObject(parent), m_server(new QTcpServer(this)) {
     connect(m_server, &QTcpServer::newConnection, this, &LocalServer::onNewConnection);
-    m_server->listen(QHostAddress::LocalHost, 0);
+    m_server->listen(QHostAddress::LocalHost, port);
 }
 
 LocalServer::~LocalServer() {

@@ -48,7 +48,7 @@ public:
         bool viaProxy = false;
     };
 
-    explicit LocalServer(QObject *parent = nullptr);
+    explicit LocalServer(QObject *parent = nullptr, quint16 port = 0);
     ~LocalServer() override;
 
     bool isListening() const;

@@ -9,7 +9,6 @@
 #include <QDateTime>
 #include <QRandomGenerator>
 #include <QTextStream>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -67,14 +66,12 @@ int main(int argc, char *argv[]) {
     const bool log = options.isSet(QStringLiteral("log"));
     QObject::connect(&server, &LocalServer::requestReceived, &server,
                      [&](const LocalServer::Request &request) {
-                         if (log) {
+                         if (log)
                              QTextStream(stdout) << request.method << ' ' << request.path
                                                  << Qt::endl;
-                         }
+                         // Answered right after this signal: fresh figures for every request.
+                         refresh();
                      });
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, &server, refresh);
-    ticker.start(1000);
 
     QTextStream(stdout) << server.baseUrl() << Qt::endl;
     return app.exec();
