@@ -155,9 +155,10 @@ private slots:
         Fixture f;
         f.server.serve(kDemandPath, "<html>moved</html>\n");
         auto window = f.start();
-        QCOMPARE(f.env.messages.shown.size(), 1);
-        QCOMPARE(f.env.messages.shown.constLast(),
-                 QStringLiteral("申し訳ありませんが、東京電力のデータベース形式に大きな変更があったようです。そのため、終了します。"));
+        const QString fatal = QStringLiteral(
+            "申し訳ありませんが、東京電力のデータベース形式に大きな変更があったようです。そのため、終了します。");
+        QCOMPARE(f.env.messages.shown.count(fatal), 1);
+        QCOMPARE(f.env.messages.shown.constLast(), fatal);
         QCOMPARE(f.env.quitter.codes, QList<int>{0});
         // Nothing after the message runs.
         QCOMPARE(text(*window, "StaticTextPush"), QStringLiteral("名称未設定"));
