@@ -14,8 +14,8 @@
 #include <QFile>
 #include <QTimer>
 
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 
 using namespace kapparo;
 

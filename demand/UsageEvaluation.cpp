@@ -8,7 +8,9 @@ namespace kapparo {
 
 namespace {
 
-QString twoDigits(int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
+QString twoDigits(int value) {
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
 
 // Hour without a leading zero and a two-digit minute: "0:00", "14:05".
 QString clockText(const QDateTime &at) {
@@ -24,10 +26,12 @@ struct Band {
 Band bandFor(double wariai) {
     if (wariai > 94)
         return {QColor(0xFF, 0x00, 0x00),
-                QStringLiteral("緊急事態です。大規模停電になる可能性がありますので、最大限の緊急節電をお願いします。")};
+                QStringLiteral("緊急事態です。大規模停電になる可能性がありますので、最大限の緊急節"
+                               "電をお願いします。")};
     if (wariai > 90)
-        return {QColor(0xFF, 0x00, 0x6C), QStringLiteral("電力は不足傾向にあります。") + CR +
-                                              QStringLiteral("引き続き、最大限の節電をお願いします。")};
+        return {QColor(0xFF, 0x00, 0x6C),
+                QStringLiteral("電力は不足傾向にあります。") + CR +
+                    QStringLiteral("引き続き、最大限の節電をお願いします。")};
     if (wariai > 85)
         return {QColor(0x9C, 0x00, 0xFF), QStringLiteral("電力は順調に節電できています。") + CR +
                                               QStringLiteral("現状維持の節電をお願いします。")};
@@ -52,8 +56,9 @@ UsageView evaluateUsage(const QString &mode, const QString &rowDemand, const QSt
                         const QDateTime &rowDateTime, qint32 capacity, float previousWariai) {
     UsageView view;
     view.wariai = previousWariai;
-    const QString demandPrefix = QStringLiteral("　使用電気量：") + rowDemand + QStringLiteral("万kW [") +
-                                 rowTime.section(u':', 0, 0) + u':' + rowTime.section(u':', 1, 1);
+    const QString demandPrefix = QStringLiteral("　使用電気量：") + rowDemand +
+                                 QStringLiteral("万kW [") + rowTime.section(u':', 0, 0) + u':' +
+                                 rowTime.section(u':', 1, 1);
     const bool hour = mode == u"hour";
     if (hour || mode == u"5min") {
         view.usageLine = demandPrefix + (hour ? QStringLiteral("〜") + clockText(rowDateTime) + u']'

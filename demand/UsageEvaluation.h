@@ -8,14 +8,15 @@ namespace kapparo {
 
 // What one evaluation of the demand figures shows.
 struct UsageView {
-    QString usageLine;   // demand and the row's time ("hour": the interval, "5min": the figure's time)
+    QString
+        usageLine; // demand and the row's time ("hour": the interval, "5min": the figure's time)
     QString supplyLine;  // peak supply capacity
     float wariai = 0;    // usage in percent
     QString percentText; // wariai as "##.00" + "% 使用"
     int barWidth = 0;    // the bar keeps its right edge at x = 448 and grows leftwards
     int barLeft = 448;
     QColor barColor;
-    QString message;     // advisory message of the usage band
+    QString message; // advisory message of the usage band
 };
 
 // Evaluates the chosen row. mode is the tepcomode slot; a mode other than "hour" or "5min" sets

@@ -16,19 +16,28 @@ namespace {
 
 const QString kDemandPath = QStringLiteral("/forecast/html/images/juyo-j.csv");
 
-QByteArray sjis(const QString &text) { return QStringEncoder("Shift_JIS").encode(text); }
+QByteArray sjis(const QString &text) {
+    return QStringEncoder("Shift_JIS").encode(text);
+}
 
 // A small demand file in the 2011 layout: capacity on line 3, hourly rows from line 9 with
 // figures up to `lastHour`, five-minute rows up to `lastFive` (as "H:MM").
-QByteArray demandFile(int capacity, int lastHourDemand, int lastHour = 13, const QString &message = {}) {
-    QStringList lines{QStringLiteral("2011/7/1 14:05 UPDATE"), QStringLiteral("ピーク時供給力(万kW),時間帯"),
-                      QStringLiteral("%1,14:00～15:00,7/1,8:30").arg(capacity), QString(),
-                      QString(), QString(), QString(), QStringLiteral("DATE,TIME,当日実績(万kW),予測値")};
+QByteArray demandFile(int capacity, int lastHourDemand, int lastHour = 13,
+                      const QString &message = {}) {
+    QStringList lines{QStringLiteral("2011/7/1 14:05 UPDATE"),
+                      QStringLiteral("ピーク時供給力(万kW),時間帯"),
+                      QStringLiteral("%1,14:00～15:00,7/1,8:30").arg(capacity),
+                      QString(),
+                      QString(),
+                      QString(),
+                      QString(),
+                      QStringLiteral("DATE,TIME,当日実績(万kW),予測値")};
     for (int h = 0; h < 24; ++h) {
         const int figure = h < lastHour ? 2000 : h == lastHour ? lastHourDemand : 0;
         lines << QStringLiteral("2011/7/1,%1:00,%2,0").arg(h).arg(figure);
     }
-    lines << QStringLiteral("メッセージＮｏ,節電お願い文") << (message.isEmpty() ? QStringLiteral("0,") : message);
+    lines << QStringLiteral("メッセージＮｏ,節電お願い文")
+          << (message.isEmpty() ? QStringLiteral("0,") : message);
     lines << QStringLiteral("DATE,TIME,当日実績（５分間隔値）(万kW)")
           << QStringLiteral("2011/7/1,0:00,2500") << QStringLiteral("2011/7/1,0:05,2600")
           << QStringLiteral("2011/7/1,0:10,");
@@ -75,13 +84,14 @@ private slots:
         QTest::addColumn<QString>("usageLine");
         QTest::newRow("75 %") << 4000 << 3000 << 13 << "75.00% 使用" << 300 << QColor(0x1200FF)
                               << "　使用電気量：3000万kW [13:00〜14:00]";
-        QTest::newRow("exactly 94 %") << 4000 << 3760 << 13 << "94.00% 使用" << 376
-                                     << QColor(0xFF006C) << "　使用電気量：3760万kW [13:00〜14:00]";
+        QTest::newRow("exactly 94 %")
+            << 4000 << 3760 << 13 << "94.00% 使用" << 376 << QColor(0xFF006C)
+            << "　使用電気量：3760万kW [13:00〜14:00]";
         QTest::newRow("105 %") << 4000 << 4200 << 13 << "105.00% 使用" << 420 << QColor(0xFF0000)
                                << "　使用電気量：4200万kW [13:00〜14:00]";
-        QTest::newRow("23:00 row ends at 0:00") << 4000 << 3400 << 23 << "85.00% 使用" << 340
-                                               << QColor(0x1200FF)
-                                               << "　使用電気量：3400万kW [23:00〜0:00]";
+        QTest::newRow("23:00 row ends at 0:00")
+            << 4000 << 3400 << 23 << "85.00% 使用" << 340 << QColor(0x1200FF)
+            << "　使用電気量：3400万kW [23:00〜0:00]";
     }
     void usageAfterOneRefresh() {
         QFETCH(int, capacity);
@@ -96,7 +106,8 @@ private slots:
         auto window = f.start();
         QCOMPARE(text(*window, "StaticTextPer"), percent);
         QCOMPARE(text(*window, "StaticText1"), usageLine);
-        QCOMPARE(text(*window, "StaticText2"), QStringLiteral("最大供給見込：%1万kW").arg(capacity));
+        QCOMPARE(text(*window, "StaticText2"),
+                 QStringLiteral("最大供給見込：%1万kW").arg(capacity));
         QCOMPARE(window->RectangleBar->width(), width);
         QCOMPARE(window->RectangleBar->x(), 448 - width);
         QCOMPARE(window->RectangleBar->fillColor(), colour);
@@ -113,24 +124,29 @@ private slots:
         Fixture f;
         f.server.serve(kDemandPath, demandFile(4000, 3000));
         auto window = f.start(QStringLiteral("<tepcomode>5min</tepcomode>"));
-        QCOMPARE(text(*window, "StaticText1"), QStringLiteral("　使用電気量：2600万kW [0:05の速報値]"));
+        QCOMPARE(text(*window, "StaticText1"),
+                 QStringLiteral("　使用電気量：2600万kW [0:05の速報値]"));
         QCOMPARE(text(*window, "StaticTextPer"), QStringLiteral("65.00% 使用"));
     }
 
     void failedDownloadKeepsTheLastGoodFigures() {
         Fixture f;
-        f.server.serve(kDemandPath, demandFile(4000, 3000, 13, QStringLiteral("1,節電をお願いします。")));
+        f.server.serve(kDemandPath,
+                       demandFile(4000, 3000, 13, QStringLiteral("1,節電をお願いします。")));
         auto window = f.start();
-        QCOMPARE(text(*window, "TepcoMessage"), QStringLiteral("節電をお願いします。 [東京電力より]"));
+        QCOMPARE(text(*window, "TepcoMessage"),
+                 QStringLiteral("節電をお願いします。 [東京電力より]"));
         f.server.closeAtOnce(kDemandPath);
         f.env.clock.at = f.env.clock.at.addSecs(300);
         window->PushButton4->click();
         QCOMPARE(text(*window, "StaticTextPer"), QStringLiteral("Error"));
         QCOMPARE(text(*window, "Message"),
-                 QStringLiteral("インターネット接続にてエラーが起きました。\r接続や設定を確認して下さい。"));
+                 QStringLiteral(
+                     "インターネット接続にてエラーが起きました。\r接続や設定を確認して下さい。"));
         QCOMPARE(text(*window, "StaticText1"), QString());
         QCOMPARE(text(*window, "StaticText2"), QString());
-        QCOMPARE(text(*window, "TepcoMessage"), QStringLiteral("節電をお願いします。 [東京電力より]"));
+        QCOMPARE(text(*window, "TepcoMessage"),
+                 QStringLiteral("節電をお願いします。 [東京電力より]"));
         QCOMPARE(text(*window, "StaticTextDATE"), QStringLiteral("2011/7/1 14:05:00 公式情報"));
         QCOMPARE(text(*window, "StaticTextPush"), QStringLiteral("23:27:05 最終確認"));
         QCOMPARE(window->RectangleBar->width(), 300);
@@ -145,7 +161,8 @@ private slots:
         f.server.serve(kDemandPath, file.readAll());
         auto window = f.start();
         QCOMPARE(window->Max, 4849);
-        QCOMPARE(text(*window, "StaticText1"), QStringLiteral("　使用電気量：3698万kW [22:00〜23:00]"));
+        QCOMPARE(text(*window, "StaticText1"),
+                 QStringLiteral("　使用電気量：3698万kW [22:00〜23:00]"));
         QCOMPARE(text(*window, "StaticTextPer"), QStringLiteral("76.26% 使用"));
         QCOMPARE(text(*window, "StaticTextDATE"), QStringLiteral("2013/12/12 23:20:00 公式情報"));
         QCOMPARE(text(*window, "TepcoMessage"), QStringLiteral("0, [東京電力より]"));
@@ -155,8 +172,8 @@ private slots:
         Fixture f;
         f.server.serve(kDemandPath, "<html>moved</html>\n");
         auto window = f.start();
-        const QString fatal = QStringLiteral(
-            "申し訳ありませんが、東京電力のデータベース形式に大きな変更があったようです。そのため、終了します。");
+        const QString fatal = QStringLiteral("申し訳ありませんが、東京電力のデータベース形式に大き"
+                                             "な変更があったようです。そのため、終了します。");
         QCOMPARE(f.env.messages.shown.count(fatal), 1);
         QCOMPARE(f.env.messages.shown.constLast(), fatal);
         QCOMPARE(f.env.quitter.codes, QList<int>{0});

@@ -93,10 +93,13 @@ private slots:
     void proxyIsUsedFromTheMenuOnly() {
         test::LocalServer server;
         server.serve(kVersionPath, "<version>0.52</version>");
+        // The refresh between the two checks reads a demand file through the proxy too.
+        server.serve(QStringLiteral("/forecast/html/images/juyo-j.csv"), "\r\n");
         test::LocalServer proxy;
         proxy.startProxy();
         test::TestEnvironment env;
         env.services.endpoints.updateBase = server.baseUrl();
+        env.services.endpoints.forecastBase = server.baseUrl();
         const QString preftext = QStringLiteral("<proxyon>1</proxyon>"
                                                 "<proxyserver>127.0.0.1</proxyserver>"
                                                 "<proxyport>%1</proxyport>")

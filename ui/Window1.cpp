@@ -147,8 +147,9 @@ void Window1::buildControls() {
     connect(PushButton4, &QPushButton::clicked, this, &Window1::PushButton4_Action);
     connect(BevelButton1, &QPushButton::clicked, this, &Window1::BevelButton1_Action);
 
-    StaticText4 = addLabel("StaticText4", {21, 399, 384, 20},
-                           QStringLiteral("※停電情報は正確さを保証できません。直接、東京電力にご確認下さい。"));
+    StaticText4 = addLabel(
+        "StaticText4", {21, 399, 384, 20},
+        QStringLiteral("※停電情報は正確さを保証できません。直接、東京電力にご確認下さい。"));
     style(StaticText4, osakaFont(9), Qt::black, Qt::AlignLeft, false, false);
     StaticText2 = addLabel("StaticText2", {20, 118, 236, 25}, untitled);
     style(StaticText2, systemFont, Qt::white, Qt::AlignLeft, false, false);
@@ -205,8 +206,7 @@ void Window1::LoadTOKYO() {
     if (m_quitting)
         return;
     clearUsageLabels();
-    const QByteArray reply = retrieve({m_services.endpoints.demandFile(), proxyFromSlots(PrefSet),
-                                       /*headFirst=*/true, m_services.downloadDeadlineMs});
+    const QByteArray reply = download(Resource::DemandFile);
     if (m_quitting)
         return;
     if (!reply.isEmpty()) {
@@ -222,6 +222,12 @@ void Window1::LoadTOKYO() {
         QTimer::singleShot(0, this, &Window1::LoadTOKYO);
 }
 
+QByteArray Window1::download(Resource resource) {
+    Download request = downloadFor(resource, m_services.endpoints, PrefSet);
+    request.deadlineMs = m_services.downloadDeadlineMs;
+    return retrieve(request);
+}
+
 void Window1::refreshNow() {
     if (m_refreshing)
         m_refreshPending = true;
@@ -229,7 +235,9 @@ void Window1::refreshNow() {
         LoadTOKYO();
 }
 
-void Window1::StandardPrefSave() { kapparo::StandardPrefSave(PrefSet, m_services.prefFolder); }
+void Window1::StandardPrefSave() {
+    kapparo::StandardPrefSave(PrefSet, m_services.prefFolder);
+}
 
 void Window1::quitApplication(int exitCode) {
     m_quitting = true;
@@ -243,10 +251,13 @@ void Window1::PushButton3_Action() {
     PushButton3->setText(collapse ? QStringLiteral("最大化") : QStringLiteral("最小化"));
 }
 
+void Window1::PushButton4_Action() {
+    LoadTOKYO();
+}
 
-void Window1::PushButton4_Action() { LoadTOKYO(); }
-
-void Window1::Timer1_Action() { LoadTOKYO(); }
+void Window1::Timer1_Action() {
+    LoadTOKYO();
+}
 
 void Window1::closeEvent(QCloseEvent *event) {
     event->accept();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Seams.h"
+#include "core/WebRetrieval.h"
 
 #include <QColor>
 #include <QList>
@@ -31,14 +32,14 @@ public:
     ~Window1() override;
 
     // State.
-    QStringList PrefSet;     // slots 0..1000
-    QString Systemmode;      // "Mac" once started
-    QString lastdate;        // row time at the latest notification decision
-    qint32 Max = 0;          // peak supply capacity, 10,000 kW
-    float wariai = 0;        // usage in percent
-    QStringList BasicData;   // 0 stamp date, 1 stamp time, 10 demand text, 11 row time
+    QStringList PrefSet;   // slots 0..1000
+    QString Systemmode;    // "Mac" once started
+    QString lastdate;      // row time at the latest notification decision
+    qint32 Max = 0;        // peak supply capacity, 10,000 kW
+    float wariai = 0;      // usage in percent
+    QStringList BasicData; // 0 stamp date, 1 stamp time, 10 demand text, 11 row time
     QColor BarColor = Qt::black;
-    QStringList TeidenYotei; // outage text per group 0..25
+    QStringList TeidenYotei;     // outage text per group 0..25
     double TeidenLastupdate = 0; // seconds since 1904-01-01 on a zone-less clock; 0 unknown
     QTimer *Timer1 = nullptr;
     MyGrowlMBS *m = nullptr;               // the notifier
@@ -111,6 +112,10 @@ public:
     void _CHECKVER_Action() { CheckUpdate(1); }
     void BevelButton1_Action() { showForecast(); }
 
+    // One of the three downloads, with the proxy of the preferences and the services' deadline;
+    // empty on failure.
+    QByteArray download(Resource resource);
+
     void StandardPrefSave();
     // Sets Timer1's period from slot 1 (minutes), falling back to 15 minutes.
     void applyTimerPeriod();
@@ -140,6 +145,7 @@ private:
     QWidget *m_content = nullptr;
     bool m_refreshing = false;
     bool m_refreshPending = false;
+    bool m_checkingVersion = false;
     bool m_quitting = false;
 };
 

@@ -1,7 +1,6 @@
 // Window1's outage query and display.
 #include "ui/Window1.h"
 
-#include "core/WebRetrieval.h"
 #include "outage/OutageDisplay.h"
 #include "outage/OutageQuery.h"
 #include "ui/Widgets.h"
@@ -10,9 +9,7 @@ namespace kapparo {
 
 void Window1::LoadTeidenAPI() {
     TeidenYotei = unknownOutageTexts();
-    const QByteArray reply =
-        retrieve({services().endpoints.outageSchedule(), proxyFromSlots(PrefSet),
-                  /*headFirst=*/false});
+    const QByteArray reply = download(Resource::OutageSchedule);
     TeidenLastupdate = 0;
     const OutageResult result = parseOutageReply(QString::fromUtf8(reply));
     TeidenYotei = result.texts;

@@ -1,7 +1,6 @@
 // Window1's version check, secondary windows and application menu bar.
 #include "ui/Window1.h"
 
-#include "core/WebRetrieval.h"
 #include "ui/MenuBar1.h"
 #include "ui/Window2.h"
 #include "ui/WindowAbout.h"
@@ -47,13 +46,11 @@ void bringToFront(QWidget *window) {
 
 void Window1::CheckUpdate(int mode) {
     // One check at a time: the download waits in a local event loop.
-    static bool checking = false;
-    if (checking)
+    if (m_checkingVersion)
         return;
-    checking = true;
-    const QByteArray reply =
-        retrieve({m_services.endpoints.versionFile(), proxyFromSlots(PrefSet), /*headFirst=*/true});
-    checking = false;
+    m_checkingVersion = true;
+    const QByteArray reply = download(Resource::VersionFile);
+    m_checkingVersion = false;
     if (m_quitting)
         return;
     const auto message = versionMessage(QString::fromUtf8(reply),

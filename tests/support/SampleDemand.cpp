@@ -40,7 +40,8 @@ QByteArray sampleDemandFile(const QDateTime &now, int capacity, int jitter) {
     lines << QStringLiteral("ピーク時供給力(万kW),時間帯,供給力情報更新日,供給力情報更新時刻");
     lines << QStringLiteral("%1,14:00～15:00,%2,8:30").arg(capacity).arg(md);
     lines << QString();
-    lines << QStringLiteral("予想最大電力(万kW),時間帯,予想最大電力情報更新日,予想最大電力情報更新時刻");
+    lines << QStringLiteral(
+        "予想最大電力(万kW),時間帯,予想最大電力情報更新日,予想最大電力情報更新時刻");
     lines << QStringLiteral("%1,14:00～15:00,%2,8:30").arg(demandAt(14, capacity, 0)).arg(md);
     lines << QString();
     lines << QStringLiteral("DATE,TIME,当日実績(万kW),予測値（万kW)");
@@ -53,14 +54,18 @@ QByteArray sampleDemandFile(const QDateTime &now, int capacity, int jitter) {
                      .arg(demandAt(h + 0.5, capacity, 0));
     }
     lines << QString();
-    lines << QStringLiteral("翌日のピーク時供給力(万kW),時間帯,供給力情報更新日,供給力情報更新時刻");
+    lines << QStringLiteral(
+        "翌日のピーク時供給力(万kW),時間帯,供給力情報更新日,供給力情報更新時刻");
     lines << QStringLiteral("%1,14:00～15:00,%2,17:30").arg(capacity + 100).arg(md);
     lines << QString();
-    lines << QStringLiteral("翌日の予想最大電力(万kW),時間帯,予想最大電力情報更新日,予想最大電力情報更新時刻");
+    lines << QStringLiteral(
+        "翌日の予想最大電力(万kW),時間帯,予想最大電力情報更新日,予想最大電力情報更新時刻");
     lines << QStringLiteral("%1,14:00～15:00,%2,17:30").arg(demandAt(14, capacity, 0) - 50).arg(md);
     lines << QString();
     lines << QStringLiteral("メッセージＮｏ,節電お願い文");
-    lines << QStringLiteral("1,夕方の時間帯は電力需給が厳しくなる見込みです。引き続き節電へのご協力をお願いいたします。");
+    lines << QStringLiteral(
+        "1,"
+        "夕方の時間帯は電力需給が厳しくなる見込みです。引き続き節電へのご協力をお願いいたします。");
     lines << QStringLiteral("1,Please continue to save electricity in the evening hours.");
     lines << QString();
     lines << QStringLiteral("DATE,TIME,当日実績（５分間隔値）(万kW)");

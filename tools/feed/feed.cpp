@@ -21,9 +21,8 @@ int main(int argc, char *argv[]) {
     options.addHelpOption();
     options.addOption({QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (0: any)."),
                        QStringLiteral("port"), QStringLiteral("0")});
-    options.addOption({QStringLiteral("version"),
-                       QStringLiteral("Published version number."), QStringLiteral("text"),
-                       QStringLiteral("0.51")});
+    options.addOption({QStringLiteral("version"), QStringLiteral("Published version number."),
+                       QStringLiteral("text"), QStringLiteral("0.51")});
     options.addOption({QStringLiteral("capacity"), QStringLiteral("Peak supply capacity."),
                        QStringLiteral("n"), QStringLiteral("5200")});
     options.addOption({QStringLiteral("log"), QStringLiteral("Print each request on stdout.")});
@@ -39,12 +38,14 @@ int main(int argc, char *argv[]) {
     const QByteArray version =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<attribute>\n<version>" +
         options.value(QStringLiteral("version")).toUtf8() + "</version>\n</attribute>\n";
-    const QByteArray page = QStringLiteral(
-        "<!DOCTYPE html><html lang=\"ja\"><head><meta charset=\"utf-8\"><title>でんき予報</title>"
-        "<style>body{font-family:sans-serif;margin:2em;background:#f4f7fb}h1{color:#1a3d7c}"
-        "</style></head><body><h1>でんき予報（サンプル）</h1><p>本日の電力需給の見通しです。"
-        "ピーク時の使用率は約85%の見込みです。</p></body></html>")
-                                .toUtf8();
+    const QByteArray page =
+        QStringLiteral(
+            "<!DOCTYPE html><html lang=\"ja\"><head><meta "
+            "charset=\"utf-8\"><title>でんき予報</title>"
+            "<style>body{font-family:sans-serif;margin:2em;background:#f4f7fb}h1{color:#1a3d7c}"
+            "</style></head><body><h1>でんき予報（サンプル）</h1><p>本日の電力需給の見通しです。"
+            "ピーク時の使用率は約85%の見込みです。</p></body></html>")
+            .toUtf8();
 
     // Every request gets freshly generated figures for the current time of day.
     const auto refresh = [&] {
@@ -64,14 +65,13 @@ int main(int argc, char *argv[]) {
                  {{"Content-Type", "text/html; charset=utf-8"}});
 
     const bool log = options.isSet(QStringLiteral("log"));
-    QObject::connect(&server, &LocalServer::requestReceived, &server,
-                     [&](const LocalServer::Request &request) {
-                         if (log)
-                             QTextStream(stdout) << request.method << ' ' << request.path
-                                                 << Qt::endl;
-                         // Answered right after this signal: fresh figures for every request.
-                         refresh();
-                     });
+    QObject::connect(
+        &server, &LocalServer::requestReceived, &server, [&](const LocalServer::Request &request) {
+            if (log)
+                QTextStream(stdout) << request.method << ' ' << request.path << Qt::endl;
+            // Answered right after this signal: fresh figures for every request.
+            refresh();
+        });
 
     QTextStream(stdout) << server.baseUrl() << Qt::endl;
     return app.exec();
