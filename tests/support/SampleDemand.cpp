@@ -27,10 +27,10 @@ QByteArray sampleDemandFile(const QDateTime &now, int capacity, int jitter) {
     const QDate today = now.date();
     const QTime time = now.time();
     const int lastHour = time.hour() - 1; // the hour that ended last
-    const int lastFive = (time.hour() * 60 + time.minute()) / 5 - 1;
+    const int lastFive = (time.hour() * 60 + time.minute()) / 5; // the figure of this slot is out
     const QString day = dateText(today);
     const QString md = QStringLiteral("%1/%2").arg(today.month()).arg(today.day());
-    const QTime stamp = QTime(0, 0).addSecs(qMax(lastFive, 0) * 300);
+    const QTime stamp = QTime(0, 0).addSecs(lastFive * 300);
 
     QStringList lines;
     lines << QStringLiteral("%1 %2:%3 UPDATE")
