@@ -1,0 +1,42 @@
+# Installs the desktop entry and the application icon beside the executable and its pictures, and
+# describes the Debian package that CPack builds from the same install.
+include(GNUInstallDirs)
+
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/kapparo.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+# Each square kapparo*.png of the resources goes into the hicolor theme under its own pixel size,
+# read from the PNG header (width at byte 16, height at byte 20).
+file(GLOB kapparo_icons ${CMAKE_SOURCE_DIR}/resources/kapparo.png
+     ${CMAKE_SOURCE_DIR}/resources/kapparo-*.png)
+foreach(icon ${kapparo_icons})
+  file(READ ${icon} header LIMIT 24 HEX)
+  string(SUBSTRING "${header}" 32 8 width_hex)
+  string(SUBSTRING "${header}" 40 8 height_hex)
+  math(EXPR width "0x${width_hex}")
+  math(EXPR height "0x${height_hex}")
+  if(width EQUAL height)
+    install(FILES ${icon} RENAME kapparo.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${width}x${height}/apps)
+  endif()
+endforeach()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME kapparo)
+set(CPACK_PACKAGE_VENDOR "Kapparo project")
+set(CPACK_PACKAGE_CONTACT "Kapparo maintainers <maintainers@kapparo.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Electricity supply monitor for Tokyo")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Shows the electricity demand in Tokyo as a share of the day's peak supply capacity in a small\n\
+window and a tray item, the planned-outage schedule for up to three places, and desktop\n\
+notifications of new figures.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt loads its display plugins at run time, out of sight of the library scan.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# Chinese-Japanese fonts stand in for the Japanese font the texts are set in.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk")
+include(CPack)
