@@ -5,8 +5,7 @@
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    const QString reply =
-        QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QString reply = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
     const kapparo::OutageResult result = kapparo::parseOutageReply(reply);
     if (result.texts.size() != kapparo::kOutageGroupCount + 1)
         std::abort();
