@@ -50,10 +50,12 @@ QByteArray retrieve(const Download &download) {
     QByteArray body;
     if (!timedOut && reply->isFinished()) {
         const auto error = reply->error();
-        // HTTP error statuses still carry a body worth passing on; transport failures do not.
+        // HTTP error statuses still carry a body worth passing on; transport failures do not,
+        // including a connection that closed before the announced body was complete.
         const bool transportFailure =
             error != QNetworkReply::NoError &&
-            reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isNull();
+            (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isNull() ||
+             error <= QNetworkReply::UnknownNetworkError);
         if (!transportFailure)
             body = reply->readAll();
     }

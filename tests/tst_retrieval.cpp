@@ -78,6 +78,7 @@ void TestRetrieval::emptyOnFailure_data() {
     QTest::newRow("stalls within the body") << "/stall-body" << false;
     QTest::newRow("trickles past the deadline") << "/trickle" << false;
     QTest::newRow("closes at once") << "/close" << false;
+    QTest::newRow("closes within the body") << "/cut" << false;
     QTest::newRow("answers after the deadline") << "/late" << false;
     QTest::newRow("connection refused") << "/file" << true;
 }
@@ -91,6 +92,7 @@ void TestRetrieval::emptyOnFailure() {
     server.stallAfterHeaders("/stall-body", "2013/12/12 23:20 UPDATE\r\n");
     server.trickle("/trickle", 20); // a byte every 20 ms: an inactivity time-out never fires
     server.closeAtOnce("/close");
+    server.closeMidBody("/cut", "2013/12/12 23:20 UPDATE\r\n4849,17:00\r\n");
     server.serveDelayed("/late", "too late", 4 * kShortDeadlineMs);
     const QString base = refused ? test::refusedBaseUrl() : server.baseUrl();
     QCOMPARE(retrieve({QUrl(base + path), {}, true, kShortDeadlineMs}), QByteArray());

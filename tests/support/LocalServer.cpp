@@ -110,6 +110,10 @@ void LocalServer::closeAtOnce(const QString &path) {
     serve(path, Behaviour{Mode::CloseAtOnce, {}, 200, {}, 0});
 }
 
+void LocalServer::closeMidBody(const QString &path, const QByteArray &body) {
+    serve(path, Behaviour{Mode::CloseMidBody, body, 200, {}, 0});
+}
+
 void LocalServer::notFound(const QString &path) {
     serve(path, notFoundBody(), 404, {{"Content-Type", "text/html; charset=iso-8859-1"}});
 }
@@ -200,6 +204,12 @@ void LocalServer::answer(QTcpSocket *socket, const QByteArray &method, const Beh
         return;
     case Mode::CloseAtOnce:
         socket->abort();
+        return;
+    case Mode::CloseMidBody:
+        socket->write(responseHead(b.status, b.headers, b.body.size()));
+        if (!head)
+            socket->write(b.body.left(b.body.size() / 2));
+        socket->disconnectFromHost();
         return;
     case Mode::HeadersThenStall:
         socket->write(responseHead(b.status, b.headers, b.body.size() + 1));

@@ -31,6 +31,7 @@ public:
                           // then silence
         Trickle,          // status and headers, then one byte of the body every delayMs, forever
         CloseAtOnce,      // close the connection as soon as the request has arrived
+        CloseMidBody,     // status and headers announcing the whole body, half of it, then close
     };
 
     struct Behaviour {
@@ -63,6 +64,7 @@ public:
     void stallAfterHeaders(const QString &path, const QByteArray &bodyPart = {});
     void trickle(const QString &path, int intervalMs);
     void closeAtOnce(const QString &path);
+    void closeMidBody(const QString &path, const QByteArray &body);
     void notFound(const QString &path); // 404 with an HTML body
 
     // Proxy mode: absolute-form requests are forwarded to their target host and port.
