@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QRandomGenerator>
+#include <QSaveFile>
 #include <QTextStream>
 
 #include <cstdio>
@@ -26,6 +27,9 @@ int main(int argc, char *argv[]) {
     options.addOption({QStringLiteral("capacity"), QStringLiteral("Peak supply capacity."),
                        QStringLiteral("n"), QStringLiteral("5200")});
     options.addOption({QStringLiteral("log"), QStringLiteral("Print each request on stdout.")});
+    options.addOption({QStringLiteral("record"),
+                       QStringLiteral("Keep the demand file of the latest request in this file."),
+                       QStringLiteral("file")});
     options.process(app);
 
     LocalServer server(nullptr, quint16(options.value(QStringLiteral("port")).toUInt()));
@@ -48,12 +52,18 @@ int main(int argc, char *argv[]) {
             .toUtf8();
 
     // Every request gets freshly generated figures for the current time of day.
+    const QString record = options.value(QStringLiteral("record"));
     const auto refresh = [&] {
         const QDateTime now = QDateTime::currentDateTime();
         const int jitter = int(QRandomGenerator::global()->bounded(-20, 21));
-        server.serve(QStringLiteral("/forecast/html/images/juyo-j.csv"),
-                     kapparo::test::sampleDemandFile(now, capacity, jitter), 200,
+        const QByteArray demand = kapparo::test::sampleDemandFile(now, capacity, jitter);
+        server.serve(QStringLiteral("/forecast/html/images/juyo-j.csv"), demand, 200,
                      {{"Content-Type", "text/csv; charset=Shift_JIS"}});
+        if (!record.isEmpty()) {
+            QSaveFile file(record);
+            if (file.open(QIODevice::WriteOnly) && file.write(demand) == demand.size())
+                file.commit();
+        }
         server.serve(QStringLiteral("/v1.01/TGL/"),
                      kapparo::test::sampleOutageReply(QDateTime::currentSecsSinceEpoch()), 200,
                      {{"Content-Type", "application/xml; charset=utf-8"}});

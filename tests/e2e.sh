@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# Runs the real kapparo as a person would and checks what they would see, from outside the
+# process: under Xvfb with trayer as tray host, on a private session bus with the stand-alone
+# notification service, against the sample feed, in a temporary home whose preference file
+# sets groups for all three places.
+#
+#   e2e.sh KAPPARO FEED NOTIFICATION_SERVICE PORT OUTPUT_DIR
+#
+# OUTPUT_DIR keeps the screenshot, the feed's request log, the notifications and the app's output.
+set -euo pipefail
+if [ "${1:-}" != --inside ]; then
+  rm -rf "$5" && mkdir -p "$5"
+  exec xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session -- bash "$0" --inside "$@"
+fi
+shift
+app=$1 feed=$2 notifier=$3 port=$4 out=$5
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  import -window root "$out/failure.png" 2>/dev/null || true
+  exit 1
+}
+# Waits up to $1 tenths of a second for the command to succeed.
+await() {
+  local tenths=$1
+  shift
+  for _ in $(seq "$tenths"); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+  return 1
+}
+
+"$feed" --port "$port" --log --record "$work/demand.csv" >"$out/feed.log" 2>&1 &
+pids+=($!)
+await 100 grep -q '^http' "$out/feed.log" || fail "the sample feed did not start on port $port"
+
+trayer --edge top --align right --widthtype request --height 28 --SetDockType true \
+  --transparent false --tint 0x303030 >/dev/null 2>&1 &
+pids+=($!)
+await 100 xdotool search --classname '^panel$' || fail "trayer did not start"
+
+"$notifier" "$out/notifications.jsonl" >"$work/notifier.out" 2>&1 &
+pids+=($!)
+await 100 grep -q '^ready' "$work/notifier.out" || fail "the notification service did not start"
+
+home=$work/home
+pref=$home/.config/com.brisklane.Kapparo.pref
+mkdir -p "$home/.config"
+printf '%s\r' '<prefversion>1</prefversion>' '<period>5</period>' '<growlon>1</growlon>' \
+  '<growlmode>2</growlmode>' '<proxyon>0</proxyon>' '<proxyserver></proxyserver>' \
+  '<proxyport></proxyport>' '<place1name>自宅</place1name>' '<place1group>1A</place1group>' \
+  '<place2name>勤務先</place2name>' '<place2group>3B</place2group>' \
+  '<place3name>家族</place3name>' '<place3group>5E</place3group>' '<place1use>1</place1use>' \
+  '<place2use>1</place2use>' '<place3use>1</place3use>' '<windowonoff>on</windowonoff>' \
+  '<tepcomode>hour</tepcomode>' >"$pref"
+cp "$pref" "$work/pref.before"
+
+env HOME="$home" XDG_CONFIG_HOME="$home/.config" QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8 \
+  "$app" >"$out/kapparo.log" 2>&1 &
+app_pid=$!
+
+# The first refresh is complete once the notification has arrived and the tray icon is docked.
+await 300 grep -q 'juyo-j.csv' "$out/feed.log" || fail "no demand request reached the feed"
+await 100 test -s "$out/notifications.jsonl" || fail "no notification arrived"
+await 100 xdotool search --onlyvisible --name '^Kapparo for Mac$' ||
+  fail "the main window is not shown"
+panel=$(xdotool search --classname '^panel$' | head -n 1)
+await 100 bash -c "xwininfo -id $panel -tree | grep -q 'Kapparo for Mac'" ||
+  fail "the tray item is not docked in the tray"
+sleep 1 # let both finish painting
+import -window root "$out/screen.png"
+
+expected_requests='HEAD /apps/kapparo/attribute.text
+GET /apps/kapparo/attribute.text
+GET /v1.01/TGL/
+HEAD /forecast/html/images/juyo-j.csv
+GET /forecast/html/images/juyo-j.csv'
+# Whether a header-only request reaches the server before the GET that follows it is the HTTP
+# client's business, so each pair may arrive either way round; the pairs keep their order.
+actual_requests=$(grep -E '^(HEAD|GET) ' "$out/feed.log" | head -n 5)
+normalise() { sed -E 'N;s/^(GET) ([^\n]*)\n(HEAD) \2$/\3 \2\n\1 \2/;P;D'; }
+[ "$(normalise <<<"$actual_requests")" = "$expected_requests" ] ||
+  fail "requests in another order:
+$actual_requests"
+
+python3 - "$work/demand.csv" "$out/notifications.jsonl" <<'EOF' || fail "the notification does not match the feed's figures"
+import json, re, struct, sys
+lines = open(sys.argv[1], 'rb').read().decode('cp932').split('\r\n')
+capacity = int(lines[2].split(',')[0])
+rows = [m for m in (re.fullmatch(r'\d{4}/\d+/\d+,(\d+):(\d\d),(\d+),\d+', l) for l in lines) if m]
+hour, minute, demand = next((int(h), m, int(d)) for h, m, d in (r.groups() for r in reversed(rows)) if int(d) > 0)
+percent = struct.unpack('f', struct.pack('f', demand / capacity * 100))[0]
+expected = {'summary': f'{(hour + 1) % 24}:{minute}の情報：{percent:.2f}% 使用',
+            'body': f'\u3000使用電気量：{demand}万kW\n最大供給見込：{capacity}万kW'}
+received = [json.loads(l) for l in open(sys.argv[2], encoding='utf-8') if l.strip()]
+if len(received) != 1 or {k: received[0][k] for k in expected} != expected:
+    print('expected', expected, '\nreceived', received, file=sys.stderr)
+    sys.exit(1)
+EOF
+
+# "終了" is the last entry of the tray item's menu.
+icon=$(xwininfo -id "$panel" -tree | awk '/Kapparo for Mac/{print $1; exit}')
+xdotool mousemove --window "$icon" 8 8 click 3
+sleep 1
+import -window root "$out/menu.png"
+xdotool key Up Return
+status=0
+timeout 20 tail --pid="$app_pid" -f /dev/null || fail "kapparo did not end after 終了"
+wait "$app_pid" || status=$?
+[ "$status" -eq 0 ] || fail "kapparo ended with exit code $status"
+cmp -s "$pref" "$work/pref.before" || fail "the preference file changed"
+echo "requests, notification, screenshot and quit as expected; output in $out"
