@@ -2,11 +2,13 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QScreen>
 #include <QSystemTrayIcon>
 
 #include <utility>
@@ -126,8 +128,18 @@ void TrayStatusItem::updateIcon() {
 
 void TrayStatusItem::openMenu() {
 #ifndef Q_OS_MACOS // the macOS tray opens the menu on a left click by itself
-    if (m_menu && !m_menu->menu()->isVisible())
-        m_menu->menu()->popup(QCursor::pos());
+    if (!m_menu || m_menu->menu()->isVisible())
+        return;
+    QMenu *menu = m_menu->menu();
+    // Drop down from the item as a menu bar's menus do; open upwards from a tray at the bottom.
+    QPoint at = QCursor::pos();
+    if (const QRect item = m_icon->geometry(); item.isValid()) {
+        at = QPoint(item.left(), item.bottom() + 1);
+        const QScreen *screen = QGuiApplication::screenAt(item.center());
+        if (screen && at.y() + menu->sizeHint().height() > screen->geometry().bottom())
+            at.setY(item.top() - menu->sizeHint().height());
+    }
+    menu->popup(at);
 #endif
 }
 
