@@ -4,6 +4,7 @@
 // With --screenshots it also saves the About window and the forecast window as about.png and
 // forecast.png in DIR. Servers are local: the real demand file, a sample outage reply and a
 // sample forecast page.
+#include "bench/BenchReport.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/SampleOutage.h"
 #include "tests/support/TestSeams.h"
@@ -126,6 +127,11 @@ int main(int argc, char *argv[]) {
         std::printf("the first refresh did not end\n");
     QTest::qWait(kSettleMs);
     report("idle, forecast window never opened");
+    bench::reportFigure(
+        QStringLiteral("resident memory, idle, forecast window never opened"),
+        QStringLiteral("<= 35 MB"),
+        QStringLiteral("%1 MB").arg(
+            procField(QCoreApplication::applicationPid(), "status", "VmRSS") / 1024.0, 0, 'f', 1));
 
     if (!shots.isEmpty()) {
         QDir().mkpath(shots);

@@ -1,7 +1,9 @@
 // Time per parse of the demand file: the real one-day file (Shift_JIS, decoded once outside the
 // loop, and decode + parse together) and a file of 10000 five-minute lines.
+#include "bench/BenchReport.h"
 #include "core/WebRetrieval.h"
 #include "demand/DemandParser.h"
+#include "demand/UsageEvaluation.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <string_view>
 
 using namespace kapparo;
 
@@ -73,11 +76,22 @@ int main(int argc, char **argv) {
         {"real one-day file, decode + parse", 20000,
          [&] { return parseDemand(decodeShiftJis(bytes), "5min").row; }},
         {"10000-line file, 5min", 200, [&] { return parseDemand(large, "5min").row; }},
+        {"real one-day file, parse + evaluate", 20000,
+         [&] {
+             const DemandParse parse = parseDemand(real, "hour");
+             return int(evaluateUsage("hour", parse.rowDemand, parse.rowTime, parse.rowDateTime,
+                                      parse.capacity.value_or(0), 0)
+                            .barWidth);
+         }},
     };
     std::printf("%-36s %14s %14s\n", "demand parse", "CPU µs/parse", "wall µs/parse");
     for (const Case &c : cases) {
         const Figures f = microsecondsPer(c.rounds, c.work);
         std::printf("%-36s %14.1f %14.1f\n", c.name, f.cpu, f.wall);
+        if (c.name == std::string_view("real one-day file, parse + evaluate"))
+            bench::reportFigure(
+                QStringLiteral("parse + evaluate the real one-day demand file, CPU"),
+                QStringLiteral("<= 100 µs"), QStringLiteral("%1 µs").arg(f.cpu, 0, 'f', 1));
     }
     return 0;
 }

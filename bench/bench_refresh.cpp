@@ -1,6 +1,7 @@
 // Figures of the refresh: CPU and wall time of one whole refresh against local servers, the
 // longest event-loop stall while the servers never answer, the time from start to the first
 // complete refresh on screen, and resident memory.
+#include "bench/BenchReport.h"
 #include "prefs/PrefSlots.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/SampleDemand.h"
@@ -93,18 +94,21 @@ int main(int argc, char *argv[]) {
     window.LoadTOKYO();
     probe.stop();
 
-    std::printf("%-58s %12s %12s\n", "figure", "target", "measured");
-    std::printf("%-58s %12s %9.2f ms\n", "start to first complete refresh on screen", "<= 500 ms",
-                startMs);
-    std::printf("%-58s %12s %9.3f ms\n", "one whole refresh against local servers, CPU time",
-                "<= 10 ms", refreshCpu);
-    std::printf("%-58s %12s %9.3f ms\n", "one whole refresh against local servers, wall time", "",
-                refreshWall);
-    std::printf("%-58s %12s %9.2f ms\n", "longest event-loop stall, servers never answer",
-                "<= 50 ms", longestGapNs / 1e6);
-    std::printf("%-58s %12s %9.1f MB\n", "resident memory after start-up (process)", "<= 35 MB",
-                rssIdle / 1024.0);
-    std::printf("%-58s %12s %9.1f MB\n", "resident memory before the window (process)", "",
-                rssAtStart / 1024.0);
+    const auto ms = [](double value, int decimals) {
+        return QStringLiteral("%1 ms").arg(value, 0, 'f', decimals);
+    };
+    const auto mb = [](double kb) { return QStringLiteral("%1 MB").arg(kb / 1024.0, 0, 'f', 1); };
+    bench::reportFigure(QStringLiteral("start to first complete refresh on screen"),
+                        QStringLiteral("<= 500 ms"), ms(startMs, 2));
+    bench::reportFigure(QStringLiteral("one whole refresh against local servers, CPU time"),
+                        QStringLiteral("<= 10 ms"), ms(refreshCpu, 3));
+    bench::reportFigure(QStringLiteral("one whole refresh against local servers, wall time"), {},
+                        ms(refreshWall, 3));
+    bench::reportFigure(QStringLiteral("longest event-loop stall, servers never answer"),
+                        QStringLiteral("<= 50 ms"), ms(longestGapNs / 1e6, 2));
+    bench::reportFigure(QStringLiteral("resident memory after start-up (process)"),
+                        QStringLiteral("<= 35 MB"), mb(rssIdle));
+    bench::reportFigure(QStringLiteral("resident memory before the window (process)"), {},
+                        mb(rssAtStart));
     return 0;
 }
