@@ -1,12 +1,14 @@
 #include "notify/MyGrowlMBS.h"
 #include "prefs/PrefSlots.h"
 #include "tests/support/FakeNotificationService.h"
+#include "tests/support/LocalServer.h"
 #include "tests/support/TestSeams.h"
 #include "ui/Window1.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -14,6 +16,7 @@
 
 using namespace kapparo;
 using test::FakeNotificationService;
+using test::LocalServer;
 using test::PrivateBus;
 
 namespace {
@@ -42,6 +45,49 @@ struct Fixture {
     test::TestEnvironment env;
     std::unique_ptr<Window1> window;
 };
+
+const QString kDemandPath = QStringLiteral("/forecast/html/images/juyo-j.csv");
+
+// A small demand file whose latest five-minute figure is `demand` at `time` (the tables
+// begin after line 7).
+QByteArray fiveMinuteFile(const QString &time, int demand) {
+    const QString text =
+        QStringLiteral("2011/7/1 14:05 UPDATE\r\n"
+                       "ピーク時供給力(万kW),時間帯,供給力情報更新日,供給力情報更新時刻\r\n"
+                       "4000,14:00～15:00,7/1,8:30\r\n"
+                       "\r\n\r\n\r\n\r\n"
+                       "DATE,TIME,当日実績（５分間隔値）(万kW)\r\n"
+                       "2011/7/1,12:55,2900\r\n"
+                       "2011/7/1,%1,%2\r\n"
+                       "2011/7/1,23:55,\r\n")
+            .arg(time)
+            .arg(demand);
+    return QStringEncoder("Shift_JIS").encode(text);
+}
+
+QByteArray fixture(const char *name) {
+    QFile file(QStringLiteral(KAPPARO_FIXTURES_DIR "/") + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The whole application against a local demand server and a notification service.
+struct Application {
+    Application(const QString &bus, const QString &preftext) {
+        env.services.notificationBus = bus;
+        env.services.endpoints.forecastBase = server.baseUrl();
+        window = std::make_unique<Window1>(env.services, preftext);
+    }
+    LocalServer server;
+    test::TestEnvironment env;
+    std::unique_ptr<Window1> window;
+};
+
+QStringList summaries(const QList<test::ReceivedNotification> &notifications) {
+    QStringList list;
+    for (const auto &n : notifications)
+        list << n.summary;
+    return list;
+}
 
 } // namespace
 
@@ -224,6 +270,61 @@ private slots:
         f.window->PrefSet[2] = QStringLiteral("1"); // switched on again by the user
         f.window->PushGrowl(kTitle, kDescription);
         QCOMPARE(f.env.messages.shown, QStringList{kNoFramework});
+    }
+
+    void refreshNotifiesKnownDemandFile_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QByteArray>("summary");
+        QTest::addColumn<QByteArray>("body");
+        // The 22:00 row covers the hour up to 23:00; 3698 / 4849 and 3524 / 4849 of capacity.
+        QTest::newRow("hour") << "hour" << QByteArray("23:00の情報：76.26% 使用")
+                              << QByteArray("　使用電気量：3698万kW\n最大供給見込：4849万kW");
+        QTest::newRow("5min") << "5min" << QByteArray("23:20の情報：72.67% 使用")
+                              << QByteArray("　使用電気量：3524万kW\n最大供給見込：4849万kW");
+    }
+    void refreshNotifiesKnownDemandFile() {
+        QFETCH(QString, mode);
+        QFETCH(QByteArray, summary);
+        QFETCH(QByteArray, body);
+        FakeNotificationService service(m_bus->address());
+        QVERIFY(service.start());
+        Application app(m_bus->address(), "<growlon>1</growlon><growlmode>2</growlmode>"
+                                          "<tepcomode>" +
+                                              mode + "</tepcomode>");
+        const QByteArray demand = fixture("juyo-j_2013-12-12_2320.sjis.csv");
+        QVERIFY(!demand.isEmpty());
+        app.server.serve(kDemandPath, demand);
+        app.window->StartABC();
+        QTRY_COMPARE(service.received.size(), 1);
+        QCOMPARE(service.received[0].appName, QStringLiteral("Kapparo for Mac"));
+        QCOMPARE(service.received[0].summary.toUtf8(), summary);
+        QCOMPARE(service.received[0].body.toUtf8(), body);
+        QCOMPARE(service.received[0].expireTimeout, -1);
+    }
+
+    void refreshNotifiesOncePerRowTime() {
+        FakeNotificationService service(m_bus->address());
+        QVERIFY(service.start());
+        Application app(m_bus->address(), "<growlon>1</growlon><tepcomode>5min</tepcomode>");
+        Window1 &window = *app.window;
+        app.server.serve(kDemandPath, fiveMinuteFile("13:00", 3000));
+        window.StartABC();  // the first figure after start-up
+        window.LoadTOKYO(); // the same row time again
+        window.PrefSet[2] = QStringLiteral("0");
+        app.server.serve(kDemandPath, fiveMinuteFile("13:05", 3100));
+        window.LoadTOKYO(); // switched off: nothing, but the row time is taken as seen
+        QCOMPARE(window.lastdate, QStringLiteral("13:05"));
+        window.PrefSet[2] = QStringLiteral("1");
+        window.LoadTOKYO(); // switched on again: the figure seen before stays unannounced
+        app.server.serve(kDemandPath, fiveMinuteFile("13:10", 3200));
+        window.LoadTOKYO();
+        // Notifications arrive in the order they were posted, so a stray one would show here.
+        QTRY_COMPARE(service.received.size(), 2);
+        QCOMPARE(summaries(service.received),
+                 (QStringList{QStringLiteral("13:00の情報：75.00% 使用"),
+                              QStringLiteral("13:10の情報：80.00% 使用")}));
+        QCOMPARE(service.received[1].body,
+                 QStringLiteral("　使用電気量：3200万kW\n最大供給見込：4000万kW"));
     }
 
     void serviceStartedOnDemand() {
