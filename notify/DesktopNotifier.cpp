@@ -36,7 +36,11 @@ DesktopNotifier::DesktopNotifier(const QString &busAddress, QObject *parent)
         return;
     m_watcher =
         new QDBusServiceWatcher(kService, m_bus, QDBusServiceWatcher::WatchForRegistration, this);
-    connect(m_watcher, &QDBusServiceWatcher::serviceRegistered, this, [this] { Event_Launched(); });
+    connect(m_watcher, &QDBusServiceWatcher::serviceRegistered, this, [this] {
+        // Our own post starts a service that the bus launches on demand: that is no news.
+        if (m_postsUnderway == 0)
+            Event_Launched();
+    });
 }
 
 DesktopNotifier::~DesktopNotifier() {
@@ -66,10 +70,12 @@ void DesktopNotifier::post(const QString &applicationName, const GrowlNotificati
     // starts a service that the bus launches on demand.
     const QDBusMessage question = QDBusMessage::createMethodCall(kService, kPath, kInterface,
                                                                  QStringLiteral("GetCapabilities"));
+    ++m_postsUnderway;
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(question), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, watcher, applicationName, notification] {
                 watcher->deleteLater();
+                --m_postsUnderway;
                 const QDBusPendingReply<QStringList> capabilities = *watcher;
                 if (capabilities.isError() &&
                     capabilities.error().type() == QDBusError::ServiceUnknown)

@@ -36,6 +36,8 @@ private:
     QString m_connectionName;
     QDBusConnection m_bus;
     QDBusServiceWatcher *m_watcher = nullptr;
+    int m_postsUnderway =
+        0; // a service the bus starts for one of these was not launched by the user
 };
 
 } // namespace kapparo

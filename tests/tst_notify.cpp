@@ -345,8 +345,8 @@ private slots:
         QCOMPARE(n["body"].toString(), kBody);
         QCOMPARE(n["expire_timeout"].toInt(), 0);
         QCOMPARE(n["hints"].toObject()["urgency"].toInt(), 1);
-        // The service came up after start-up, started by the first notification.
-        QTRY_COMPARE(f.env.messages.shown, QStringList{kLaunched});
+        // The service came up after start-up, started by our own notification: no launch news.
+        QCOMPARE(f.env.messages.shown, QStringList{});
     }
 };
 
