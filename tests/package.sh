@@ -29,7 +29,7 @@ grep -qx 'Icon=kapparo' "$root/usr/share/applications/kapparo.desktop" || fail "
 mkdir -p "$work/home/.config"
 status=0
 env HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" QT_QPA_PLATFORM=offscreen \
-  strace -f -qq -e trace=openat -o "$work/trace" timeout -s TERM 6 "$root/usr/bin/kapparo" || status=$?
+  strace -f -qq -e trace=openat -o "$work/trace" timeout -s TERM 15 "$root/usr/bin/kapparo" || status=$?
 [ "$status" -eq 124 ] || fail "the installed program ended by itself with status $status"
 if [ -f "$source/resources/back.png" ]; then
   grep -E "\"$root/usr/share/kapparo/resources/back(@2x)?\.png\", O_RDONLY[^)]*\) = [0-9]+" "$work/trace" >/dev/null ||

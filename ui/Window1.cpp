@@ -6,6 +6,8 @@
 #include "menubar/MyCocoaMBS.h"
 #include "prefs/PrefSlots.h"
 #include "ui/Widgets.h"
+#include "ui/Window2.h"
+#include "ui/WindowAbout.h"
 
 #include <QCloseEvent>
 #include <QLayout>
@@ -44,7 +46,10 @@ Window1::Window1(const Services &services, const QString &preftext, QWidget *par
     buildMenuBar();
 }
 
-Window1::~Window1() = default;
+Window1::~Window1() {
+    delete m_about;
+    delete m_forecast;
+}
 
 TextLabel *Window1::addLabel(const char *name, QRect geometry, const QString &text) {
     auto *label = new TextLabel(m_content);

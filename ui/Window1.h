@@ -21,6 +21,8 @@ class MyCocoaStatusItemMBS;
 class MyGrowlMBS;
 class PictureCanvas;
 class TextLabel;
+class Window2;
+class WindowAbout;
 
 // The main window "Kapparo for Mac" and the application's controller. It holds the run-time
 // state under its documented names; each working method orchestrates the subsystems' own
@@ -146,6 +148,10 @@ private:
     bool m_refreshing = false;
     bool m_refreshPending = false;
     bool m_checkingVersion = false;
+    // The About and forecast windows are top-level windows of their own (not kept above this
+    // one), created when first shown, destroyed when closed, and closed with this window.
+    QPointer<WindowAbout> m_about;
+    QPointer<Window2> m_forecast;
     bool m_quitting = false;
 };
 

@@ -7,34 +7,10 @@
 #include "update/VersionCheck.h"
 
 #include <QAction>
-#include <QPointer>
 
 namespace kapparo {
 
 namespace {
-
-// The About and forecast windows are top-level windows of their own (not kept above the main
-// window); the main window owns them through this holder, so they go when it goes.
-class SecondaryWindows : public QObject {
-public:
-    using QObject::QObject;
-    ~SecondaryWindows() override {
-        delete about;
-        delete forecast;
-    }
-    QPointer<WindowAbout> about;
-    QPointer<Window2> forecast;
-};
-
-SecondaryWindows *secondaryWindows(Window1 *window) {
-    auto *holder = window->findChild<SecondaryWindows *>(QStringLiteral("secondaryWindows"),
-                                                         Qt::FindDirectChildrenOnly);
-    if (!holder) {
-        holder = new SecondaryWindows(window);
-        holder->setObjectName(QStringLiteral("secondaryWindows"));
-    }
-    return holder;
-}
 
 void bringToFront(QWidget *window) {
     window->show();
@@ -69,19 +45,17 @@ void Window1::buildMenuBar() {
 }
 
 void Window1::showAbout() {
-    SecondaryWindows *holder = secondaryWindows(this);
-    if (!holder->about)
-        holder->about = new WindowAbout(m_services.resourcesDir);
-    bringToFront(holder->about);
+    if (!m_about)
+        m_about = new WindowAbout(m_services.resourcesDir);
+    bringToFront(m_about);
 }
 
 void Window1::showForecast() {
-    SecondaryWindows *holder = secondaryWindows(this);
-    if (!holder->forecast)
-        holder->forecast = new Window2();
-    bringToFront(holder->forecast);
+    if (!m_forecast)
+        m_forecast = new Window2();
+    bringToFront(m_forecast);
     // Every press loads the page anew; the page uses the web engine's own network settings.
-    holder->forecast->loadPage(m_services.endpoints.forecastPage());
+    m_forecast->loadPage(m_services.endpoints.forecastPage());
 }
 
 } // namespace kapparo
