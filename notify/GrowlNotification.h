@@ -17,7 +17,7 @@ inline const QString kDefaultNotification = QStringLiteral("DefaultNotification"
 
 // Where a user without a notification service learns what to install.
 inline const QString kNotificationServiceLink =
-    QStringLiteral("https://specifications.freedesktop.org/notification-spec/latest/");
+    QStringLiteral("https://www.freedesktop.org/");
 
 // Shown when the notification service appears on the bus while the application runs.
 inline const QString kGrowlLaunchedMessage =

@@ -22,7 +22,7 @@ using test::PrivateBus;
 namespace {
 
 const QString kNotInstalled =
-    QStringLiteral("Growl (https://specifications.freedesktop.org/notification-spec/latest/)"
+    QStringLiteral("Growl (https://www.freedesktop.org/)"
                    "がインストールされていないため、Growlは無効です。");
 const QString kNoFramework =
     QStringLiteral("「Growl.framework」が見つかりませんでしたので、Growl通知は作動しません。");

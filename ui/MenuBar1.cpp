@@ -6,8 +6,6 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 
 namespace kapparo {
 
@@ -26,23 +24,6 @@ QAction *addSeparatorItem(QMenu *menu, const char *name) {
     QAction *separator = menu->addSeparator();
     separator->setObjectName(QLatin1String(name));
     return separator;
-}
-
-template <typename TextEdit> void editText(TextEdit *edit, EditCommand command) {
-    switch (command) {
-    case EditCommand::Undo:
-        return edit->undo();
-    case EditCommand::Cut:
-        return edit->cut();
-    case EditCommand::Copy:
-        return edit->copy();
-    case EditCommand::Paste:
-        return edit->paste();
-    case EditCommand::Clear:
-        return edit->textCursor().removeSelectedText();
-    case EditCommand::SelectAll:
-        return edit->selectAll();
-    }
 }
 
 void editLine(QLineEdit *edit, EditCommand command) {
@@ -109,10 +90,6 @@ void editInFront(EditCommand command) {
     QWidget *focus = QApplication::focusWidget();
     if (auto *line = qobject_cast<QLineEdit *>(focus))
         return editLine(line, command);
-    if (auto *text = qobject_cast<QTextEdit *>(focus))
-        return editText(text, command);
-    if (auto *plain = qobject_cast<QPlainTextEdit *>(focus))
-        return editText(plain, command);
     QWidget *front = focus ? focus->window() : QApplication::activeWindow();
     if (auto *forecast = qobject_cast<Window2 *>(front))
         forecast->edit(command);
