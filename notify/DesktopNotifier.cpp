@@ -38,7 +38,7 @@ DesktopNotifier::DesktopNotifier(const QString &busAddress, QObject *parent)
         new QDBusServiceWatcher(kService, m_bus, QDBusServiceWatcher::WatchForRegistration, this);
     connect(m_watcher, &QDBusServiceWatcher::serviceRegistered, this, [this] {
         // Our own post starts a service that the bus launches on demand: that is no news.
-        if (m_postsUnderway == 0)
+        if (!m_startedOnDemand || m_postsUnderway == 0)
             Event_Launched();
     });
 }
@@ -53,14 +53,13 @@ bool DesktopNotifier::busReachable() const {
     return m_bus.isConnected();
 }
 
-bool DesktopNotifier::serviceAvailable() const {
+bool DesktopNotifier::serviceAvailable() {
     // Questions to the bus itself, which always answers at once.
     QDBusConnectionInterface *bus = m_bus.interface();
     if (!bus)
         return false;
-    if (bus->isServiceRegistered(kService).value())
-        return true;
-    return bus->activatableServiceNames().value().contains(kService);
+    m_startedOnDemand = bus->activatableServiceNames().value().contains(kService);
+    return m_startedOnDemand || bus->isServiceRegistered(kService).value();
 }
 
 void DesktopNotifier::post(const QString &applicationName, const GrowlNotification &notification) {

@@ -22,7 +22,7 @@ public:
     // Whether the message bus answered at all.
     bool busReachable() const;
     // Whether the notification service runs on the bus or the bus can start it.
-    bool serviceAvailable() const;
+    bool serviceAvailable();
 
     void post(const QString &applicationName, const GrowlNotification &notification);
 
@@ -36,8 +36,10 @@ private:
     QString m_connectionName;
     QDBusConnection m_bus;
     QDBusServiceWatcher *m_watcher = nullptr;
-    int m_postsUnderway =
-        0; // a service the bus starts for one of these was not launched by the user
+    // A service that the bus starts on demand, coming up while one of our posts is underway,
+    // was started by that post, not launched by the user.
+    bool m_startedOnDemand = false;
+    int m_postsUnderway = 0;
 };
 
 } // namespace kapparo
