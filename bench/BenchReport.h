@@ -2,6 +2,7 @@
 // One line per measured figure, as a row of the table that tools/bench gathers from every
 // benchmark: "| figure | target | measured |". Benchmarks may print more around it.
 
+#include <QFile>
 #include <QString>
 
 #include <cstdio>
@@ -11,6 +12,17 @@ namespace kapparo::bench {
 inline void reportFigure(const QString &figure, const QString &target, const QString &measured) {
     std::printf("| %s | %s | %s |\n", qPrintable(figure), qPrintable(target), qPrintable(measured));
     std::fflush(stdout);
+}
+
+// This process's resident memory in MB, -1 when it cannot be read.
+inline double residentMb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return -1;
 }
 
 } // namespace kapparo::bench

@@ -12,7 +12,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTimer>
 
 #include <cstdio>
@@ -28,16 +27,6 @@ double cpuMs() {
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
-long residentKb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
-
 void serveFeed(test::LocalServer &server) {
     server.serve(QStringLiteral("/forecast/html/images/juyo-j.csv"),
                  test::sampleDemandFile(QDateTime::currentDateTime()));
@@ -51,7 +40,7 @@ void serveFeed(test::LocalServer &server) {
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     registerFontSubstitutions();
-    const long rssAtStart = residentKb();
+    const double rssAtStart = bench::residentMb();
 
     test::LocalServer server;
     serveFeed(server);
@@ -67,7 +56,7 @@ int main(int argc, char *argv[]) {
     window.StartABC();
     QApplication::processEvents();
     const double startMs = wall.nsecsElapsed() / 1e6;
-    const long rssIdle = residentKb();
+    const double rssIdle = bench::residentMb();
 
     // One whole refresh, averaged.
     const int rounds = 50;
@@ -97,7 +86,7 @@ int main(int argc, char *argv[]) {
     const auto ms = [](double value, int decimals) {
         return QStringLiteral("%1 ms").arg(value, 0, 'f', decimals);
     };
-    const auto mb = [](double kb) { return QStringLiteral("%1 MB").arg(kb / 1024.0, 0, 'f', 1); };
+    const auto mb = [](double value) { return QStringLiteral("%1 MB").arg(value, 0, 'f', 1); };
     bench::reportFigure(QStringLiteral("start to first complete refresh on screen"),
                         QStringLiteral("<= 500 ms"), ms(startMs, 2));
     bench::reportFigure(QStringLiteral("one whole refresh against local servers, CPU time"),

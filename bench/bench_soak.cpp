@@ -11,7 +11,6 @@
 #include "ui/Window1.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QSet>
 #include <QTimer>
 
@@ -52,16 +51,6 @@ qsizetype objectsAlive() {
     return g_alive.size();
 }
 
-double residentMb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return -1;
-}
-
 struct Snapshot {
     double rssMb;
     qsizetype items;
@@ -70,7 +59,7 @@ struct Snapshot {
 };
 
 Snapshot snapshot(const Window1 &window) {
-    return {residentMb(), window.items.size(), menuEntriesAlive(), objectsAlive()};
+    return {bench::residentMb(), window.items.size(), menuEntriesAlive(), objectsAlive()};
 }
 
 } // namespace
