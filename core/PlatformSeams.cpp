@@ -17,7 +17,9 @@ void WidgetMessageBoxes::showMessage(const QString &text) {
     box.exec();
 }
 
-void ApplicationQuitter::quit(int exitCode) { QCoreApplication::exit(exitCode); }
+void ApplicationQuitter::quit(int exitCode) {
+    QCoreApplication::exit(exitCode);
+}
 
 QString defaultPrefFolder() {
 #ifdef Q_OS_MACOS
@@ -35,13 +37,6 @@ QString defaultResourcesDir() {
             return QDir::cleanPath(candidate);
     }
     return QStringLiteral(KAPPARO_RESOURCES_DIR);
-}
-
-QString displayText(const QString &text) {
-    QString shown = text;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    shown.replace(CR, QChar(u'\n'));
-    return shown;
 }
 
 } // namespace kapparo

@@ -29,7 +29,4 @@ QString defaultPrefFolder();
 // The pictures folder: beside an installed executable first, then the build tree's copy.
 QString defaultResourcesDir();
 
-// Texts keep CR as their line break; widgets and notification servers break at LF.
-QString displayText(const QString &text);
-
 } // namespace kapparo

@@ -30,6 +30,13 @@ double leadingNumber(const QString &text) {
     return ok && std::isfinite(value) ? value : 0;
 }
 
+QString displayText(const QString &text) {
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(CR, QChar(u'\n'));
+    return shown;
+}
+
 int leadingInt(const QString &text) {
     const double value = std::trunc(leadingNumber(text));
     if (value >= double(std::numeric_limits<int>::max()))

@@ -14,4 +14,7 @@ int leadingInt(const QString &text);
 // The single carriage return that breaks lines inside the product's texts.
 inline constexpr QChar CR = QChar(13);
 
+// Texts keep CR as their line break; widgets and notification servers break at LF.
+QString displayText(const QString &text);
+
 } // namespace kapparo

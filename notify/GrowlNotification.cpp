@@ -6,12 +6,6 @@ namespace kapparo {
 
 namespace {
 
-QString withLineFeeds(QString text) {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(CR, QChar(u'\n'));
-    return text;
-}
-
 // Urgency levels of the desktop service: 0 low, 1 normal, 2 critical.
 uchar urgencyFor(int priority) {
     return priority < 0 ? 0 : priority == 0 ? 1 : 2;
@@ -48,8 +42,8 @@ DesktopNotification desktopNotification(const QString &applicationName,
                                         const GrowlNotification &notification, bool bodyMarkup) {
     DesktopNotification desktop;
     desktop.appName = applicationName;
-    desktop.summary = withLineFeeds(notification.Title);
-    desktop.body = withLineFeeds(notification.Description);
+    desktop.summary = displayText(notification.Title);
+    desktop.body = displayText(notification.Description);
     if (bodyMarkup)
         desktop.body = desktop.body.toHtmlEscaped();
     desktop.hints.insert(QStringLiteral("urgency"),

@@ -1,6 +1,6 @@
 #include "ui/Widgets.h"
 
-#include "core/PlatformSeams.h"
+#include "core/Text.h"
 
 #include <QDir>
 #include <QFileInfo>
