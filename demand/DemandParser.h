@@ -13,6 +13,13 @@ inline const QString kFatalFormatMessage =
     QStringLiteral("申し訳ありませんが、東京電力のデータベース形式に大きな変更があったようです。そ"
                    "のため、終了します。");
 
+// Which reader a demand text is for.
+enum class DemandLayout {
+    Y2011,   // Tokyo's file of July 2011 (juyo-j.csv)
+    Today,   // the operators' common layout of today ("DATE,TIME," tables found by column names)
+    Unknown, // neither: a failed refresh for today's areas
+};
+
 // What one demand file says. Values the file does not provide stay unset, so that the caller
 // keeps its previous ones.
 struct DemandParse {
@@ -29,6 +36,15 @@ struct DemandParse {
                             // "hour" mode
     QList<QStringList> hourly, fiveMinute; // rows in file order, fields 1..n at index 0..n-1
     int linesRead = 0;                     // lines classified (at most kMaxDemandLines)
+
+    DemandLayout layout = DemandLayout::Y2011;
+    // The day's peak supply block; in the 2011 layout the same figure as capacity. In today's
+    // layout capacity is the supply the chosen row's percentage is taken over (that hour's
+    // supply, or the peak supply where the hour has none).
+    std::optional<qint32> peakSupply;
+    // In today's layout the rows are normalised: hourly rows to [date, time, actual, forecast,
+    // usage, supply] and five-minute rows to [date, time, actual], "" where the file has no such
+    // column. 2011 hourly rows are [date, time, actual, forecast], five-minute [date, time, actual].
 };
 
 // Lines beyond this one are not read.
