@@ -65,7 +65,16 @@ struct Feed {
     std::unique_ptr<LocalServer> server;
 };
 
-enum class Fault { ServerDown, Stalled, ClosedMidBody, NotFoundHtml, HugeFile, RefusedProxy };
+enum class Fault {
+    ServerDown,
+    Stalled,
+    ClosedMidBody,
+    NotFoundHtml,
+    ServerError,
+    HtmlPage,
+    HugeFile,
+    RefusedProxy
+};
 
 } // namespace
 
@@ -88,8 +97,11 @@ void TestFaults::refreshSurvives_data() {
     QTest::newRow("closed mid-body") << Fault::ClosedMidBody << true << false << false;
     QTest::newRow("5 MB demand file") << Fault::HugeFile << false << false << false;
     QTest::newRow("refused proxy") << Fault::RefusedProxy << true << true << false;
-    // An error page is a reply like any other; one without CR LF is taken for a changed format.
-    QTest::newRow("404 HTML page") << Fault::NotFoundHtml << false << false << true;
+    // An error status is a failed download, and the next tick tries again.
+    QTest::newRow("404 HTML page") << Fault::NotFoundHtml << true << false << false;
+    QTest::newRow("500 with a demand file's bytes") << Fault::ServerError << true << false << false;
+    // A page served as a success without CR LF is taken for a changed format.
+    QTest::newRow("200 HTML page") << Fault::HtmlPage << false << false << true;
 }
 
 void TestFaults::refreshSurvives() {
@@ -128,6 +140,12 @@ void TestFaults::refreshSurvives() {
     }
     case Fault::NotFoundHtml:
         feed->server->notFound(kDemandPath);
+        break;
+    case Fault::ServerError:
+        feed->server->serve(kDemandPath, realDemandFile(), 500);
+        break;
+    case Fault::HtmlPage:
+        feed->server->serve(kDemandPath, LocalServer::notFoundBody());
         break;
     case Fault::RefusedProxy:
         window.PrefSet[4] = QStringLiteral("1");
