@@ -13,6 +13,8 @@ cpack --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1
 debs=("$work"/out/*.deb)
 [ -f "${debs[0]}" ] || fail "no .deb produced"
 dpkg-deb --field "${debs[0]}" Package Version Depends
+# Qt's TLS plugin opens OpenSSL only at run time: https needs it named.
+dpkg-deb --field "${debs[0]}" Depends | grep -qw libssl3 || fail "the package does not depend on libssl3"
 
 root=$work/root
 dpkg -x "${debs[0]}" "$root"
