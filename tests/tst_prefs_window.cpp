@@ -1,3 +1,4 @@
+#include "core/Areas.h"
 #include "prefs/PrefSlots.h"
 #include "prefs/WindowPreference.h"
 #include "tests/support/LocalServer.h"
@@ -7,10 +8,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimeZone>
 #include <QTimer>
 
 #include <memory>
@@ -253,6 +256,11 @@ private slots:
             {"PopupMenu31", {252, 265, 114, 20}, "自宅|家族|別荘|勤務先|恋人宅|愛人宅|病院"},
             {"PopupMenu32", {372, 265, 120, 20}, nullptr},
             {"PopupMenu33", {181, 303, 262, 20}, "起動時、モニタ表示する|起動時、モニタ表示しない"},
+            {"StaticText13", {-7, 343, 165, 20}, "エリア："},
+            {"PopupMenu35",
+             {181, 339, 262, 20},
+             "東京電力（2011年形式）|北海道エリア|東北エリア|東京エリア|中部エリア|北陸エリア|"
+             "関西エリア|中国エリア|四国エリア|九州エリア|沖縄エリア"},
             {"PushButton2", {250, 430, 116, 20}, "Cancel"},
             {"PushButton1", {372, 430, 116, 20}, "設定"},
         };
@@ -517,6 +525,65 @@ private slots:
         QVERIFY(session.window1->findChildren<WindowPreference *>().isEmpty());
         QCoreApplication::processEvents();
         QCOMPARE(demand.downloads(), 1);
+    }
+
+    void areaPopup_data() {
+        QTest::addColumn<QByteArray>("areaFile"); // empty: no file
+        QTest::addColumn<QString>("area");        // what the file means
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("save"); // else Cancel
+        const QString legacy = QStringLiteral("東京電力（2011年形式）");
+        QTest::newRow("no file, saved") << QByteArray() << "tokyo2011" << legacy << true;
+        QTest::newRow("no file, cancelled") << QByteArray() << "tokyo2011" << legacy << false;
+        QTest::newRow("unknown key")
+            << QByteArray("<area>x</area>\r") << "tokyo2011" << legacy << true;
+        QTest::newRow("Kansai, saved") << QByteArray("<area>kansai</area>\r") << "kansai"
+                                       << "関西エリア" << true;
+        QTest::newRow("Kansai, cancelled") << QByteArray("<area>kansai</area>\r") << "kansai"
+                                           << "関西エリア" << false;
+    }
+    void areaPopup() {
+        QFETCH(QByteArray, areaFile);
+        QFETCH(QString, area);
+        QFETCH(QString, shown);
+        QFETCH(bool, save);
+        test::TestEnvironment env;
+        test::LocalServer server;
+        env.services.endpoints.areaBase = server.baseUrl();
+        env.clock.at = QDateTime(QDate(2026, 2, 5), QTime(14, 3), QTimeZone("Asia/Tokyo"));
+        const QString areaPath = QDir(env.prefDir.path()).filePath(kAreaFileName);
+        if (!areaFile.isEmpty()) {
+            QFile file(areaPath);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(areaFile);
+        }
+        Window1 window1(env.services, QString());
+        fillSlots(window1.PrefSet, QString());
+        window1.showPreferences();
+        auto *window = window1.findChild<WindowPreference *>();
+        QVERIFY(window);
+        QCOMPARE(window->PopupMenu35->currentText(), shown);
+
+        edit(window, {"PopupMenu35=北海道エリア"});
+        if (save)
+            window->PushButton1->click();
+        else
+            window->PushButton2->click();
+        QFile file(areaPath);
+        QCOMPARE(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(),
+                 save ? QByteArray("<area>hokkaido</area>\r") : areaFile);
+        QCOMPARE(window1.area().key, save ? QStringLiteral("hokkaido") : area);
+        // "設定" refreshes at once from the new area's file of Japan's day; the preference file
+        // keeps its 18 lines.
+        QStringList fetched;
+        for (const auto &request : server.requests()) {
+            if (request.method == "GET")
+                fetched << request.path;
+        }
+        QCOMPARE(fetched, save ? QStringList{"/area/data/juyo_01_20260205.csv"} : QStringList());
+        QCOMPARE(env.readPrefFile().count('\r'), save ? 18 : 0);
+        QCOMPARE(window1.windowTitle(), save ? QStringLiteral("Kapparo for Mac（北海道エリア）")
+                                             : mainWindowTitle(window1.area()));
     }
 
     void oneInstance() {
