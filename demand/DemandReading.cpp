@@ -7,8 +7,7 @@ namespace kapparo {
 namespace {
 
 bool hasRow(const DemandReading &reading) {
-    return reading.kind == DemandReading::Kind::Read && reading.parse.rowChosen &&
-           reading.parse.row > 0;
+    return reading.kind == DemandReading::Kind::Read && hasPublishedRow(reading.parse);
 }
 
 } // namespace
@@ -42,14 +41,13 @@ DemandReading preferredReading(const DemandReading &today, const DemandReading &
 bool showsRow(const DemandParse &parse) {
     if (parse.layout != DemandLayout::Today)
         return parse.rowChosen;
-    return parse.rowChosen && parse.row > 0;
+    return parse.rowChosen && hasPublishedRow(parse);
 }
 
 QString companyMessage(const DemandParse &parse, const QDateTime &japanNow) {
     if (parse.layout != DemandLayout::Today)
         return parse.message;
-    Q_UNUSED(japanNow); // the frozen-stamp note comes with today's reader
-    return {};
+    return frozenStampNote(parse, japanNow);
 }
 
 } // namespace kapparo
