@@ -83,7 +83,8 @@ int main(int argc, char *argv[]) {
         for (const kapparo::Area &area : kapparo::shippedAreaTable()) {
             if (area.isLegacy())
                 continue;
-            for (const QDate day : {japanNow.date(), japanNow.date().addDays(-1)})
+            // Today's last: a file name without the day is today's file.
+            for (const QDate day : {japanNow.date().addDays(-1), japanNow.date()})
                 files.insert(kapparo::areaFileUrl(area, day, onFeed).path(), {area, day});
         }
         return files;
