@@ -10,6 +10,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QHash>
 #include <QRandomGenerator>
 #include <QSaveFile>
@@ -58,6 +59,10 @@ int main(int argc, char *argv[]) {
     options.addOption({QStringLiteral("record"),
                        QStringLiteral("Keep the demand file of the latest request in this file."),
                        QStringLiteral("file")});
+    options.addOption({QStringLiteral("area-file"),
+                       QStringLiteral("Serve this file, as it is, as the area's file of today and "
+                                      "the day before (repeatable)."),
+                       QStringLiteral("key=file")});
     options.process(app);
 
     LocalServer server(nullptr, quint16(options.value(QStringLiteral("port")).toUInt()));
@@ -73,6 +78,17 @@ int main(int argc, char *argv[]) {
     const QByteArray page = samplePage(
         QStringLiteral("でんき予報（サンプル）"),
         QStringLiteral("本日の電力需給の見通しです。ピーク時の使用率は約85%の見込みです。"));
+
+    // Files given on the command line stand in for the generated ones of their areas.
+    QHash<QString, QByteArray> givenFiles;
+    for (const QString &given : options.values(QStringLiteral("area-file"))) {
+        QFile file(given.section(u'=', 1));
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "kapparo_feed: cannot read %s\n", qPrintable(file.fileName()));
+            return 1;
+        }
+        givenFiles.insert(given.section(u'=', 0, 0), file.readAll());
+    }
 
     // The areas' files and pages, at the paths their addresses have on the feed.
     kapparo::Endpoints onFeed{server.baseUrl(), server.baseUrl(), server.baseUrl(),
@@ -90,6 +106,11 @@ int main(int argc, char *argv[]) {
         return files;
     };
     const auto serveArea = [&](const QString &path, const kapparo::Area &area, QDate day) {
+        if (givenFiles.contains(area.key)) {
+            server.serve(path, givenFiles.value(area.key), 200,
+                         {{"Content-Type", "text/csv; charset=Shift_JIS"}});
+            return;
+        }
         const QDateTime japanNow = kapparo::japanTime(QDateTime::currentDateTime());
         const int jitter = int(QRandomGenerator::global()->bounded(-3, 4));
         server.serve(path,
