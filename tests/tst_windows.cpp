@@ -1,3 +1,4 @@
+#include "core/QtTranslations.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/TestSeams.h"
 #include "ui/MenuBar1.h"
@@ -12,7 +13,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
+
+#include <memory>
 
 using namespace kapparo;
 
@@ -134,6 +141,53 @@ private slots:
         bar->EditCut->trigger();
         QCOMPARE(field.text(), QStringLiteral("example"));
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("proxy."));
+    }
+
+    // Qt's own texts, here a text field's context menu, are Japanese once Qt's translations are
+    // loaded, whatever the locale (the tests run in C.UTF-8); without them they stay English.
+    void qtTranslations_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<int>("catalogues");
+        QTest::addColumn<QStringList>("menu");
+        const QStringList japanese = {"元に戻す", "やり直す", "切り取り",    "コピー",
+                                      "貼り付け", "削除",     "すべてを選択"};
+        const QStringList english = {"Undo",  "Redo",   "Cut",       "Copy",
+                                     "Paste", "Delete", "Select All"};
+        // Debian's qt6-translations-l10n (tools/setup) has Qt's widgets in Japanese, not yet the
+        // web engine.
+        QTest::newRow("Qt's translations folder")
+            << QLibraryInfo::path(QLibraryInfo::TranslationsPath) << 1 << japanese;
+        QTest::newRow("empty folder") << QString() << 0 << english;
+        QTest::newRow("no such folder")
+            << QStringLiteral("/nonexistent/translations") << 0 << english;
+    }
+    void qtTranslations() {
+        QFETCH(QString, folder);
+        QFETCH(int, catalogues);
+        QFETCH(QStringList, menu);
+        QTemporaryDir empty;
+        const QList<QTranslator *> installed =
+            installQtTranslations(folder.isEmpty() ? empty.path() : folder);
+        const auto removeThem = qScopeGuard([&] {
+            for (QTranslator *translator : installed) {
+                QCoreApplication::removeTranslator(translator);
+                delete translator;
+            }
+        });
+        QCOMPARE(installed.size(), catalogues);
+
+        QLineEdit field;
+        std::unique_ptr<QMenu> contextMenu(field.createStandardContextMenu());
+        QStringList shown;
+        for (const QAction *action : contextMenu->actions()) {
+            if (action->isSeparator())
+                continue;
+            // Without the shortcut letter ("(&U)" or "&") and the key after the tab.
+            QString text = action->text().section(u'\t', 0, 0);
+            text.remove(QRegularExpression(QStringLiteral("\\(&.\\)$"))).remove(u'&');
+            shown << text;
+        }
+        QCOMPARE(shown, menu);
     }
 
     void aboutWindowIsSingleAndFreshAfterClosing() {
