@@ -1,4 +1,5 @@
 #include "core/QtTranslations.h"
+#include "menubar/MyCocoaMBS.h"
 #include "prefs/PrefSlots.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/SampleOutage.h"
@@ -605,28 +606,37 @@ private slots:
     }
 
     // Texts from the servers and the preference file are shown character for character: markup
-    // in them neither formats the label nor makes it open the file an image names.
+    // in them neither formats the label nor makes it open the file an image names. The tray
+    // menu repeats some of them on one line each.
     void outsideTextIsPlain_data() {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("shown"); // "PROBE" stands for the image file's path
+        QTest::addColumn<QString>("shown");     // "PROBE" stands for the image file's path
+        QTest::addColumn<QString>("menuEntry"); // the tray menu's action text; "" for none
         QTest::newRow("company message")
             << "TepcoMessage"
-            << "<h1 style='color:red'>停電中</h1><b>太字</b><img src='PROBE'> [東京電力より]";
+            << "<h1 style='color:red'>停電中</h1><b>太字</b><img src='PROBE'> [東京電力より]"
+            << "";
         QTest::newRow("demand figure") << "StaticText1"
+                                       << "　使用電気量：3000<u>万kW [13:00〜14:00]"
                                        << "　使用電気量：3000<u>万kW [13:00〜14:00]";
         QTest::newRow("file's stamp") << "StaticTextDATE"
-                                      << "<b>2011/7/1</b> <i>14:05</i>:00 公式情報";
+                                      << "<b>2011/7/1</b> <i>14:05</i>:00 公式情報"
+                                      << "";
+        // In menus a tab would start the shortcut column and '&' mark a shortcut letter.
         QTest::newRow("place name and outage text")
             << "StaticTextA1"
-            << "<b>自宅</b>：グループ1A：停電<i>6時20分～10時00分</i><img src='PROBE'>";
+            << "<b>自宅</b>：グループ1A：停電<i>6時20分～10時00分</i>\t&amp;<img src='PROBE'>"
+            << "<b>自宅</b>：グループ1A：停電<i>6時20分～10時00分</i> &&amp;<img src='PROBE'>";
     }
     void outsideTextIsPlain() {
         QFETCH(QString, name);
         QFETCH(QString, shown);
+        QFETCH(QString, menuEntry);
         QTemporaryDir probeDir(QDir::tempPath() + QStringLiteral("/kapparoprobeXXXXXX"));
         const QString probe = probeDir.filePath(QStringLiteral("probe.png"));
         QImage(8, 8, QImage::Format_RGB32).save(probe);
         shown.replace(QStringLiteral("PROBE"), probe);
+        menuEntry.replace(QStringLiteral("PROBE"), probe);
 
         test::TestEnvironment env;
         test::LocalServer server;
@@ -640,7 +650,7 @@ private slots:
                                 QStringLiteral("<b>2011/7/1</b> <i>14:05</i> UPDATE")));
         QByteArray outage = test::sampleOutageReply(1300000000);
         outage.replace(QStringLiteral("<All>グループ1-A 6時20分～10時00分</All>").toUtf8(),
-                       QStringLiteral("<All><i>6時20分～10時00分</i><img src='%1'></All>")
+                       QStringLiteral("<All><i>6時20分～10時00分</i>\t&amp;<img src='%1'></All>")
                            .arg(probe)
                            .toUtf8());
         server.serve(env.services.endpoints.outageSchedule().path(), outage);
@@ -662,6 +672,11 @@ private slots:
         QCOMPARE(label->textFormat(), Qt::PlainText);
         QCOMPARE(label->QLabel::text(), shown);
         QCOMPARE(watch.accesses(), 0);
+        QStringList menuTexts;
+        for (const MyCocoaMenuItemMBS *item : window.items)
+            if (item->text() == label->text())
+                menuTexts << item->action()->text();
+        QCOMPARE(menuTexts, menuEntry.isEmpty() ? QStringList() : QStringList{menuEntry});
         // The watch does see a read.
         QFile file(probe);
         QVERIFY(file.open(QIODevice::ReadOnly) && !file.readAll().isEmpty());
