@@ -59,12 +59,15 @@ printf '%s\r' '<prefversion>1</prefversion>' '<period>5</period>' '<growlon>1</g
   '<tepcomode>hour</tepcomode>' >"$pref"
 cp "$pref" "$work/pref.before"
 
-# The forecast window's web engine refuses to start as root with its sandbox; tests only.
-sandbox=()
-[ "$(id -u)" -ne 0 ] || sandbox=(QTWEBENGINE_DISABLE_SANDBOX=1)
-env HOME="$home" XDG_CONFIG_HOME="$home/.config" QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8 "${sandbox[@]}" \
-  "$app" >"$out/kapparo.log" 2>&1 &
-app_pid=$!
+# Starts kapparo in the temporary home, its output into the file $1, extra environment after it.
+start_app() {
+  local log=$1
+  shift
+  env HOME="$home" XDG_CONFIG_HOME="$home/.config" QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8 "$@" \
+    "$app" >"$log" 2>&1 &
+  app_pid=$!
+}
+start_app "$out/kapparo.log"
 
 # The first refresh is complete once the notification has arrived and the tray icon is docked.
 await 300 grep -q 'juyo-j.csv' "$out/feed.log" || fail "no demand request reached the feed"
@@ -116,8 +119,11 @@ titles() {
     xdotool getwindowname "$id"
   done
 }
-# Not grep -q: it would stop reading early and fail the pipe.
-has_title() { titles | grep -xF "$1" >/dev/null; }
+# Whether a window has exactly this title; every listing that shows it is kept in titles.txt.
+has_title() {
+  titles >"$work/titles.now"
+  grep -qxF "$1" "$work/titles.now" && cat "$work/titles.now" >>"$out/titles.txt"
+}
 main=$(xdotool search --onlyvisible --name '^Kapparo for Mac$' | head -n 1)
 # Chooses the nth entry of the menu "システム" (separators are skipped). Without a window
 # manager the last window shown lies on top, so the main window is raised first.
@@ -146,27 +152,43 @@ xdotool mousemove --window "$prefs" 400 111 click 3
 sleep 1
 import -window root "$out/context-menu.png"
 xdotool key Escape
+sleep 1
+import -window root "$out/windows.png"
+
+# Chooses "終了", the last entry of the tray item's menu, and waits for the program to end.
+quit_from_tray() {
+  xdotool mousemove --window "$(tray_item)" 8 8 click 3
+  sleep 1
+  import -window root "$1"
+  xdotool key Up Return
+  local status=0
+  timeout 20 tail --pid="$app_pid" -f /dev/null || fail "kapparo did not end after 終了"
+  wait "$app_pid" || status=$?
+  [ "$status" -eq 0 ] || fail "kapparo ended with exit code $status"
+}
+quit_from_tray "$out/menu.png"
+cmp -s "$pref" "$work/pref.before" || fail "the preference file changed"
+
+# A second run for the forecast window. Its web engine draws through OpenGL, here Mesa's software
+# driver, which is unloaded before the leak check can name it; so this run alone does not check
+# for leaks, and the web engine's mismatched deletes (its own code) are not reported. The engine
+# refuses to start as root with its sandbox; tests only.
+forecast_env=(ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0:new_delete_type_mismatch=0")
+[ "$(id -u)" -ne 0 ] || forecast_env+=(QTWEBENGINE_DISABLE_SANDBOX=1)
+start_app "$out/kapparo-forecast.log" "${forecast_env[@]}"
+await 300 bash -c "xwininfo -id $panel -tree | grep -qF '(\"kapparo\" \"Kapparo\")'" ||
+  fail "the second run's tray item is not docked in the tray"
+await 100 has_title 'Kapparo for Mac' || fail "the second run's main window is not shown"
+main=$(xdotool search --onlyvisible --name '^Kapparo for Mac$' | head -n 1)
 # The forecast button lies 30 pixels above the bottom edge of the expanded window.
-xdotool windowraise "$main"
 eval "$(xdotool getwindowgeometry --shell "$main")"
 xdotool mousemove --window "$main" 139 $((HEIGHT - 30)) click 1
 await 300 has_title '東京電力' || fail "no window titled 東京電力; titles:
 $(titles)"
-titles >"$out/titles.txt"
+sleep 1
+import -window root "$out/forecast.png"
+quit_from_tray "$out/menu-forecast.png"
+
 grep -qxF 'Kapparo for Mac' "$out/titles.txt" || fail "the main window's title changed"
 ! grep -F ' — ' "$out/titles.txt" || fail "a window title carries a second name"
-sleep 1
-import -window root "$out/windows.png"
-
-# "終了" is the last entry of the tray item's menu.
-icon=$(tray_item)
-xdotool mousemove --window "$icon" 8 8 click 3
-sleep 1
-import -window root "$out/menu.png"
-xdotool key Up Return
-status=0
-timeout 20 tail --pid="$app_pid" -f /dev/null || fail "kapparo did not end after 終了"
-wait "$app_pid" || status=$?
-[ "$status" -eq 0 ] || fail "kapparo ended with exit code $status"
-cmp -s "$pref" "$work/pref.before" || fail "the preference file changed"
 echo "requests, notification, window titles, screenshots and quit as expected; output in $out"
