@@ -119,7 +119,8 @@ private slots:
         server.serve(local.demandFile().path(), test::sampleDemandFile(env.clock.at));
         server.serve(local.outageSchedule().path(), test::sampleOutageReply(1300000000));
         env.services.endpoints = local;
-        env.services.downloadDeadlineMs = 1000;
+        // Long enough that the commands below surely arrive while the check waits.
+        env.services.downloadDeadlineMs = 3000;
         Window1 window(env.services, readPrefText(env.prefDir.path()));
         auto *bar = qobject_cast<MenuBar1 *>(window.menuBar());
         QVERIFY(bar);
@@ -138,6 +139,7 @@ private slots:
         };
         bool asked = false;
         int windowsWhileWaiting = -1;
+        bool stillWaiting = false;
         QStringList requestsWhileWaiting;
         connect(&server, &test::LocalServer::requestReceived, &window,
                 [&](const test::LocalServer::Request &request) {
@@ -145,7 +147,7 @@ private slots:
                         return;
                     asked = true;
                     // Runs inside the version check's own wait, as the user's clicks would.
-                    QTimer::singleShot(50, &window, [&] {
+                    QTimer::singleShot(0, &window, [&] {
                         if (fromTray)
                             window.dispatchMenuTag(kTagPreferences);
                         else
@@ -155,6 +157,7 @@ private slots:
                         bar->CHECKVER->trigger();
                         windowsWhileWaiting = preferenceWindows();
                         requestsWhileWaiting = paths();
+                        stillWaiting = window.Systemmode.isEmpty();
                     });
                 });
 
@@ -162,6 +165,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(window.Systemmode, QStringLiteral("Mac"), 20000);
         QTRY_VERIFY(!window.isRefreshing());
         QVERIFY(asked);
+        QVERIFY(stillWaiting);
         QCOMPARE(windowsWhileWaiting, 0);
         for (const QString &request : requestsWhileWaiting)
             QVERIFY2(request.endsWith(versionPath), qPrintable(request));
