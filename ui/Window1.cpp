@@ -165,8 +165,8 @@ void Window1::buildControls() {
 
 void Window1::Event_Open() {
     // The first refresh runs inside the start-up sequence; show the window while it waits,
-    // unless the preferences keep it hidden at start-up.
-    // Shown before the slots are filled: until then the user's commands cannot act on them.
+    // unless the preferences keep it hidden at start-up. The slots are still empty then, so
+    // the user's commands cannot act on them yet.
     m_awaitingSlots = true;
     if (StandardExtraction(m_preftext, kPrefKeys[16]) != u"off")
         show();
@@ -267,7 +267,7 @@ bool Window1::admit(SlotCommand command) {
     switch (commandTiming(command, !m_awaitingSlots)) {
     case CommandTiming::Now:
         return true;
-    case CommandTiming::WhenSlotsFilled:
+    case CommandTiming::WhenSlotsFilled: // the preferences window, the only one that waits
         m_preferencesHeld = true;
         return false;
     case CommandTiming::Dropped:
