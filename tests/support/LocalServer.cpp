@@ -122,6 +122,13 @@ void LocalServer::startProxy(bool on) {
     m_proxy = on;
 }
 
+void LocalServer::shutDown() {
+    m_server->close();
+    const auto sockets = findChildren<QTcpSocket *>();
+    for (QTcpSocket *socket : sockets)
+        socket->disconnectFromHost();
+}
+
 QByteArray LocalServer::notFoundBody() {
     return "<!DOCTYPE HTML PUBLIC \"-//IETF//DTD HTML 2.0//EN\">\n<html><head>\n<title>404 Not "
            "Found</title>\n</head><body>\n<h1>Not Found</h1>\n<p>The requested URL was not found "

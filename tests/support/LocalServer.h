@@ -70,6 +70,9 @@ public:
     // Proxy mode: absolute-form requests are forwarded to their target host and port.
     void startProxy(bool on = true);
 
+    // Stops listening and closes every connection still open, as a server that went down.
+    void shutDown();
+
     QList<Request> requests() const { return m_requests; }
     void clearRequests() { m_requests.clear(); }
     // Runs an event loop until at least n requests have arrived or ms have passed.
