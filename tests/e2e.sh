@@ -34,7 +34,8 @@ await() {
   return 1
 }
 
-"$feed" --port "$port" --log --record "$work/demand.csv" >"$out/feed.log" 2>&1 &
+# Figures up to a fixed afternoon time: at any hour of the test run the file has complete hours.
+"$feed" --port "$port" --time 14:30 --log --record "$work/demand.csv" >"$out/feed.log" 2>&1 &
 pids+=($!)
 await 100 grep -q '^http' "$out/feed.log" || fail "the sample feed did not start on port $port"
 

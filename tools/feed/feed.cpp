@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QRandomGenerator>
 #include <QSaveFile>
+#include <QTimeZone>
 #include <QTextStream>
 
 #include <cstdio>
@@ -63,7 +64,26 @@ int main(int argc, char *argv[]) {
                        QStringLiteral("Serve this file, as it is, as the area's file of today and "
                                       "the day before (repeatable)."),
                        QStringLiteral("key=file")});
+    options.addOption({QStringLiteral("time"),
+                       QStringLiteral("Publish the figures up to this time of today (H:MM) "
+                                      "instead of up to now."),
+                       QStringLiteral("time")});
     options.process(app);
+    // The time of day the figures are published up to: now, or the one given.
+    const QTime fixedTime =
+        QTime::fromString(options.value(QStringLiteral("time")), QStringLiteral("H:mm"));
+    if (options.isSet(QStringLiteral("time")) && !fixedTime.isValid()) {
+        std::fprintf(stderr, "kapparo_feed: --time wants H:MM\n");
+        return 1;
+    }
+    const auto localNow = [&] {
+        const QDateTime now = QDateTime::currentDateTime();
+        return fixedTime.isValid() ? QDateTime(now.date(), fixedTime) : now;
+    };
+    const auto japanNowOf = [&] {
+        const QDateTime now = kapparo::japanTime(QDateTime::currentDateTime());
+        return fixedTime.isValid() ? QDateTime(now.date(), fixedTime, now.timeZone()) : now;
+    };
 
     LocalServer server(nullptr, quint16(options.value(QStringLiteral("port")).toUInt()));
     if (!server.isListening()) {
@@ -94,7 +114,7 @@ int main(int argc, char *argv[]) {
     kapparo::Endpoints onFeed{server.baseUrl(), server.baseUrl(), server.baseUrl(),
                               server.baseUrl()};
     const auto areaFiles = [&] {
-        const QDateTime japanNow = kapparo::japanTime(QDateTime::currentDateTime());
+        const QDateTime japanNow = japanNowOf();
         QHash<QString, QPair<kapparo::Area, QDate>> files;
         for (const kapparo::Area &area : kapparo::shippedAreaTable()) {
             if (area.isLegacy())
@@ -111,7 +131,7 @@ int main(int argc, char *argv[]) {
                          {{"Content-Type", "text/csv; charset=Shift_JIS"}});
             return;
         }
-        const QDateTime japanNow = kapparo::japanTime(QDateTime::currentDateTime());
+        const QDateTime japanNow = japanNowOf();
         const int jitter = int(QRandomGenerator::global()->bounded(-3, 4));
         server.serve(path,
                      kapparo::test::sampleTodayFile(day, japanNow, areaPeak(area.key), jitter), 200,
@@ -132,7 +152,7 @@ int main(int argc, char *argv[]) {
     // Every request gets freshly generated figures for the current time of day.
     const QString record = options.value(QStringLiteral("record"));
     const auto refresh = [&] {
-        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime now = localNow();
         const int jitter = int(QRandomGenerator::global()->bounded(-20, 21));
         const QByteArray demand = kapparo::test::sampleDemandFile(now, capacity, jitter);
         server.serve(QStringLiteral("/forecast/html/images/juyo-j.csv"), demand, 200,
