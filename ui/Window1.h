@@ -2,12 +2,15 @@
 
 #include "core/Seams.h"
 #include "core/WebRetrieval.h"
+#include "demand/DemandChart.h"
 
 #include <QColor>
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
+
+#include <optional>
 
 class QPushButton;
 class QTimer;
@@ -23,6 +26,7 @@ class PictureCanvas;
 class TextLabel;
 class Window2;
 class WindowAbout;
+class WindowChart;
 
 // The main window "Kapparo for Mac" and the application's controller. It holds the run-time
 // state under its documented names; each working method orchestrates the subsystems' own
@@ -114,6 +118,11 @@ public:
     void _CHECKVER_Action() { CheckUpdate(1); }
     void BevelButton1_Action() { showForecast(); }
 
+    // The chart window of the day's figures (Window1Chart.cpp): from the 「表示」 menu and a click
+    // on the percentage or the bar.
+    void showChart();
+    void _CHART_Action() { showChart(); }
+
     // One of the three downloads, with the proxy of the preferences and the services' deadline;
     // empty on failure.
     QByteArray download(Resource resource);
@@ -139,6 +148,9 @@ private:
     bool showDemand(const QString &text);
     void showConnectionError();
     void showCheckTime(const QDateTime &checkTime);
+    // Keeps a good demand file's tables for the chart and redraws the chart when it is open.
+    void keepForChart(const DemandParse &parse, const QString &mode);
+    void connectChartClicks();
     TextLabel *addLabel(const char *name, QRect geometry, const QString &text);
     PictureCanvas *addCanvas(const char *name, QRect geometry, const QString &fileName);
 
@@ -148,10 +160,12 @@ private:
     bool m_refreshing = false;
     bool m_refreshPending = false;
     bool m_checkingVersion = false;
-    // The About and forecast windows are top-level windows of their own (not kept above this
+    // The About, forecast and chart windows are top-level windows of their own (not kept above this
     // one), created when first shown, destroyed when closed, and closed with this window.
     QPointer<WindowAbout> m_about;
     QPointer<Window2> m_forecast;
+    QPointer<WindowChart> m_chart;
+    std::optional<DemandChartSource> m_chartSource; // the last good demand file
     bool m_quitting = false;
 };
 

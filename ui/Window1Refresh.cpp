@@ -54,6 +54,7 @@ bool Window1::showDemand(const QString &text) {
         lastdate = BasicData[11];
     }
     StaticTextDATE->setText(stampText(BasicData[0], BasicData[1]));
+    keepForChart(parse, mode);
     return true;
 }
 
