@@ -21,11 +21,22 @@ std::optional<double> figure(const QStringList &fields, int index) {
     return value;
 }
 
-// Minutes from 0:00 of a row's time ("13:05"), nullopt outside the day.
+bool allDigits(QStringView text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// Minutes from 0:00 of a row's time written as hour and minute ("13:05", "00:00"); nullopt for
+// any other text (a stray line of the file) and outside the day.
 std::optional<int> minuteOfDay(const QString &time) {
-    const int hour = leadingInt(time.section(u':', 0, 0));
-    const int minute = leadingInt(time.section(u':', 1, 1));
-    if (hour < 0 || hour > 23 || minute < 0 || minute > 59)
+    const qsizetype colon = time.indexOf(u':');
+    const QStringView hourText = QStringView(time).left(colon);
+    const QStringView minuteText = QStringView(time).mid(colon + 1);
+    if (colon < 1 || hourText.size() > 2 || minuteText.size() != 2 || !allDigits(hourText) ||
+        !allDigits(minuteText))
+        return std::nullopt;
+    const int hour = hourText.toInt();
+    const int minute = minuteText.toInt();
+    if (hour > 23 || minute > 59)
         return std::nullopt;
     return hour * 60 + minute;
 }
