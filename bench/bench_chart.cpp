@@ -65,19 +65,27 @@ int main(int argc, char *argv[]) {
         std::printf("the chart window did not show\n");
         return 1;
     }
+    QApplication::processEvents();
     chart->repaint();
     const double firstShowMs = wall.nsecsElapsed() / 1e6;
     if (!chart->Chart1)
         std::printf("the chart module was not loaded: the figures are those of the note\n");
 
-    // One update: what a refresh with the window open adds to it.
-    const DemandChartSource source{
-        parseDemand(QStringDecoder("Shift_JIS").decode(file), QStringLiteral("hour")),
-        QStringLiteral("hour"), 5200};
+    // One update: what a refresh with the window open adds to it, between the day at 15:10 and
+    // the same day an hour earlier.
+    const auto sourceAt = [](const QDateTime &at) {
+        const QString text = QStringDecoder("Shift_JIS").decode(test::sampleDemandFile(at));
+        return DemandChartSource{parseDemand(text, QStringLiteral("hour")), QStringLiteral("hour"),
+                                 5200};
+    };
+    const DemandChartSource sources[] = {sourceAt(now.addSecs(-3600)), sourceAt(now)};
+    const DemandChartSource &source = sources[1];
     QList<double> updates;
     for (int i = 0; i < 30; ++i) {
         wall.restart();
-        chart->setChart(demandChart(source));
+        chart->setChart(demandChart(sources[i % 2]));
+        // The chart lays itself out from posted events.
+        QApplication::processEvents();
         chart->repaint();
         updates << wall.nsecsElapsed() / 1e6;
     }
