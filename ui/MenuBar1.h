@@ -11,9 +11,8 @@ namespace kapparo {
 
 // The application menu bar: "システム" with the About window, the version check, the
 // preferences and quitting, "編集" with the standard editing commands, and "表示" with the chart
-// of the day. Its structure never
-// changes. The main window connects the commands of the first and the last menu; the editing
-// commands act on whatever is in front.
+// of the day. Its structure never changes. The main window connects the commands of the first and
+// the last menu; the editing commands act on whatever is in front.
 class MenuBar1 : public QMenuBar {
     Q_OBJECT
 public:

@@ -160,8 +160,8 @@ private:
     bool m_refreshing = false;
     bool m_refreshPending = false;
     bool m_checkingVersion = false;
-    // The About, forecast and chart windows are top-level windows of their own (not kept above this
-    // one), created when first shown, destroyed when closed, and closed with this window.
+    // The About, forecast and chart windows are top-level windows of their own (not kept above
+    // this one), created when first shown, destroyed when closed, and closed with this window.
     QPointer<WindowAbout> m_about;
     QPointer<Window2> m_forecast;
     QPointer<WindowChart> m_chart;

@@ -10,10 +10,8 @@
 #include <QGraphicsLayout>
 #include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
-#include <QHash>
 #include <QLegendMarker>
 #include <QLineSeries>
-#include <QMap>
 #include <QMouseEvent>
 #include <QObject>
 #include <QPen>
