@@ -1,8 +1,10 @@
 // Time per parse of the demand file: the real one-day file (Shift_JIS, decoded once outside the
-// loop, and decode + parse together) and a file of 10000 five-minute lines.
+// loop, and decode + parse together), a file of 10000 five-minute lines, and a real file of
+// today's layout (layout detection, parse and evaluation, as a refresh does them).
 #include "bench/BenchReport.h"
 #include "core/WebRetrieval.h"
 #include "demand/DemandParser.h"
+#include "demand/TodayDemandParser.h"
 #include "demand/UsageEvaluation.h"
 
 #include <QCoreApplication>
@@ -10,6 +12,7 @@
 #include <QFile>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <string_view>
@@ -46,17 +49,30 @@ Figures microsecondsPer(int rounds, const std::function<int()> &work) {
     return figures;
 }
 
+QByteArray fixture(const char *name) {
+    QFile file(QStringLiteral(KAPPARO_FIXTURES_DIR "/") + QLatin1String(name));
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(file.fileName()));
+        std::exit(1);
+    }
+    return file.readAll();
+}
+
+int parseAndEvaluate(const QString &text, const QString &mode, bool today) {
+    const DemandParse parse = today ? parseAnyDemand(text, mode, false) : parseDemand(text, mode);
+    return int(evaluateUsage(mode, parse.rowDemand, parse.rowTime, parse.rowDateTime,
+                             parse.capacity.value_or(0), 0)
+                   .barWidth);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    QFile file(QStringLiteral(KAPPARO_FIXTURES_DIR "/juyo-j_2013-12-12_2320.sjis.csv"));
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "cannot read %s\n", qPrintable(file.fileName()));
-        return 1;
-    }
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = fixture("juyo-j_2013-12-12_2320.sjis.csv");
     const QString real = decodeShiftJis(bytes);
+    // Tokyo's file at 15:40: hours up to 14:00 and five-minute figures up to 15:40 published.
+    const QString today = decodeShiftJis(fixture("tokyo_juyo-d1-j_2026-02-05_1540.csv"));
 
     QString large;
     for (int i = 1; i <= kMaxDemandLines; ++i)
@@ -77,20 +93,24 @@ int main(int argc, char **argv) {
          [&] { return parseDemand(decodeShiftJis(bytes), "5min").row; }},
         {"10000-line file, 5min", 200, [&] { return parseDemand(large, "5min").row; }},
         {"real one-day file, parse + evaluate", 20000,
-         [&] {
-             const DemandParse parse = parseDemand(real, "hour");
-             return int(evaluateUsage("hour", parse.rowDemand, parse.rowTime, parse.rowDateTime,
-                                      parse.capacity.value_or(0), 0)
-                            .barWidth);
-         }},
+         [&] { return parseAndEvaluate(real, "hour", false); }},
+        {"today's file, parse, hour", 20000, [&] { return parseTodayDemand(today, "hour").row; }},
+        {"today's file, parse + evaluate, hour", 20000,
+         [&] { return parseAndEvaluate(today, "hour", true); }},
+        {"today's file, parse + evaluate, 5min", 20000,
+         [&] { return parseAndEvaluate(today, "5min", true); }},
     };
-    std::printf("%-36s %14s %14s\n", "demand parse", "CPU µs/parse", "wall µs/parse");
+    std::printf("%-40s %14s %14s\n", "demand parse", "CPU µs/parse", "wall µs/parse");
     for (const Case &c : cases) {
         const Figures f = microsecondsPer(c.rounds, c.work);
-        std::printf("%-36s %14.1f %14.1f\n", c.name, f.cpu, f.wall);
+        std::printf("%-40s %14.1f %14.1f\n", c.name, f.cpu, f.wall);
         if (c.name == std::string_view("real one-day file, parse + evaluate"))
             bench::reportFigure(
                 QStringLiteral("parse + evaluate the real one-day demand file, CPU"),
+                QStringLiteral("<= 100 µs"), QStringLiteral("%1 µs").arg(f.cpu, 0, 'f', 1));
+        if (c.name == std::string_view("today's file, parse + evaluate, hour"))
+            bench::reportFigure(
+                QStringLiteral("parse + evaluate a real file of today's layout, CPU"),
                 QStringLiteral("<= 100 µs"), QStringLiteral("%1 µs").arg(f.cpu, 0, 'f', 1));
     }
     return 0;

@@ -1,15 +1,289 @@
 #include "demand/TodayDemandParser.h"
 
+#include "core/Text.h"
+
+#include <QStringView>
+#include <QTimeZone>
+#include <QVarLengthArray>
+
 namespace kapparo {
 
-// Placeholder until today's reader lands: every text goes to the 2011 reader.
-DemandLayout detectDemandLayout(const QString &) {
-    return DemandLayout::Y2011;
+namespace {
+
+using Fields = QVarLengthArray<QStringView, 8>;
+
+constexpr QStringView kTableHeading = u"DATE,TIME,";
+
+// Lines ended by LF or CR LF (the CR is not part of the line); the text after the last line end
+// is a line too when it is not empty. At most kMaxDemandLines lines.
+class Lines {
+public:
+    explicit Lines(QStringView text) : m_text(text) {}
+
+    bool next(QStringView &line) {
+        if (m_pos >= m_text.size() || m_count >= kMaxDemandLines)
+            return false;
+        qsizetype end = m_text.indexOf(u'\n', m_pos);
+        const qsizetype next = end < 0 ? m_text.size() : end + 1;
+        if (end < 0)
+            end = m_text.size();
+        else if (end > m_pos && m_text[end - 1] == u'\r')
+            --end;
+        line = m_text.sliced(m_pos, end - m_pos);
+        m_pos = next;
+        ++m_count;
+        return true;
+    }
+    int count() const { return m_count; }
+
+private:
+    QStringView m_text;
+    qsizetype m_pos = 0;
+    int m_count = 0;
+};
+
+Fields fieldsOf(QStringView line) {
+    Fields fields;
+    qsizetype start = 0;
+    for (qsizetype comma; (comma = line.indexOf(u',', start)) >= 0; start = comma + 1)
+        fields.append(line.sliced(start, comma - start));
+    fields.append(line.sliced(start));
+    return fields;
 }
 
-DemandParse parseTodayDemand(const QString &, const QString &) {
+QStringView firstField(QStringView line) {
+    const qsizetype comma = line.indexOf(u',');
+    return (comma < 0 ? line : line.first(comma)).trimmed();
+}
+
+// Headings write digits, letters, brackets and "%" half- or full-width depending on the area:
+// the full-width forms read as their ASCII twins.
+QString folded(QStringView text) {
+    QString out = text.trimmed().toString();
+    for (QChar &c : out) {
+        const char16_t u = c.unicode();
+        if (u >= 0xFF01 && u <= 0xFF5E)
+            c = QChar(char16_t(u - 0xFEE0));
+    }
+    return out;
+}
+
+bool isPeakSupplyHeading(QStringView line) {
+    const QString name = folded(firstField(line));
+    return name == u"ピーク時供給力(万kW)" || name == u"需要ピーク時供給力(万kW)";
+}
+
+// Where the columns of a "DATE,TIME," table are, by their names; -1 where there is none.
+struct Columns {
+    int actual = -1;
+    int forecast = -1;
+    int usage = -1;
+    int supply = -1;
+    bool minutes = false; // the actual column names an interval in minutes ("(5分間隔値)")
+};
+
+Columns columnsOf(QStringView heading) {
+    Columns columns;
+    const Fields fields = fieldsOf(heading);
+    for (int i = 2; i < fields.size(); ++i) {
+        const QString name = folded(fields[i]);
+        if (columns.actual < 0 && name.startsWith(u"当日実績")) {
+            columns.actual = i;
+            columns.minutes = name.contains(u'分');
+        } else if (columns.forecast < 0 &&
+                   (name.startsWith(u"予測値") || name.startsWith(u"予想値"))) {
+            columns.forecast = i;
+        } else if (columns.usage < 0 && name.startsWith(u"使用率")) {
+            columns.usage = i;
+        } else if (columns.supply < 0 && name.startsWith(u"供給力")) {
+            columns.supply = i;
+        }
+    }
+    return columns;
+}
+
+bool isTodayHourlyHeading(QStringView line) {
+    if (!line.startsWith(kTableHeading))
+        return false;
+    const Columns columns = columnsOf(line);
+    return columns.actual >= 0 && (columns.usage >= 0 || columns.supply >= 0);
+}
+
+// A table row begins with its date ("2026/2/5", "2026/02/05"); a blank line, a line of commas
+// only or the next heading ends the table.
+bool isDatedRow(QStringView firstFieldText) {
+    return !firstFieldText.isEmpty() && firstFieldText.front().isDigit() &&
+           firstFieldText.contains(u'/');
+}
+
+QString fieldText(const Fields &fields, int index) {
+    return index >= 0 && index < fields.size() ? fields[index].trimmed().toString() : QString();
+}
+
+bool hasActual(const QStringList &row) {
+    return row.size() > 2 && leadingNumber(row[2]) > 0;
+}
+
+int lastWithActual(const QList<QStringList> &table) {
+    for (qsizetype i = table.size(); i > 0; --i)
+        if (hasActual(table[i - 1]))
+            return int(i);
+    return 0;
+}
+
+int leadingIntOf(QStringView text) {
+    return leadingInt(text.toString());
+}
+
+int part(QStringView text, QChar separator, int n) {
+    qsizetype start = 0;
+    for (int i = 0; i < n; ++i) {
+        start = text.indexOf(separator, start);
+        if (start < 0)
+            return 0;
+        ++start;
+    }
+    const qsizetype end = text.indexOf(separator, start);
+    return leadingIntOf(end < 0 ? text.sliced(start) : text.sliced(start, end - start));
+}
+
+struct DateHour {
+    int year, month, day, hour;
+    bool operator==(const DateHour &) const = default;
+};
+
+DateHour dateHourOf(const QStringList &row) {
+    return {part(row[0], u'/', 0), part(row[0], u'/', 1), part(row[0], u'/', 2),
+            part(row[1], u':', 0)};
+}
+
+// The supply of the hour a five-minute row falls in, 0 when the hourly table has none.
+int supplyOfHour(const QList<QStringList> &hourly, const QStringList &fiveMinuteRow) {
+    const DateHour wanted = dateHourOf(fiveMinuteRow);
+    for (const QStringList &row : hourly)
+        if (dateHourOf(row) == wanted)
+            return leadingInt(row[5]);
+    return 0;
+}
+
+// Japan keeps no summer time: without the zone database, nine hours ahead of UTC is the same.
+const QTimeZone &japanZone() {
+    static const QTimeZone zone = [] {
+        QTimeZone tokyo("Asia/Tokyo");
+        return tokyo.isValid() ? tokyo : QTimeZone(9 * 3600);
+    }();
+    return zone;
+}
+
+struct Table {
+    enum Kind { None, Hourly, FiveMinute } kind = None;
+    Columns columns;
+};
+
+} // namespace
+
+DemandLayout detectDemandLayout(const QString &text) {
+    Lines lines(text);
+    QStringView line;
+    bool stamp = false, legacySign = false;
+    while (lines.next(line)) {
+        if (isTodayHourlyHeading(line))
+            return DemandLayout::Today;
+        if (lines.count() == 1) {
+            stamp = line.contains(u"UPDATE");
+            continue;
+        }
+        if (line.contains(u"メッセージ")) {
+            legacySign = true;
+            continue;
+        }
+        // The rows the 2011 reader takes: 3 or 4 fields with a colon, from line 8 on.
+        const qsizetype commas = line.count(u',');
+        legacySign = legacySign || (lines.count() > 7 && (commas == 2 || commas == 3) &&
+                                    line.contains(u':') && !line.contains(u"UPDATE") &&
+                                    !line.contains(QChar(0xFF5E)) && isDatedRow(firstField(line)));
+    }
+    const bool crlf = text.contains(QStringLiteral("\r\n"));
+    return crlf && stamp && legacySign ? DemandLayout::Y2011 : DemandLayout::Unknown;
+}
+
+DemandParse parseTodayDemand(const QString &text, const QString &tepcomode) {
     DemandParse result;
-    result.layout = DemandLayout::Unknown;
+    result.layout = DemandLayout::Today;
+
+    Lines lines(text);
+    QStringView line;
+    bool peakHeadingSeen = false, peakPending = false;
+    Table table;
+    bool hourlyRead = false, fiveMinuteRead = false;
+    while (lines.next(line)) {
+        if (lines.count() == 1 && line.contains(u"UPDATE")) {
+            // "2026/2/5 15:40 UPDATE" (Okinawa's padded with commas): blank-separated fields.
+            const QList<QStringView> parts = line.split(u' ');
+            result.stampDate = parts[0].toString();
+            result.stampTime = parts.size() > 1 ? parts[1].toString() : QString();
+            continue;
+        }
+        if (peakPending) {
+            peakPending = false;
+            const QStringView value = firstField(line);
+            if (!value.isEmpty() && value.front().isDigit())
+                result.peakSupply = leadingIntOf(value);
+        }
+        if (line.startsWith(kTableHeading)) {
+            const Columns columns = columnsOf(line);
+            table = {};
+            if (columns.actual < 0)
+                continue;
+            const bool fiveMinute = columns.minutes || hourlyRead;
+            if (fiveMinute ? fiveMinuteRead : hourlyRead)
+                continue; // only the first table of each kind
+            (fiveMinute ? fiveMinuteRead : hourlyRead) = true;
+            table = {fiveMinute ? Table::FiveMinute : Table::Hourly, columns};
+            continue;
+        }
+        if (table.kind != Table::None) {
+            const Fields fields = fieldsOf(line);
+            if (!isDatedRow(fields[0].trimmed())) {
+                table = {};
+            } else if (table.kind == Table::Hourly) {
+                const Columns &c = table.columns;
+                result.hourly.append({fieldText(fields, 0), fieldText(fields, 1),
+                                      fieldText(fields, c.actual), fieldText(fields, c.forecast),
+                                      fieldText(fields, c.usage), fieldText(fields, c.supply)});
+                continue;
+            } else {
+                result.fiveMinute.append({fieldText(fields, 0), fieldText(fields, 1),
+                                          fieldText(fields, table.columns.actual)});
+                continue;
+            }
+        }
+        if (!peakHeadingSeen && isPeakSupplyHeading(line)) {
+            peakHeadingSeen = true;
+            peakPending = true;
+        }
+    }
+    result.linesRead = lines.count();
+    result.capacity = result.peakSupply;
+
+    const bool hourMode = tepcomode == u"hour";
+    if (!hourMode && tepcomode != u"5min")
+        return result;
+    result.rowChosen = true;
+    const QList<QStringList> &rows = hourMode ? result.hourly : result.fiveMinute;
+    result.row = lastWithActual(rows);
+    QDateTime at = normalisedDateTime(0, 0, 0, 0, 0);
+    if (result.row > 0) {
+        const QStringList &row = rows[result.row - 1];
+        result.rowTime = row[1];
+        result.rowDemand = row[2];
+        at = normalisedDateTime(part(row[0], u'/', 0), part(row[0], u'/', 1), part(row[0], u'/', 2),
+                                part(row[1], u':', 0), part(row[1], u':', 1));
+        const int supply = hourMode ? leadingInt(row[5]) : supplyOfHour(result.hourly, row);
+        if (supply > 0)
+            result.capacity = supply;
+    }
+    result.rowDateTime = hourMode ? at.addSecs(3600) : at;
     return result;
 }
 
@@ -25,6 +299,29 @@ DemandParse parseAnyDemand(const QString &text, const QString &tepcomode, bool l
     DemandParse result = parseDemand(text, tepcomode);
     result.peakSupply = result.capacity;
     return result;
+}
+
+bool hasPublishedRow(const DemandParse &parse) {
+    if (parse.rowChosen)
+        return parse.row > 0;
+    return lastWithActual(parse.hourly) > 0 || lastWithActual(parse.fiveMinute) > 0;
+}
+
+QString frozenStampNote(const DemandParse &parse, const QDateTime &now) {
+    if (parse.layout != DemandLayout::Today || !parse.stampDate || !parse.stampTime ||
+        !now.isValid())
+        return {};
+    const QString &date = *parse.stampDate;
+    const QString &time = *parse.stampTime;
+    const QDate day(part(date, u'/', 0), part(date, u'/', 1), part(date, u'/', 2));
+    const QTime clock(part(time, u':', 0), part(time, u':', 1));
+    if (!day.isValid() || !clock.isValid())
+        return {};
+    const QDateTime stamp(day, clock, japanZone());
+    if (stamp.secsTo(now) <= 2 * 3600)
+        return {};
+    return QStringLiteral("データは") + date + u' ' + time +
+           QStringLiteral("から更新されていません。");
 }
 
 } // namespace kapparo

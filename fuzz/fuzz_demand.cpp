@@ -1,18 +1,53 @@
-// Demand-file bytes as the server sends them: decoded from Shift_JIS, then parsed for the
-// hourly and the five-minute figures.
+// Demand-file bytes as the server sends them: decoded from Shift_JIS, then read by the 2011
+// reader, by today's reader and by the reader the text asks for, for the hourly and the
+// five-minute figures, and evaluated.
 #include "core/WebRetrieval.h"
 #include "demand/DemandParser.h"
+#include "demand/TodayDemandParser.h"
+#include "demand/UsageEvaluation.h"
+
+#include <QTimeZone>
 
 #include <cstdint>
 #include <cstdlib>
+
+namespace {
+
+void check(const kapparo::DemandParse &parse, const QString &mode) {
+    if (parse.linesRead > kapparo::kMaxDemandLines || parse.row < 0)
+        std::abort();
+    const QList<QStringList> &table = mode == u"hour" ? parse.hourly : parse.fiveMinute;
+    if (parse.row > table.size())
+        std::abort();
+    if (parse.layout == kapparo::DemandLayout::Today) {
+        // Today's rows are normalised, whatever the file holds.
+        for (const QStringList &row : parse.hourly)
+            if (row.size() != 6)
+                std::abort();
+        for (const QStringList &row : parse.fiveMinute)
+            if (row.size() != 3)
+                std::abort();
+        if (parse.fatal || !parse.message.isEmpty())
+            std::abort();
+    }
+    kapparo::evaluateUsage(mode, parse.rowDemand, parse.rowTime, parse.rowDateTime,
+                           parse.capacity.value_or(0), 0);
+    kapparo::hasPublishedRow(parse);
+    kapparo::frozenStampNote(parse, QDateTime(QDate(2026, 2, 5), QTime(12, 0), QTimeZone::utc()));
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QString text = kapparo::decodeShiftJis(
         QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size)));
     for (const QString mode : {QStringLiteral("hour"), QStringLiteral("5min")}) {
-        const kapparo::DemandParse parse = kapparo::parseDemand(text, mode);
-        if (parse.linesRead > kapparo::kMaxDemandLines)
+        check(kapparo::parseDemand(text, mode), mode);
+        check(kapparo::parseTodayDemand(text, mode), mode);
+        const kapparo::DemandParse any = kapparo::parseAnyDemand(text, mode, false);
+        if (any.layout != kapparo::detectDemandLayout(text) || any.fatal)
             std::abort();
+        check(any, mode);
     }
     return 0;
 }

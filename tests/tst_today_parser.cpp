@@ -1,0 +1,530 @@
+#include "core/Text.h"
+#include "core/WebRetrieval.h"
+#include "demand/TodayDemandParser.h"
+#include "demand/UsageEvaluation.h"
+
+#include <QFile>
+#include <QStringEncoder>
+#include <QTest>
+#include <QTimeZone>
+
+#include <cmath>
+
+using namespace kapparo;
+
+namespace {
+
+QByteArray readFile(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(path));
+    return file.readAll();
+}
+
+// A real file as the refresh gets it: Shift_JIS bytes decoded, line ends as they are.
+QString realFile(const QString &name) {
+    return decodeShiftJis(readFile(QStringLiteral(KAPPARO_FIXTURES_DIR "/") + name));
+}
+
+QString withLineEnds(QString text, const QString &eol) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (eol != u"\n")
+        text.replace(u'\n', eol);
+    return text;
+}
+
+// A file written for the case, through the Shift_JIS bytes a server sends.
+QString served(const QStringList &lines, const QString &eol = QStringLiteral("\r\n")) {
+    QStringEncoder encoder("Shift_JIS");
+    const QByteArray bytes = encoder.encode(lines.join(eol) + eol);
+    if (encoder.hasError())
+        qFatal("fixture not representable in Shift_JIS");
+    return decodeShiftJis(bytes);
+}
+
+// Okinawa pads every line with commas to six fields.
+QStringList padded(QStringList lines) {
+    for (QString &line : lines)
+        line += QString(qMax(0, 5 - int(line.count(u','))), u',');
+    return lines;
+}
+
+const QString kPeakHeading = QStringLiteral(
+    "ピーク時供給力(万kW),時間帯,供給力情報更新日,供給力情報更新時刻,ピーク時予備率(%),"
+    "ピーク時使用率(%)");
+const QString kHourlyHeading =
+    QStringLiteral("DATE,TIME,当日実績(万kW),予測値(万kW),使用率(%),供給力(万kW)");
+const QString kFiveMinuteHeading =
+    QStringLiteral("DATE,TIME,当日実績(５分間隔値)(万kW),太陽光発電実績(５分間隔値)(万kW)");
+
+// A short day in today's layout: the stamp, the peak supply, the two tables.
+QStringList day(const QString &hourlyHeading, const QStringList &hourlyRows,
+                const QString &fiveMinuteHeading, const QStringList &fiveMinuteRows,
+                const QString &stamp = QStringLiteral("2026/2/5 2:10 UPDATE"),
+                const QString &peakHeading = kPeakHeading) {
+    QStringList lines{stamp, peakHeading, QStringLiteral("1200,17:00～18:00,2/5,1:40,10,90"), {}};
+    lines << QStringLiteral("使用率ピーク時供給力(万kW),時間帯,供給力情報更新日,供給力情報更新時刻")
+          << QStringLiteral("1100,9:00～10:00,2/5,1:40") << QString() << hourlyHeading << hourlyRows
+          << QString() << QStringLiteral("最大使用率(%),時間帯") << QStringLiteral("91,1:00～2:00")
+          << QString() << fiveMinuteHeading << fiveMinuteRows;
+    return lines;
+}
+
+const QStringList kHourlyRows{
+    QStringLiteral("2026/2/5,0:00,1000,990,90,1100"),
+    QStringLiteral("2026/2/5,1:00,1030,1000,91,1120"),
+    QStringLiteral("2026/2/5,2:00,0,1010,,1140"),
+};
+const QStringList kFiveMinuteRows{
+    QStringLiteral("2026/2/5,1:55,1040,0"),
+    QStringLiteral("2026/2/5,2:00,1050,0"),
+    QStringLiteral("2026/2/5,2:05,,"),
+};
+
+} // namespace
+
+class TestTodayParser : public QObject {
+    Q_OBJECT
+private slots:
+    void realFiles_data();
+    void realFiles();
+    void lineEnds_data();
+    void lineEnds();
+    void ownFiles_data();
+    void ownFiles();
+    void detection_data();
+    void detection();
+    void anyLayout();
+    void published_data();
+    void published();
+    void frozenStamp_data();
+    void frozenStamp();
+    void hostileInput_data();
+    void hostileInput();
+};
+
+void TestTodayParser::realFiles_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("rowTime");
+    QTest::addColumn<QString>("rowDemand");
+    QTest::addColumn<int>("capacity");
+    QTest::addColumn<int>("peak");
+    QTest::addColumn<QString>("interval"); // what the usage line shows in brackets
+    QTest::addColumn<QString>("percent");
+    QTest::addColumn<QString>("stamp");
+
+    struct Case {
+        const char *file;
+        const char *mode, *rowTime, *rowDemand;
+        int capacity, peak;
+        const char *interval, *percent, *stamp;
+    };
+    // Expected figures worked out by hand from each file's tables: in "hour" mode the hour's own
+    // supply, in "5min" mode the supply of the hour the figure falls in.
+    const Case cases[] = {
+        {"tokyo_juyo-d1-j_2026-02-05_1540.csv", "hour", "14:00", "3758", 4320, 4877, "14:00〜15:00",
+         "86.99", "2026/2/5 15:40"},
+        {"tokyo_juyo-d1-j_2026-02-05_1540.csv", "5min", "15:40", "3759", 4296, 4877,
+         "15:40の速報値", "87.50", "2026/2/5 15:40"},
+        {"juyo-d1-j_2023-10-07.sjis-lf.csv", "hour", "13:00", "2765", 3588, 3602, "13:00〜14:00",
+         "77.06", "2023/10/7 14:55"},
+        {"juyo-d1-j_2023-10-07.sjis-lf.csv", "5min", "14:55", "2747", 3662, 3602, "14:55の速報値",
+         "75.01", "2023/10/7 14:55"},
+        {"hokkaido_juyo_01_2026-02-05.lf.csv", "hour", "23:00", "399", 459, 531, "23:00〜0:00",
+         "86.93", "2026/2/6 17:05"},
+        {"hokkaido_juyo_01_2026-02-05.lf.csv", "5min", "23:55", "396", 459, 531, "23:55の速報値",
+         "86.27", "2026/2/6 17:05"},
+        {"chubu_juyo_cepco003_2026-02-05_1540.lf.csv", "hour", "14:00", "1753", 2039, 2385,
+         "14:00〜15:00", "85.97", "2026/02/05 15:40"},
+        {"chubu_juyo_cepco003_2026-02-05_1540.lf.csv", "5min", "15:35", "1765", 2063, 2385,
+         "15:35の速報値", "85.56", "2026/02/05 15:40"},
+        {"kansai_juyo1_kansai_2025-12-25_1345.csv", "hour", "12:00", "1817", 2083, 2163,
+         "12:00〜13:00", "87.23", "2025/12/25 13:45"},
+        {"kansai_juyo1_kansai_2025-12-25_1345.csv", "5min", "13:25", "1870", 2126, 2163,
+         "13:25の速報値", "87.96", "2025/12/25 13:45"},
+        {"shikoku_juyo_shikoku_2026-02-05_2055.csv", "hour", "19:00", "351", 462, 471,
+         "19:00〜20:00", "75.97", "2026/02/05 20:55"},
+        {"shikoku_juyo_shikoku_2026-02-05_2055.csv", "5min", "20:55", "337", 460, 471,
+         "20:55の速報値", "73.26", "2026/02/05 20:55"},
+        {"chugoku_juyo_07_2023-01-01.csv", "hour", "23:00", "557", 831, 755, "23:00〜0:00", "67.03",
+         "2023/01/02 00:04"},
+        {"chugoku_juyo_07_2023-01-01.csv", "5min", "23:55", "544", 831, 755, "23:55の速報値",
+         "65.46", "2023/01/02 00:04"},
+    };
+    for (const Case &c : cases)
+        QTest::addRow("%s %s", c.file, c.mode)
+            << c.file << c.mode << c.rowTime << c.rowDemand << c.capacity << c.peak << c.interval
+            << c.percent << c.stamp;
+}
+
+void TestTodayParser::realFiles() {
+    QFETCH(QString, file);
+    QFETCH(QString, mode);
+    QFETCH(int, capacity);
+    const QString text = realFile(file);
+    QCOMPARE(detectDemandLayout(text), DemandLayout::Today);
+    const DemandParse parse = parseAnyDemand(text, mode, false);
+    QCOMPARE(parse.layout, DemandLayout::Today);
+    QVERIFY(!parse.fatal);
+    QVERIFY(parse.rowChosen);
+    QTEST(parse.rowTime, "rowTime");
+    QTEST(parse.rowDemand, "rowDemand");
+    QCOMPARE(parse.capacity.value_or(-1), capacity);
+    QTEST(parse.peakSupply.value_or(-1), "peak");
+    QCOMPARE(parse.message, QString());
+
+    // Every row kept, in file order, normalised.
+    QCOMPARE(parse.hourly.size(), 24);
+    QCOMPARE(parse.fiveMinute.size(), 288);
+    for (const QStringList &row : parse.hourly)
+        QCOMPARE(row.size(), 6);
+    for (const QStringList &row : parse.fiveMinute)
+        QCOMPARE(row.size(), 3);
+    QCOMPARE(parse.hourly.first()[1].right(4), "0:00");
+    QCOMPARE(parse.hourly.last()[1], "23:00");
+    QCOMPARE(parse.fiveMinute.last()[1], "23:55");
+    const QStringList &chosen = (mode == u"hour" ? parse.hourly : parse.fiveMinute)[parse.row - 1];
+    QCOMPARE(chosen[1], parse.rowTime);
+
+    const UsageView view = evaluateUsage(mode, parse.rowDemand, parse.rowTime, parse.rowDateTime,
+                                         parse.capacity.value_or(0), 0);
+    QFETCH(QString, interval);
+    QCOMPARE(view.usageLine,
+             QStringLiteral("　使用電気量：") + parse.rowDemand + "万kW [" + interval + "]");
+    QCOMPARE(view.supplyLine, QStringLiteral("最大供給見込：%1万kW").arg(capacity));
+    QFETCH(QString, percent);
+    QCOMPARE(view.percentText, percent + QStringLiteral("% 使用"));
+    QFETCH(QString, stamp);
+    QCOMPARE(stampText(parse.stampDate.value_or("-"), parse.stampTime.value_or("-")),
+             stamp + QStringLiteral(":00 公式情報"));
+    // The operator's own usage column is the same figure rounded down.
+    if (mode == u"hour")
+        QCOMPARE(int(std::floor(view.wariai)), leadingInt(chosen[4]));
+}
+
+void TestTodayParser::lineEnds_data() {
+    QTest::addColumn<QString>("file");
+    for (const char *file :
+         {"tokyo_juyo-d1-j_2026-02-05_1540.csv", "hokkaido_juyo_01_2026-02-05.lf.csv",
+          "chubu_juyo_cepco003_2026-02-05_1540.lf.csv", "kansai_juyo1_kansai_2025-12-25_1345.csv"})
+        QTest::newRow(file) << file;
+}
+
+// LF and CR LF read alike, and a file without a line end after its last line loses nothing.
+void TestTodayParser::lineEnds() {
+    QFETCH(QString, file);
+    const QString text = realFile(file);
+    const QString lf = withLineEnds(text, QStringLiteral("\n"));
+    const QString crlf = withLineEnds(text, QStringLiteral("\r\n"));
+    for (const QString mode : {QStringLiteral("hour"), QStringLiteral("5min")}) {
+        const DemandParse a = parseTodayDemand(lf, mode);
+        for (const QString &other : {crlf, lf.chopped(1), crlf.chopped(2)}) {
+            QCOMPARE(detectDemandLayout(other), DemandLayout::Today);
+            const DemandParse b = parseTodayDemand(other, mode);
+            QCOMPARE(b.hourly, a.hourly);
+            QCOMPARE(b.fiveMinute, a.fiveMinute);
+            QCOMPARE(b.row, a.row);
+            QCOMPARE(b.capacity, a.capacity);
+            QCOMPARE(b.stampTime, a.stampTime);
+            QCOMPARE(b.rowDateTime, a.rowDateTime);
+        }
+    }
+}
+
+void TestTodayParser::ownFiles_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QStringList>("chosen"); // the normalised row; empty: none
+    QTest::addColumn<int>("capacity");       // -1: none
+    QTest::addColumn<QString>("stamp");
+    QTest::addColumn<QDateTime>("rowDateTime");
+
+    const auto at = [](int h, int m, int d = 5) {
+        return QDateTime(QDate(2026, 2, d), QTime(h, m), Qt::UTC);
+    };
+    const QStringList plain = day(kHourlyHeading, kHourlyRows, kFiveMinuteHeading, kFiveMinuteRows);
+    QTest::newRow("hour: last published hour, its own supply")
+        << served(plain) << "hour" << QStringList{"2026/2/5", "1:00", "1030", "1000", "91", "1120"}
+        << 1120 << "2026/2/5 2:10" << at(2, 0);
+    QTest::newRow("5min: last published figure, the supply of its hour")
+        << served(plain) << "5min" << QStringList{"2026/2/5", "2:00", "1050"} << 1140
+        << "2026/2/5 2:10" << at(2, 0);
+
+    // Kyushu: a reserve column before the supply; its usage column is rounded to nearest.
+    const QString kyushu =
+        QStringLiteral("DATE,TIME,当日実績(万kW),予測値(万kW),使用率(%),予備率(%),供給力(万kW)");
+    QTest::newRow("seven columns")
+        << served(day(kyushu,
+                      {"2026/2/5,0:00,1000,990,87,13,1150", "2026/2/5,1:00,1010,1000,88,12,1150",
+                       "2026/2/5,2:00,0,1000,0,12,1150"},
+                      kFiveMinuteHeading, kFiveMinuteRows))
+        << "hour" << QStringList{"2026/2/5", "1:00", "1010", "1000", "88", "1150"} << 1150
+        << "2026/2/5 2:10" << at(2, 0);
+
+    // Okinawa: every line padded to six fields, blank lines written as commas.
+    QTest::newRow("comma padding, hour")
+        << served(padded(day(kHourlyHeading, kHourlyRows, kFiveMinuteHeading, kFiveMinuteRows,
+                             "2026/02/05 02:13 UPDATE")))
+        << "hour" << QStringList{"2026/2/5", "1:00", "1030", "1000", "91", "1120"} << 1120
+        << "2026/02/05 02:13" << at(2, 0);
+    QTest::newRow("comma padding, 5min")
+        << served(padded(day(kHourlyHeading, kHourlyRows, kFiveMinuteHeading, kFiveMinuteRows,
+                             "2026/02/05 02:13 UPDATE")))
+        << "5min" << QStringList{"2026/2/5", "2:00", "1050"} << 1140 << "2026/02/05 02:13"
+        << at(2, 0);
+
+    // Tohoku: a wind column; put first, it shows the columns go by name.
+    QTest::newRow("wind column before the actual")
+        << served(day(kHourlyHeading, kHourlyRows,
+                      "DATE,TIME,風力発電実績(５分間隔値)(万kW),当日実績(５分間隔値)(万kW),"
+                      "太陽光発電実績(５分間隔値)(万kW)",
+                      {"2026/2/5,1:55,80,1040,0", "2026/2/5,2:00,81,1050,0", "2026/2/5,2:05,,,"}))
+        << "5min" << QStringList{"2026/2/5", "2:00", "1050"} << 1140 << "2026/2/5 2:10" << at(2, 0);
+
+    // Full-width brackets, digits and "%" in every heading; the columns in another order.
+    QTest::newRow("full-width headings")
+        << served(day(
+               "DATE,TIME,供給力想定値（万ｋＷ）,使用率（％）,予想値（万ｋＷ）,当日実績（万ｋＷ）",
+               {"2026/02/05,00:00,1100,90,990,1000", "2026/02/05,01:00,1120,91,1000,1030"},
+               "DATE,TIME,当日実績（５分間隔値）（万ｋＷ）",
+               {"2026/02/05,01:55,1040", "2026/02/05,02:00,1050"}, "2026/02/05 02:10 UPDATE",
+               "ピーク時供給力（万ｋＷ）,時間帯"))
+        << "hour" << QStringList{"2026/02/05", "01:00", "1030", "1000", "91", "1120"} << 1120
+        << "2026/02/05 02:10" << at(2, 0);
+    QTest::newRow("Chubu's peak heading, no supply column: the peak supply")
+        << served(day("DATE,TIME,当日実績(万kW),予測値(万kW),使用率(%)",
+                      {"2026/2/5,0:00,1000,990,83"}, kFiveMinuteHeading, {}, "2026/2/5 1:10 UPDATE",
+                      "需要ピーク時供給力(万kW),時間帯"))
+        << "hour" << QStringList{"2026/2/5", "0:00", "1000", "990", "83", ""} << 1200
+        << "2026/2/5 1:10" << at(1, 0);
+    QTest::newRow("supply 0 for the hour: the peak supply")
+        << served(day(kHourlyHeading, {"2026/2/5,0:00,1000,990,,0"}, kFiveMinuteHeading,
+                      {"2026/2/5,0:50,1010,0", "2026/2/5,0:55,1020,0"}))
+        << "5min" << QStringList{"2026/2/5", "0:55", "1020"} << 1200 << "2026/2/5 2:10"
+        << at(0, 55);
+    QTest::newRow("a gap in the actuals: the last published row still counts")
+        << served(day(kHourlyHeading,
+                      {"2026/2/5,21:00,1000,990,90,1100", "2026/2/5,22:00,0,990,,1100",
+                       "2026/2/5,23:00,1010,990,91,1100"},
+                      kFiveMinuteHeading, {}))
+        << "hour" << QStringList{"2026/2/5", "23:00", "1010", "990", "91", "1100"} << 1100
+        << "2026/2/5 2:10" << at(0, 0, 6);
+    QTest::newRow("midnight: nothing published yet")
+        << served(day(kHourlyHeading, {"2026/2/6,0:00,0,990,,1100", "2026/2/6,1:00,0,980,,1090"},
+                      kFiveMinuteHeading, {"2026/2/6,0:00,,", "2026/2/6,0:05,,"},
+                      "2026/2/6 0:03 UPDATE"))
+        << "hour" << QStringList() << 1200 << "2026/2/6 0:03" << QDateTime();
+}
+
+void TestTodayParser::ownFiles() {
+    QFETCH(QString, text);
+    QFETCH(QString, mode);
+    QFETCH(QStringList, chosen);
+    QFETCH(int, capacity);
+    QCOMPARE(detectDemandLayout(text), DemandLayout::Today);
+    const DemandParse parse = parseTodayDemand(text, mode);
+    QCOMPARE(parse.peakSupply, std::optional<qint32>(1200));
+    QCOMPARE(parse.capacity.value_or(-1), capacity);
+    QTEST(parse.stampDate.value_or("-") + u' ' + parse.stampTime.value_or("-"), "stamp");
+    const QList<QStringList> &table = mode == u"hour" ? parse.hourly : parse.fiveMinute;
+    QCOMPARE(parse.row > 0 ? table[parse.row - 1] : QStringList(), chosen);
+    QCOMPARE(parse.rowTime, chosen.value(1));
+    QCOMPARE(parse.rowDemand, chosen.value(2));
+    QFETCH(QDateTime, rowDateTime);
+    if (rowDateTime.isValid())
+        QCOMPARE(parse.rowDateTime, rowDateTime);
+    // Padding and the blocks between the tables are no rows.
+    for (const QStringList &row : parse.hourly + parse.fiveMinute)
+        QVERIFY2(row[0].startsWith(u"2026/"), qPrintable(row.join(u',')));
+
+    if (QTest::currentDataTag() == QByteArrayLiteral("seven columns")) {
+        // Kyushu's usage column is the figure rounded to the nearest whole number.
+        const UsageView view = evaluateUsage(mode, parse.rowDemand, parse.rowTime,
+                                             parse.rowDateTime, parse.capacity.value_or(0), 0);
+        QCOMPARE(view.percentText, QStringLiteral("87.83% 使用"));
+        QCOMPARE(int(std::lround(view.wariai)), leadingInt(chosen[4]));
+    }
+}
+
+void TestTodayParser::detection_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<DemandLayout>("layout");
+
+    const QString y2011 = QString::fromUtf8(
+        readFile(QStringLiteral(KAPPARO_FIXTURES_DIR "/juyo-j_2013-12-12_2320.utf8.csv")));
+    const QString y2011Sjis = realFile(QStringLiteral("juyo-j_2013-12-12_2320.sjis.csv"));
+    const QString afternoon =
+        QString::fromUtf8(readFile(QStringLiteral(KAPPARO_TEST_DATA_DIR "/demand_afternoon.csv")));
+    const QString page404 = QStringLiteral(
+        "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"Shift_JIS\">\n"
+        "<title>404 Not Found</title>\n<style>body { font: 14px/1.5 sans-serif; margin: 0 auto; "
+        "}</style>\n</head>\n<body>\n<h1>ページが見つかりません</h1>\n<p>2026/2/5 15:40, a, b, "
+        "c</p>\n</body>\n</html>\n");
+
+    QTest::newRow("2011 file, Shift_JIS") << y2011Sjis << DemandLayout::Y2011;
+    QTest::newRow("2011 file, UTF-8 copy") << y2011 << DemandLayout::Y2011;
+    QTest::newRow("2011 afternoon file") << afternoon << DemandLayout::Y2011;
+    QTest::newRow("2011 file with LF line ends")
+        << withLineEnds(y2011, "\n") << DemandLayout::Unknown;
+    QTest::newRow("2011 file without its stamp")
+        << y2011.sliced(y2011.indexOf(u'\n') + 1) << DemandLayout::Unknown;
+    QTest::newRow("today's file, CR LF")
+        << realFile("tokyo_juyo-d1-j_2026-02-05_1540.csv") << DemandLayout::Today;
+    QTest::newRow("today's file, LF")
+        << realFile("chubu_juyo_cepco003_2026-02-05_1540.lf.csv") << DemandLayout::Today;
+    QTest::newRow("today's file without its peak block")
+        << served({"2026/2/5 1:10 UPDATE", kHourlyHeading, kHourlyRows[0]}) << DemandLayout::Today;
+    QTest::newRow("HTML error page, LF") << page404 << DemandLayout::Unknown;
+    QTest::newRow("HTML error page, CR LF")
+        << withLineEnds(page404, "\r\n") << DemandLayout::Unknown;
+    QTest::newRow("empty") << QString() << DemandLayout::Unknown;
+    QTest::newRow("stamp only") << "2026/2/5 15:40 UPDATE\r\n" << DemandLayout::Unknown;
+    QTest::newRow("today's heading without usage or supply")
+        << served({"2026/2/5 1:10 UPDATE", kPeakHeading, "1200,17:00～18:00", kFiveMinuteHeading,
+                   kFiveMinuteRows[0]},
+                  "\n")
+        << DemandLayout::Unknown;
+}
+
+void TestTodayParser::detection() {
+    QFETCH(QString, text);
+    QTEST(detectDemandLayout(text), "layout");
+}
+
+// Which reader runs, and what a text in neither layout gives.
+void TestTodayParser::anyLayout() {
+    const QString today = realFile("tokyo_juyo-d1-j_2026-02-05_1540.csv");
+    for (const bool fallback : {false, true})
+        QCOMPARE(parseAnyDemand(today, "hour", fallback).rowTime, "14:00");
+
+    const DemandParse y2011 =
+        parseAnyDemand(realFile("juyo-j_2013-12-12_2320.sjis.csv"), "hour", false);
+    QCOMPARE(y2011.layout, DemandLayout::Y2011);
+    QCOMPARE(y2011.rowTime, "22:00");
+    QCOMPARE(y2011.message, "0, [東京電力より]");
+    QCOMPARE(y2011.peakSupply, std::optional<qint32>(4849));
+    QCOMPARE(y2011.capacity, std::optional<qint32>(4849));
+
+    const QString page = QStringLiteral("<html><body>404 Not Found</body></html>\n");
+    const DemandParse failed = parseAnyDemand(page, "hour", false);
+    QCOMPARE(failed.layout, DemandLayout::Unknown);
+    QVERIFY(!failed.fatal);
+    QVERIFY(!failed.capacity && !failed.stampDate && !failed.rowChosen);
+    // The 2011 address keeps the 2011 rules: no CR LF is the fatal format change.
+    QVERIFY(parseAnyDemand(page, "hour", true).fatal);
+}
+
+void TestTodayParser::published_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("published");
+
+    const QStringList hourlyAtMidnight{"2026/2/6,0:00,0,990,,1100", "2026/2/6,1:00,0,980,,1090"};
+    const QString tenPastMidnight =
+        served(day(kHourlyHeading, hourlyAtMidnight, kFiveMinuteHeading,
+                   {"2026/2/6,0:00,1010,0", "2026/2/6,0:05,1000,0", "2026/2/6,0:10,,"}));
+    const QString justAfterMidnight =
+        served(day(kHourlyHeading, hourlyAtMidnight, kFiveMinuteHeading, {"2026/2/6,0:00,,"}));
+    QTest::newRow("0:10, hour: no hour yet") << tenPastMidnight << "hour" << false;
+    QTest::newRow("0:10, 5min: two figures") << tenPastMidnight << "5min" << true;
+    QTest::newRow("0:10, other mode: any figure") << tenPastMidnight << "day" << true;
+    QTest::newRow("0:03, 5min: nothing yet") << justAfterMidnight << "5min" << false;
+    QTest::newRow("0:03, other mode: nothing yet") << justAfterMidnight << "day" << false;
+    QTest::newRow("a whole day") << realFile("chugoku_juyo_07_2023-01-01.csv") << "hour" << true;
+}
+
+void TestTodayParser::published() {
+    QFETCH(QString, text);
+    QFETCH(QString, mode);
+    const DemandParse parse = parseTodayDemand(text, mode);
+    QTEST(hasPublishedRow(parse), "published");
+    if (!hasPublishedRow(parse) && parse.rowChosen) {
+        // Nothing to show: the peak supply, no figure, as the 2011 reader's row 0.
+        QCOMPARE(parse.row, 0);
+        QCOMPARE(parse.rowDemand, QString());
+        QCOMPARE(parse.capacity, std::optional<qint32>(1200));
+    }
+}
+
+void TestTodayParser::frozenStamp_data() {
+    QTest::addColumn<QStringList>("stamp"); // date, time
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<QString>("note");
+
+    const QTimeZone tokyo("Asia/Tokyo");
+    const auto japan = [&](int h, int m, int d = 5) {
+        return QDateTime(QDate(2026, 2, d), QTime(h, m), tokyo);
+    };
+    const QString frozen = QStringLiteral("データは2026/2/5 15:40から更新されていません。");
+    QTest::newRow("current") << QStringList{"2026/2/5", "15:40"} << japan(15, 45) << "";
+    QTest::newRow("exactly two hours") << QStringList{"2026/2/5", "15:40"} << japan(17, 40) << "";
+    QTest::newRow("two hours and a minute")
+        << QStringList{"2026/2/5", "15:40"} << japan(17, 41) << frozen;
+    QTest::newRow("the same moment in UTC")
+        << QStringList{"2026/2/5", "15:40"}
+        << QDateTime(QDate(2026, 2, 5), QTime(8, 41), QTimeZone::utc()) << frozen;
+    QTest::newRow("New York's 3:41 is 17:41 in Japan")
+        << QStringList{"2026/2/5", "15:40"}
+        << QDateTime(QDate(2026, 2, 5), QTime(3, 41), QTimeZone("America/New_York")) << frozen;
+    QTest::newRow("yesterday's file in the morning")
+        << QStringList{"2026/02/04", "23:55"} << japan(8, 0)
+        << "データは2026/02/04 23:55から更新されていません。";
+    QTest::newRow("stamp ahead of the clock")
+        << QStringList{"2026/2/5", "15:40"} << japan(9, 0) << "";
+    QTest::newRow("unreadable stamp") << QStringList{"UPDATE", ""} << japan(23, 0) << "";
+}
+
+void TestTodayParser::frozenStamp() {
+    QFETCH(QStringList, stamp);
+    QFETCH(QDateTime, now);
+    DemandParse parse;
+    parse.layout = DemandLayout::Today;
+    parse.stampDate = stamp[0];
+    parse.stampTime = stamp[1];
+    QTEST(frozenStampNote(parse, now), "note");
+    // The 2011 file has its company message instead; a file without a stamp says nothing.
+    parse.layout = DemandLayout::Y2011;
+    QCOMPARE(frozenStampNote(parse, now), QString());
+    parse.layout = DemandLayout::Today;
+    parse.stampDate.reset();
+    QCOMPARE(frozenStampNote(parse, now), QString());
+}
+
+void TestTodayParser::hostileInput_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("hourlyRows");
+
+    const QString table = kHourlyHeading + "\n";
+    QTest::newRow("rows shorter than the heading")
+        << table + "2026/2/5\n2026/2/5,1:00\n2026/2/5,2:00,5" << 3;
+    QTest::newRow("actual column beyond every row")
+        << "DATE,TIME,a,b,c,d,e,f,g,使用率(%),当日実績(万kW)\n2026/2/5,0:00,1,2,3" << 1;
+    QTest::newRow("heading repeated: only the first table")
+        << table + "2026/2/5,0:00,1,1,1,1\n" + table + "2026/2/5,1:00,2,2,2,2" << 1;
+    QTest::newRow("heading on the last line") << "x\n" + table.trimmed() << 0;
+    QTest::newRow("lone CRs and NULs")
+        << table + "2026/2/5,0:00,\r\r\r1" + QChar(0) + ",,,\n" + QString(3, QChar(0)) << 1;
+    QString many = table;
+    for (int i = 0; i < 3 * kMaxDemandLines; ++i)
+        many += "2026/2/5,0:00,1,,,\n";
+    QTest::newRow("beyond the line limit") << many << kMaxDemandLines - 1;
+}
+
+void TestTodayParser::hostileInput() {
+    QFETCH(QString, text);
+    for (const QString mode : {QStringLiteral("hour"), QStringLiteral("5min")}) {
+        const DemandParse parse = parseTodayDemand(text, mode);
+        QVERIFY(!parse.fatal);
+        QVERIFY(parse.linesRead <= kMaxDemandLines);
+        QTEST(int(parse.hourly.size()), "hourlyRows");
+        for (const QStringList &row : parse.hourly)
+            QCOMPARE(row.size(), 6);
+        // Whatever the text, evaluating the result is safe.
+        evaluateUsage(mode, parse.rowDemand, parse.rowTime, parse.rowDateTime,
+                      parse.capacity.value_or(0), 0);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestTodayParser)
+#include "tst_today_parser.moc"
