@@ -2,6 +2,7 @@
 #include "core/WebRetrieval.h"
 #include "demand/DemandChart.h"
 #include "demand/DemandParser.h"
+#include "demand/TodayDemandParser.h"
 #include "demand/UsageEvaluation.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/SampleDemand.h"
@@ -46,44 +47,11 @@ QString realFile(const QString &name) {
     return name.contains(u"utf8") ? QString::fromUtf8(bytes) : decodeShiftJis(bytes);
 }
 
-// Today's layout as the demand result carries it: hourly rows [date, time, actual, forecast,
-// usage, supply], five-minute rows [date, time, actual], the peak supply of line 3, and the row of
-// the mode's table that ends the run of published figures, with the supply of its hour as the
-// capacity.
-DemandChartSource todaySource(const QString &text, const QString &mode) {
-    DemandChartSource source;
-    DemandParse &parse = source.parse;
-    parse.layout = DemandLayout::Today;
-    const QStringList lines = text.split(QStringLiteral("\r\n"));
-    parse.peakSupply = leadingInt(lines.value(2).section(u',', 0, 0));
-    QList<QStringList> *table = nullptr;
-    for (const QString &line : lines) {
-        if (line.startsWith(u"DATE,TIME,"))
-            table = line.count(u',') == 5 ? &parse.hourly : &parse.fiveMinute;
-        else if (line.isEmpty())
-            table = nullptr;
-        else if (table)
-            table->append(line.split(u',').mid(0, table == &parse.hourly ? 6 : 3));
-    }
-    const bool hour = mode == u"hour";
-    const QList<QStringList> &rows = hour ? parse.hourly : parse.fiveMinute;
-    while (parse.row < rows.size() && leadingNumber(rows[parse.row][2]) > 0)
-        ++parse.row;
-    const QStringList &chosen = rows[parse.row - 1];
-    parse.rowChosen = true;
-    parse.rowTime = chosen[1];
-    parse.rowDemand = chosen[2];
-    const int minute = leadingInt(chosen[1]) * 60 + leadingInt(chosen[1].section(u':', 1, 1));
-    parse.rowDateTime = normalisedDateTime(2026, 2, 5, 0, minute + (hour ? 60 : 0));
-    source.mode = mode;
-    source.capacity = leadingInt(parse.hourly[minute / 60][5]);
-    return source;
-}
-
-DemandChartSource source2011(const QString &text, const QString &mode, qint32 capacity) {
-    DemandParse parse = parseDemand(text, mode);
-    parse.peakSupply = parse.capacity;
-    return {parse, mode, capacity};
+// What the main window keeps after a good refresh: the file read by the reader it asks for, and
+// the capacity its percentage was taken over (the file's, or the one an earlier file left).
+DemandChartSource sourceOf(const QString &text, const QString &mode, qint32 earlierCapacity = 0) {
+    const DemandParse parse = parseAnyDemand(text, mode, true);
+    return {parse, mode, parse.capacity.value_or(earlierCapacity)};
 }
 
 // The colours of the columns, one letter per band: B blue, V violet, P pink-red, R red.
@@ -174,15 +142,22 @@ private slots:
 
         const QString file2320 = realFile(QStringLiteral("juyo-j_2013-12-12_2320.sjis.csv"));
         QTest::newRow("2011 layout, hour")
-            << source2011(file2320, QStringLiteral("hour"), 4849) << "2013年12月12日"
+            << sourceOf(file2320, QStringLiteral("hour")) << "2013年12月12日"
             << "BBBBBBBBBBBBBBBBBVVBBBB" << QPointF(0, 3098) << QPointF(22, 3698) << 0 << 0
             << 4849.0 << 281 << QPointF(23 * 60 + 20, 3524) << QPointF(22.5, 3698)
             << "22:00〜23:00 76.26% 使用" << QColor(0x1200FF) << 5000.0;
         // The collector's UTF-8 copy turned the tilde of the next day's lines into a wave dash, so
         // those lines reach the hourly table: their times are intervals and must not be drawn.
         QTest::newRow("2011 layout, 5min, the collector's UTF-8 copy")
-            << source2011(realFile(QStringLiteral("juyo-j_2013-12-12_0345.utf8.csv")),
-                          QStringLiteral("5min"), 4926)
+            << sourceOf(realFile(QStringLiteral("juyo-j_2013-12-12_2320.utf8.csv")),
+                        QStringLiteral("5min"))
+            << "2013年12月12日"
+            << "BBBBBBBBBBBBBBBBBVVBBBB" << QPointF(0, 3098) << QPointF(22, 3698) << 0 << 0
+            << 4849.0 << 281 << QPointF(23 * 60 + 20, 3524) << QPointF(23 + 20 / 60.0, 3524)
+            << "23:20の速報値 72.67% 使用" << QColor(0x1200FF) << 5000.0;
+        QTest::newRow("2011 layout, 5min, early morning")
+            << sourceOf(realFile(QStringLiteral("juyo-j_2013-12-12_0345.utf8.csv")),
+                        QStringLiteral("5min"))
             << "2013年12月12日"
             << "BBB" << QPointF(0, 3098) << QPointF(2, 2854) << 0 << 0 << 4926.0 << 46
             << QPointF(3 * 60 + 45, 2796) << QPointF(3.75, 2796) << "3:45の速報値 56.76% 使用"
@@ -192,12 +167,12 @@ private slots:
         // hour would be blue.
         const QString today = realFile(QStringLiteral("tokyo_juyo-d1-j_2026-02-05_1540.csv"));
         QTest::newRow("today's layout, hour")
-            << todaySource(today, QStringLiteral("hour")) << "2026年2月5日"
+            << sourceOf(today, QStringLiteral("hour")) << "2026年2月5日"
             << "VBBVVVVVVVVBBBV" << QPointF(0, 3140) << QPointF(14, 3758) << 24 << 24 << 4877.0
             << 189 << QPointF(15 * 60 + 40, 3759) << QPointF(14.5, 3758)
             << "14:00〜15:00 86.99% 使用" << QColor(0x9C00FF) << 5000.0;
         QTest::newRow("today's layout, 5min")
-            << todaySource(today, QStringLiteral("5min")) << "2026年2月5日"
+            << sourceOf(today, QStringLiteral("5min")) << "2026年2月5日"
             << "VBBVVVVVVVVBBBV" << QPointF(0, 3140) << QPointF(14, 3758) << 24 << 24 << 4877.0
             << 189 << QPointF(15 * 60 + 40, 3759) << QPointF(15 + 40 / 60.0, 3759)
             << "15:40の速報値 87.50% 使用" << QColor(0x9C00FF) << 5000.0;
@@ -243,8 +218,8 @@ private slots:
 
     void supplyOfTodaysLayoutIsEachHours() {
         const DemandChart chart =
-            demandChart(todaySource(realFile(QStringLiteral("tokyo_juyo-d1-j_2026-02-05_1540.csv")),
-                                    QStringLiteral("hour")));
+            demandChart(sourceOf(realFile(QStringLiteral("tokyo_juyo-d1-j_2026-02-05_1540.csv")),
+                                 QStringLiteral("hour")));
         QCOMPARE(chart.supply.first().hour, 0);
         QCOMPARE(chart.supply.first().value, 3622.0);
         QCOMPARE(chart.supply[8].value, 4877.0);
@@ -274,7 +249,7 @@ private slots:
         QFETCH(QColor, markerColour);
         const QString text = QString::fromUtf8(
             readFile(QStringLiteral(KAPPARO_TEST_DATA_DIR "/demand_partial.csv")));
-        const DemandChart chart = demandChart(source2011(text, mode, 4000));
+        const DemandChart chart = demandChart(sourceOf(text, mode));
 
         // Hours with a zero, empty or date-like figure are not published; a figure after them is.
         QCOMPARE(chart.actual.size(), 4);
@@ -322,7 +297,7 @@ private slots:
         QFETCH(QString, title);
         QFETCH(double, peak);
         QFETCH(double, axisMax);
-        const DemandChart chart = demandChart(source2011(text, QStringLiteral("hour"), capacity));
+        const DemandChart chart = demandChart(sourceOf(text, QStringLiteral("hour"), capacity));
         QVERIFY(!chart.hasData());
         QCOMPARE(chart.note, QStringLiteral("表示できるデータがありません。"));
         QCOMPARE(chart.title, title);
@@ -337,8 +312,8 @@ private slots:
         QTest::addColumn<double>("hour");
         QTest::addColumn<QString>("text");
         const DemandChartSource today =
-            todaySource(realFile(QStringLiteral("tokyo_juyo-d1-j_2026-02-05_1540.csv")),
-                        QStringLiteral("hour"));
+            sourceOf(realFile(QStringLiteral("tokyo_juyo-d1-j_2026-02-05_1540.csv")),
+                     QStringLiteral("hour"));
         QTest::newRow("published hour, nearest five minutes")
             << today << 14.6
             << "14:35 5分値：3757万kW\n14:00〜15:00\n実績：3758万kW（86.99%）\n予測：3796万kW\n"
@@ -351,9 +326,9 @@ private slots:
         QTest::newRow("before the day") << today << -0.01 << "";
         QTest::newRow("after the day") << today << 24.0 << "";
         const DemandChartSource partial =
-            source2011(QString::fromUtf8(
-                           readFile(QStringLiteral(KAPPARO_TEST_DATA_DIR "/demand_partial.csv"))),
-                       QStringLiteral("hour"), 4000);
+            sourceOf(QString::fromUtf8(
+                         readFile(QStringLiteral(KAPPARO_TEST_DATA_DIR "/demand_partial.csv"))),
+                     QStringLiteral("hour"));
         QTest::newRow("2011 layout: the peak supply for every hour")
             << partial << 2.1 << "2:00〜3:00\n実績：3700万kW（92.50%）\n供給力：4000万kW";
         QTest::newRow("2011 layout: unpublished five minutes and hour")
