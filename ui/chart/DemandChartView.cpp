@@ -213,7 +213,9 @@ private:
     }
 
     void addColumnArea() {
-        auto *area = new QAreaSeries(new QLineSeries);
+        auto *area = new QAreaSeries;
+        // An area does not own the line it spans.
+        area->setUpperSeries(new QLineSeries(area));
         area->setName(QStringLiteral("実績"));
         area->setPen(Qt::NoPen);
         add(area);
