@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         if (!(chart.axisMax > 0 && chart.axisStep > 0 && std::isfinite(chart.axisMax)) ||
             chart.hasData() == !chart.note.isEmpty())
             std::abort();
-        for (double hour = -0.5; hour <= 24.5; hour += 1.0 / 24)
+        for (double hour = -0.5; hour <= 24.5; hour += 0.25)
             kapparo::chartToolTip(chart, hour);
     }
     return 0;

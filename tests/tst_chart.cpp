@@ -481,9 +481,12 @@ private slots:
         QVERIFY(suggested.first().endsWith(u"/電力使用状況_2011-07-15.png"));
         QVERIFY(QDir(folder.path()).isEmpty());
 
-        // A name without a suffix gets ".png".
+        // From the keyboard; a name without a suffix gets ".png".
         answer = folder.filePath(QStringLiteral("day"));
-        chart->SaveImage->trigger();
+        chart->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(chart));
+        QTest::keyClick(chart, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(suggested.size(), 2);
         QImage image;
         QVERIFY(image.load(folder.filePath(QStringLiteral("day.png")), "PNG"));
         QCOMPARE(image.size(), chart->size() * chart->devicePixelRatio());
