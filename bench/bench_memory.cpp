@@ -61,8 +61,10 @@ void report(const char *when) {
     qint64 treePss = 0;
     for (qint64 pid : tree)
         treePss += procField(pid, "smaps_rollup", "Pss");
-    std::printf("%-36s RSS %6.1f MB; PSS with %lld helper processes %6.1f MB\n", when,
-                procField(self, "status", "VmRSS") / 1024.0, qint64(tree.size() - 1),
+    std::printf("%-36s RSS %6.1f MB; own anonymous %5.1f MB; PSS with %lld helper processes "
+                "%6.1f MB\n",
+                when, procField(self, "status", "VmRSS") / 1024.0,
+                procField(self, "smaps_rollup", "Anonymous") / 1024.0, qint64(tree.size() - 1),
                 treePss / 1024.0);
     std::fflush(stdout);
 }
