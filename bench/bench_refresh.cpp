@@ -1,6 +1,6 @@
 // Figures of the refresh: CPU and wall time of one whole refresh against local servers, the
-// longest event-loop stall while the servers never answer, the time from start to the first
-// complete refresh on screen, and resident memory.
+// same for an area of today's layout, the longest event-loop stall while the servers never answer,
+// the time from start to the first complete refresh on screen, and resident memory.
 #include "bench/BenchReport.h"
 #include "prefs/PrefSlots.h"
 #include "tests/support/LocalServer.h"
@@ -33,6 +33,10 @@ void serveFeed(test::LocalServer &server) {
     server.serve(QStringLiteral("/v1.01/TGL/"),
                  test::sampleOutageReply(QDateTime::currentSecsSinceEpoch()));
     server.serve(QStringLiteral("/apps/kapparo/attribute.text"), "<version>0.51</version>");
+    // Tokyo's file of today's layout, for the area "tokyo" on this server.
+    const QDateTime japanNow = japanTime(QDateTime::currentDateTime());
+    server.serve(QStringLiteral("/forecast/html/images/juyo-d1-j.csv"),
+                 test::sampleTodayFile(japanNow.date(), japanNow, 4900));
 }
 
 } // namespace
@@ -45,7 +49,8 @@ int main(int argc, char *argv[]) {
     test::LocalServer server;
     serveFeed(server);
     test::TestEnvironment env;
-    env.services.endpoints = {server.baseUrl(), server.baseUrl(), server.baseUrl()};
+    env.services.endpoints = {server.baseUrl(), server.baseUrl(), server.baseUrl(),
+                              server.baseUrl()};
     env.writePrefFile("<place1group>1A</place1group><place2group>3B</place2group>");
 
     // Start to first complete refresh on screen.
@@ -66,6 +71,14 @@ int main(int argc, char *argv[]) {
         window.LoadTOKYO();
     const double refreshWall = wall.nsecsElapsed() / 1e6 / rounds;
     const double refreshCpu = (cpuMs() - cpu) / rounds;
+
+    // The same for an area of today's layout.
+    window.setArea(QStringLiteral("tokyo"));
+    cpu = cpuMs();
+    for (int i = 0; i < rounds; ++i)
+        window.LoadTOKYO();
+    const double todayCpu = (cpuMs() - cpu) / rounds;
+    window.setArea(kLegacyAreaKey);
 
     // Longest stall of the event loop while both servers never answer.
     server.neverAnswer(QStringLiteral("/forecast/html/images/juyo-j.csv"));
@@ -93,6 +106,9 @@ int main(int argc, char *argv[]) {
                         QStringLiteral("<= 10 ms"), ms(refreshCpu, 3));
     bench::reportFigure(QStringLiteral("one whole refresh against local servers, wall time"), {},
                         ms(refreshWall, 3));
+    bench::reportFigure(
+        QStringLiteral("one whole refresh of today's layout (東京エリア), CPU time"),
+        QStringLiteral("<= 10 ms"), ms(todayCpu, 3));
     bench::reportFigure(QStringLiteral("longest event-loop stall, servers never answer"),
                         QStringLiteral("<= 50 ms"), ms(longestGapNs / 1e6, 2));
     bench::reportFigure(QStringLiteral("resident memory after start-up (process)"),

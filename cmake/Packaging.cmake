@@ -35,9 +35,9 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Qt loads its display plugins at run time, out of sight of the library scan; the chart window's
-# module, loaded on first use, needs Qt Charts.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6charts6")
+# Qt loads its display plugins, and OpenSSL for https, at run time, out of sight of the library
+# scan; the chart window's module, loaded on first use, needs Qt Charts.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libssl3, libqt6charts6")
 # Chinese-Japanese fonts stand in for the Japanese font the texts are set in.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk")
 include(CPack)

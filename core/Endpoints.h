@@ -5,11 +5,14 @@
 
 namespace kapparo {
 
-// Base URLs (scheme, host, optional port) of the three servers; the paths are fixed here.
+// Base URLs (scheme, host, optional port) of the three servers; the paths are fixed here. The
+// areas' addresses come from their table (core/Areas.h).
 struct Endpoints {
     QString forecastBase; // demand file and forecast page
     QString outageBase;   // planned-outage lookup service
     QString updateBase;   // maker's version file
+    // When set, the scheme, host and port of every area's absolute file and page address.
+    QString areaBase;
 
     static Endpoints fromBuild();
 

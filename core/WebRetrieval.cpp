@@ -56,7 +56,9 @@ QByteArray retrieve(const Download &download) {
             error != QNetworkReply::NoError &&
             (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isNull() ||
              error <= QNetworkReply::UnknownNetworkError);
-        if (!transportFailure)
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const bool refused = download.failOnHttpError && status >= 400;
+        if (!transportFailure && !refused)
             body = reply->readAll();
     }
     reply->abort();
@@ -67,13 +69,19 @@ QByteArray retrieve(const Download &download) {
 Download downloadFor(Resource resource, const Endpoints &endpoints, const QStringList &prefSet) {
     switch (resource) {
     case Resource::DemandFile:
-        return {endpoints.demandFile(), proxyFromSlots(prefSet), true};
+        return demandDownload(endpoints.demandFile(), prefSet);
     case Resource::OutageSchedule:
         return {endpoints.outageSchedule(), proxyFromSlots(prefSet), false};
     case Resource::VersionFile:
         break;
     }
     return {endpoints.versionFile(), proxyFromSlots(prefSet), true};
+}
+
+Download demandDownload(const QUrl &url, const QStringList &prefSet) {
+    Download download{url, proxyFromSlots(prefSet), true};
+    download.failOnHttpError = true;
+    return download;
 }
 
 QString decodeShiftJis(const QByteArray &bytes) {

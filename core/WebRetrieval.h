@@ -13,23 +13,30 @@ namespace kapparo {
 
 // One download: a fresh QNetworkAccessManager, the proxy from the preferences, an optional
 // header-only request whose answer is ignored, then a GET with a hard deadline over the whole
-// download. The body is the reply whatever the HTTP status; every failure gives an empty array.
-// The caller reads sequentially, but the event loop keeps running while the download waits.
+// download. The body is the reply whatever the HTTP status, unless the download asks for an error
+// status to count as a failure; every failure gives an empty array. The caller reads sequentially,
+// but the event loop keeps running while the download waits.
 struct Download {
     QUrl url;
     ProxySettings proxy;
     bool headFirst = false;
     int deadlineMs = 4000;
+    // A reply with an HTTP status of 400 or above is a failed download, not the resource.
+    bool failOnHttpError = false;
 };
 
 QByteArray retrieve(const Download &download);
 
-// The three downloads of the application. They differ only in the URL and in whether the
-// header-only request goes first (demand and version files); all use the proxy of the slots
-// and the 4-second deadline.
+// The three downloads of the application. They differ only in the URL, in whether the
+// header-only request goes first (demand and version files) and in what an error status means
+// (a failure for the demand file; the outage and version readers judge the error page
+// themselves); all use the proxy of the slots and the 4-second deadline.
 enum class Resource { DemandFile, OutageSchedule, VersionFile };
 
 Download downloadFor(Resource resource, const Endpoints &endpoints, const QStringList &prefSet);
+
+// The demand file of an area at its address (core/Areas.h), as the demand download above.
+Download demandDownload(const QUrl &url, const QStringList &prefSet);
 
 // The demand file's Shift_JIS bytes decoded with CP932 semantics (0x81 0x60 -> U+FF5E).
 // Invalid bytes become replacement characters; the rest of the text is kept.

@@ -102,6 +102,11 @@ void TrayStatusItem::setTitle(const QString &title) {
     scheduleIconUpdate();
 }
 
+void TrayStatusItem::setToolTip(const QString &toolTip) {
+    if (m_icon)
+        m_icon->setToolTip(toolTip);
+}
+
 void TrayStatusItem::setImage(const QImage &image) {
     m_image = image;
     scheduleIconUpdate();

@@ -84,6 +84,8 @@ public:
     void place();
     // Shown with the image (composed into the icon, since trays show icons only) and as tooltip.
     void setTitle(const QString &title);
+    // Replaces the tooltip that the last setTitle() gave (the title itself).
+    void setToolTip(const QString &toolTip);
     void setImage(const QImage &image);
     // The menu the next click opens; the item does not own it.
     void setMenu(TrayMenu *menu);

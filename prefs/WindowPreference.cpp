@@ -127,6 +127,14 @@ void WindowPreference::buildControls() {
 
     popup(PopupMenu33, "PopupMenu33", {181, 303, 262, 20}, kWindowOnOffEntries);
 
+    // The area, in the free space under the start-up choice.
+    label(StaticText13, "StaticText13", {-7, 343, 165, 20}, QStringLiteral("エリア："),
+          Qt::AlignRight);
+    QStringList areaLabels;
+    for (const Area &area : m_window1.areas())
+        areaLabels << area.label;
+    popup(PopupMenu35, "PopupMenu35", {181, 339, 262, 20}, areaLabels);
+
     button(PushButton2, "PushButton2", {250, 430, 116, 20}, QStringLiteral("Cancel"));
     button(PushButton1, "PushButton1", {372, 430, 116, 20}, QStringLiteral("設定"));
     PushButton1->setDefault(true);
@@ -138,6 +146,11 @@ void WindowPreference::buildControls() {
 
 void WindowPreference::Event_Open() {
     setForm(formFromSlots(m_window1.PrefSet, &Window1::groupIDout));
+    const AreaTable &areas = m_window1.areas();
+    for (qsizetype i = 0; i < areas.size(); ++i) {
+        if (areas[i].key == m_window1.area().key)
+            PopupMenu35->setCurrentIndex(int(i));
+    }
 }
 
 PrefForm WindowPreference::form() const {
@@ -200,6 +213,10 @@ void WindowPreference::PushButton1_Action() {
     m_applying = true;
     slotsFromForm(form(), m_window1.PrefSet);
     m_window1.StandardPrefSave();
+    const AreaTable &areas = m_window1.areas();
+    const int area = PopupMenu35->currentIndex();
+    if (area >= 0 && area < areas.size())
+        m_window1.setArea(areas[area].key);
     const QPointer<WindowPreference> self(this);
     m_window1.refreshNow();
     if (!self)

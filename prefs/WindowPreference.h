@@ -69,6 +69,8 @@ public:
     QComboBox *PopupMenu31 = nullptr;
     QComboBox *PopupMenu32 = nullptr;
     QComboBox *PopupMenu33 = nullptr;
+    TextLabel *StaticText13 = nullptr; // "エリア："
+    QComboBox *PopupMenu35 = nullptr;  // the areas' labels, in the table's order
     QPushButton *PushButton2 = nullptr;
     QPushButton *PushButton1 = nullptr;
 

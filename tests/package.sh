@@ -13,6 +13,8 @@ cpack --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1
 debs=("$work"/out/*.deb)
 [ -f "${debs[0]}" ] || fail "no .deb produced"
 dpkg-deb --field "${debs[0]}" Package Version Depends
+# Qt's TLS plugin opens OpenSSL only at run time: https needs it named.
+dpkg-deb --field "${debs[0]}" Depends | grep -qw libssl3 || fail "the package does not depend on libssl3"
 
 root=$work/root
 dpkg -x "${debs[0]}" "$root"
@@ -25,14 +27,43 @@ done
 grep -qx 'Exec=kapparo' "$root/usr/share/applications/kapparo.desktop" || fail "desktop entry runs something else"
 grep -qx 'Icon=kapparo' "$root/usr/share/applications/kapparo.desktop" || fail "desktop entry names another icon"
 
-# A first start with an empty home: no preference file, servers out of reach.
+# A first start with an empty home: no preference file, servers out of reach. The pictures load
+# at the first paint, which a loaded machine can put off for a long time: wait for the picture
+# file to be opened (with a generous upper bound), then let the program run on through the
+# start-up sequence (each of its downloads gives up after 4 s) before stopping it.
+pictures="\"$root/usr/share/kapparo/resources/[^\"]*\\.png\", O_RDONLY[^)]*\\) = [0-9]+"
+back="\"$root/usr/share/kapparo/resources/back(@2x)?\\.png\", O_RDONLY[^)]*\\) = [0-9]+"
 mkdir -p "$work/home/.config"
-status=0
+: >"$work/trace"
 env HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" QT_QPA_PLATFORM=offscreen \
-  strace -f -qq -e trace=openat -o "$work/trace" timeout -s TERM 15 "$root/usr/bin/kapparo" || status=$?
-[ "$status" -eq 124 ] || fail "the installed program ended by itself with status $status"
+  strace -f -qq -e trace=openat -o "$work/trace" "$root/usr/bin/kapparo" &
+tracer=$!
+app=
+stop() {
+  [ -n "$app" ] && { kill -TERM "$app" 2>/dev/null || true; }
+  wait "$tracer" 2>/dev/null || true
+  app=
+}
+trap 'stop; rm -rf "$work"' EXIT
+for _ in $(seq 300); do
+  app=$(pgrep -P "$tracer" || true)
+  [ -n "$app" ] && break
+  kill -0 "$tracer" 2>/dev/null || break
+  sleep 0.1
+done
+[ -n "$app" ] || fail "the installed program did not start, or ended at once"
+running() { kill -0 "$app" 2>/dev/null; }
 if [ -f "$source/resources/back.png" ]; then
-  grep -E "\"$root/usr/share/kapparo/resources/back(@2x)?\.png\", O_RDONLY[^)]*\) = [0-9]+" "$work/trace" >/dev/null ||
-    fail "the installed program did not open its pictures"
+  for _ in $(seq 1200); do
+    grep -qE "$back" "$work/trace" && break
+    running || fail "the installed program ended by itself before opening its pictures"
+    sleep 0.1
+  done
+  grep -qE "$back" "$work/trace" || fail "the installed program did not open its pictures"
 fi
-echo "installed program ran and opened $(grep -cE "$root/usr/share/kapparo/resources/[^\"]*\.png\", O_RDONLY[^)]*\) = [0-9]" "$work/trace") pictures"
+for _ in $(seq 150); do
+  running || fail "the installed program ended by itself"
+  sleep 0.1
+done
+stop
+echo "installed program ran and opened $(grep -cE "$pictures" "$work/trace") pictures"

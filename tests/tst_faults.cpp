@@ -32,8 +32,27 @@ const QString kFatalFormat =
                    "そのため、終了します。");
 const QString kOutageUnknown = QStringLiteral("【停電予定情報】取得できませんでした。");
 
-const QByteArray kPreferences = "<place1group>1A</place1group><place2group>3C</place2group>"
-                                "<place3group>5E</place3group><growlon>0</growlon>";
+// Three places with names, groups and schedules of their own (group 5E has no outage planned).
+const QByteArray kPreferences =
+    QStringLiteral("<place1group>1A</place1group><place2group>3C</place2group>"
+                   "<place3group>5E</place3group><place2name>勤務先</place2name>"
+                   "<place3name>家族</place3name><growlon>0</growlon>")
+        .toUtf8();
+
+// What a good refresh shows of the real file at 23:22:05 and of the sample outage reply.
+const QStringList kGoodFigures = {
+    QStringLiteral("StaticTextPer=76.26% 使用"),
+    QStringLiteral("StaticText1=　使用電気量：3698万kW [22:00〜23:00]"),
+    QStringLiteral("StaticText2=最大供給見込：4849万kW"),
+    QStringLiteral("Message=電力に少し余裕あり、落ち着いています。"),
+    QStringLiteral("TepcoMessage=0, [東京電力より]"),
+    QStringLiteral("StaticTextDATE=2013/12/12 23:20:00 公式情報"),
+    QStringLiteral("StaticText3=【2011年12月12日 23時26分時点の停電予定情報】"),
+    QStringLiteral("StaticTextA1=自宅：グループ1A：停電グループ1A 6時20分～10時00分"),
+    QStringLiteral("StaticTextA2=勤務先：グループ3C：停電グループ3C 12時20分～16時00分"),
+    QStringLiteral("StaticTextA3=家族：グループ5E：停電なし"),
+    QStringLiteral("bar=143,305 #1200ff"),
+};
 
 QByteArray realDemandFile() {
     QFile file(QStringLiteral(KAPPARO_FIXTURES_DIR "/juyo-j_2013-12-12_2320.sjis.csv"));
@@ -43,8 +62,9 @@ QByteArray realDemandFile() {
 // What the main window shows of the demand and outage figures.
 QStringList shownFigures(const Window1 &window) {
     QStringList shown;
-    for (const char *name : {"StaticTextPer", "StaticText1", "StaticText2", "Message",
-                             "TepcoMessage", "StaticTextDATE", "StaticText3", "StaticTextA1"})
+    for (const char *name :
+         {"StaticTextPer", "StaticText1", "StaticText2", "Message", "TepcoMessage",
+          "StaticTextDATE", "StaticText3", "StaticTextA1", "StaticTextA2", "StaticTextA3"})
         shown << QLatin1String(name) + u'=' + window.findChild<TextLabel *>(name)->text();
     const QRect bar = window.RectangleBar->geometry();
     shown
@@ -65,7 +85,16 @@ struct Feed {
     std::unique_ptr<LocalServer> server;
 };
 
-enum class Fault { ServerDown, Stalled, ClosedMidBody, NotFoundHtml, HugeFile, RefusedProxy };
+enum class Fault {
+    ServerDown,
+    Stalled,
+    ClosedMidBody,
+    NotFoundHtml,
+    ServerError,
+    HtmlPage,
+    HugeFile,
+    RefusedProxy
+};
 
 } // namespace
 
@@ -88,8 +117,11 @@ void TestFaults::refreshSurvives_data() {
     QTest::newRow("closed mid-body") << Fault::ClosedMidBody << true << false << false;
     QTest::newRow("5 MB demand file") << Fault::HugeFile << false << false << false;
     QTest::newRow("refused proxy") << Fault::RefusedProxy << true << true << false;
-    // An error page is a reply like any other; one without CR LF is taken for a changed format.
-    QTest::newRow("404 HTML page") << Fault::NotFoundHtml << false << false << true;
+    // An error status is a failed download, and the next tick tries again.
+    QTest::newRow("404 HTML page") << Fault::NotFoundHtml << true << false << false;
+    QTest::newRow("500 with a demand file's bytes") << Fault::ServerError << true << false << false;
+    // A page served as a success without CR LF is taken for a changed format.
+    QTest::newRow("200 HTML page") << Fault::HtmlPage << false << false << true;
 }
 
 void TestFaults::refreshSurvives() {
@@ -105,8 +137,8 @@ void TestFaults::refreshSurvives() {
                               feed->server->baseUrl()};
     Window1 window(env.services, QString::fromUtf8(kPreferences));
     window.StartABC();
-    const QStringList good = shownFigures(window);
-    QVERIFY2(good.first().endsWith(QStringLiteral("% 使用")), qPrintable(good.first()));
+    const QStringList good = kGoodFigures;
+    QCOMPARE(shownFigures(window), good);
     env.messages.shown.clear(); // start-up's notices of the missing tray and notifier
 
     switch (fault) {
@@ -128,6 +160,12 @@ void TestFaults::refreshSurvives() {
     }
     case Fault::NotFoundHtml:
         feed->server->notFound(kDemandPath);
+        break;
+    case Fault::ServerError:
+        feed->server->serve(kDemandPath, realDemandFile(), 500);
+        break;
+    case Fault::HtmlPage:
+        feed->server->serve(kDemandPath, LocalServer::notFoundBody());
         break;
     case Fault::RefusedProxy:
         window.PrefSet[4] = QStringLiteral("1");
@@ -153,8 +191,9 @@ void TestFaults::refreshSurvives() {
     }
     if (outageLost) {
         expected[6] = QStringLiteral("StaticText3=") + kOutageUnknown;
-        expected[7] = shownFigures(window).at(7); // the line of an unknown schedule
-        QVERIFY(expected[7] != good[7]);
+        expected[7] = QStringLiteral("StaticTextA1=自宅：グループ1A：停電不明");
+        expected[8] = QStringLiteral("StaticTextA2=勤務先：グループ3C：停電不明");
+        expected[9] = QStringLiteral("StaticTextA3=家族：グループ5E：停電不明");
     }
     QCOMPARE(shownFigures(window), expected);
 
@@ -176,7 +215,8 @@ void TestFaults::preferenceFolderVanishes() {
     env.writePrefFile(kPreferences);
     Window1 window(env.services, readPrefText(env.prefDir.path()));
     window.StartABC();
-    const QStringList good = shownFigures(window);
+    const QStringList good = kGoodFigures;
+    QCOMPARE(shownFigures(window), good);
     env.messages.shown.clear();
     QVERIFY(env.prefDir.remove());
 

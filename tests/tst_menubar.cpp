@@ -2,13 +2,17 @@
 #include "menubar/StatusImage.h"
 #include "menubar/StatusMenu.h"
 #include "prefs/PrefSlots.h"
+#include "prefs/WindowPreference.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/SampleOutage.h"
 #include "tests/support/TestSeams.h"
+#include "ui/MenuBar1.h"
 #include "ui/Widgets.h"
 #include "ui/Window1.h"
+#include "ui/WindowAbout.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -215,6 +219,60 @@ private slots:
                                                           : QStringLiteral("モニタ表示ON"));
         dropGivenUpObjects();
         QCOMPARE(menuBefore.isNull(), rebuilds);
+    }
+
+    void commandsOpenTheirWindow_data() {
+        QTest::addColumn<QString>("command"); // a tray entry's tag, or an item of the menu bar
+        QTest::addColumn<QStringList>("opened");
+        const QStringList about{QStringLiteral("WindowAbout")};
+        const QStringList preferences{QStringLiteral("WindowPreference")};
+        QTest::newRow("tray tag 2") << "2" << about;
+        QTest::newRow("tray tag 3") << "3" << preferences;
+        QTest::newRow("menu bar ABOUT") << "ABOUT" << about;
+        QTest::newRow("menu bar PREF") << "PREF" << preferences;
+    }
+    void commandsOpenTheirWindow() {
+        QFETCH(QString, command);
+        QFETCH(QStringList, opened);
+        test::TestEnvironment env;
+        Window1 window(env.services, {});
+        window.StartABC();
+        const auto openWindows = [&window] {
+            QStringList open;
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                if (widget == &window || !widget->isVisible())
+                    continue;
+                if (qobject_cast<WindowAbout *>(widget))
+                    open << QStringLiteral("WindowAbout");
+                else if (qobject_cast<WindowPreference *>(widget))
+                    open << QStringLiteral("WindowPreference");
+                else
+                    open << QString::fromLatin1(widget->metaObject()->className());
+            }
+            return open;
+        };
+        QCOMPARE(openWindows(), QStringList());
+
+        bool isTag = false;
+        const int tag = command.toInt(&isTag);
+        if (isTag) {
+            MyCocoaMenuItemMBS *entry = entryWithTag(window, tag);
+            QVERIFY(entry);
+            entry->action()->trigger();
+        } else {
+            auto *bar = qobject_cast<MenuBar1 *>(window.menuBar());
+            QVERIFY(bar);
+            auto *item = bar->findChild<QAction *>(command);
+            QVERIFY(item);
+            item->trigger();
+        }
+        QCOMPARE(openWindows(), opened);
+
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget != &window)
+                widget->close();
+        }
+        dropGivenUpObjects();
     }
 
     void refreshEntryRunsOneRefresh() {

@@ -3,15 +3,22 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QTest>
+
+#include <csignal>
+#include <functional>
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace kapparo;
 
 namespace {
 
-const QStringList kDefaults = {"1", "15", "1", "1", "0", "", "", "1", "1", "1",
-                               "自宅", "-", "自宅", "-", "自宅", "-", "on", "hour"};
+const QStringList kDefaults = {"1", "15",   "1", "1",    "0", "",     "",  "1",  "1",
+                               "1", "自宅", "-", "自宅", "-", "自宅", "-", "on", "hour"};
 
 QStringList filled(const QString &preftext) {
     QStringList prefs = emptyPrefSet();
@@ -23,14 +30,57 @@ QByteArray defaultFile() {
     return QByteArrayLiteral("<prefversion>1</prefversion>\r<period>15</period>\r"
                              "<growlon>1</growlon>\r<growlmode>1</growlmode>\r"
                              "<proxyon>0</proxyon>\r<proxyserver></proxyserver>\r"
-                             "<proxyport></proxyport>\r")
-        + QStringLiteral("<place1name>自宅</place1name>\r<place1group>-</place1group>\r"
-                         "<place2name>自宅</place2name>\r<place2group>-</place2group>\r"
-                         "<place3name>自宅</place3name>\r<place3group>-</place3group>\r")
-              .toUtf8()
-        + QByteArrayLiteral("<place1use>1</place1use>\r<place2use>1</place2use>\r"
-                            "<place3use>1</place3use>\r<windowonoff>on</windowonoff>\r"
-                            "<tepcomode>hour</tepcomode>\r");
+                             "<proxyport></proxyport>\r") +
+           QStringLiteral("<place1name>自宅</place1name>\r<place1group>-</place1group>\r"
+                          "<place2name>自宅</place2name>\r<place2group>-</place2group>\r"
+                          "<place3name>自宅</place3name>\r<place3group>-</place3group>\r")
+               .toUtf8() +
+           QByteArrayLiteral("<place1use>1</place1use>\r<place2use>1</place2use>\r"
+                             "<place3use>1</place3use>\r<windowonoff>on</windowonoff>\r"
+                             "<tepcomode>hour</tepcomode>\r");
+}
+
+// Runs work in a child process and returns the child's wait status: exit 0 when work returned
+// true, exit 1 when it returned false, or the signal that ended it.
+int inChild(const std::function<bool()> &work) {
+    const pid_t child = fork();
+    if (child == 0) {
+        const rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        _exit(work() ? 0 : 1);
+    }
+    int status = -1;
+    if (child > 0)
+        waitpid(child, &status, 0);
+    return status;
+}
+
+// Files of this process may not grow beyond limit bytes. A write past the limit ends the
+// process with SIGXFSZ, as a crash in the middle of a save would; with that signal ignored,
+// the write fails instead.
+void limitFileSize(rlim_t limit, bool killedAtLimit) {
+    std::signal(SIGXFSZ, killedAtLimit ? SIG_DFL : SIG_IGN);
+    const rlimit fileSize{limit, limit};
+    setrlimit(RLIMIT_FSIZE, &fileSize);
+}
+
+// Takes from this process the power to pass over file permissions that root has, so that a
+// folder without write permission is one for root too.
+bool dropPermissionOverride() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (syscall(SYS_capget, &header, data) != 0)
+        return false;
+    data[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+    return syscall(SYS_capset, &header, data) == 0;
+}
+
+QString describe(int status) {
+    if (WIFEXITED(status))
+        return QStringLiteral("exit %1").arg(WEXITSTATUS(status));
+    if (WIFSIGNALED(status))
+        return QStringLiteral("signal %1").arg(WTERMSIG(status));
+    return QStringLiteral("status %1").arg(status);
 }
 
 } // namespace
@@ -117,17 +167,35 @@ private slots:
         QCOMPARE(readPrefText(env.services.prefFolder), QString());
     }
 
-    void saveIntoUnwritableFolderIsANoOp() {
-        if (geteuid() == 0)
-            QSKIP("root can write into any folder");
+    void saveThatCannotWriteIsANoOp_data() {
+        QTest::addColumn<bool>("readOnlyFolder"); // else a folder stands in place of the file
+        QTest::newRow("folder in place of the file") << false;
+        QTest::newRow("read-only folder") << true;
+    }
+    void saveThatCannotWriteIsANoOp() {
+        QFETCH(bool, readOnlyFolder);
         test::TestEnvironment env;
-        QFile::setPermissions(env.services.prefFolder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        const QString folder = env.services.prefFolder;
+        if (readOnlyFolder)
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        else
+            QVERIFY(QDir(folder).mkpath(kPrefFileName + QStringLiteral("/kept")));
         QStringList prefs = emptyPrefSet();
         fillSlots(prefs, {});
-        QVERIFY(!StandardPrefSave(prefs, env.services.prefFolder));
-        QFile::setPermissions(env.services.prefFolder, QFileDevice::ReadOwner |
-                                                           QFileDevice::WriteOwner |
-                                                           QFileDevice::ExeOwner);
+        const int status = inChild([&] {
+            if (!dropPermissionOverride())
+                _exit(2);
+            return StandardPrefSave(prefs, folder);
+        });
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner);
+        QCOMPARE(describe(status), QStringLiteral("exit 1"));
+        // Nothing replaced and nothing left behind.
+        const QStringList expected = readOnlyFolder ? QStringList() : QStringList{kPrefFileName};
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 expected);
+        if (!readOnlyFolder)
+            QVERIFY(QDir(env.prefFilePath()).exists(QStringLiteral("kept")));
     }
 
     void failedSaveKeepsTheOldFileWhole() {
@@ -142,17 +210,40 @@ private slots:
         QCOMPARE(env.readPrefFile(), defaultFile());
     }
 
+    void interruptedSaveLeavesTheOldFileWhole_data() {
+        QTest::addColumn<rlim_t>("limit");
+        QTest::addColumn<bool>("killedAtLimit");
+        QTest::addColumn<QString>("ending"); // how the saving process ends
+        QTest::newRow("process killed mid-save")
+            << rlim_t(4096) << true << QStringLiteral("signal %1").arg(SIGXFSZ);
+        QTest::newRow("write fails mid-save") << rlim_t(4096) << false << "exit 1";
+        QTest::newRow("room enough") << rlim_t(RLIM_INFINITY) << true << "exit 0";
+    }
     void interruptedSaveLeavesTheOldFileWhole() {
-        // A save that dies before its commit leaves the old file as it was.
+        QFETCH(rlim_t, limit);
+        QFETCH(bool, killedAtLimit);
+        QFETCH(QString, ending);
         test::TestEnvironment env;
         env.writePrefFile(defaultFile());
-        {
-            QSaveFile file(env.prefFilePath());
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("<period>5");
-            // Destroyed without commit, as when the process ends mid-save.
+        QStringList prefs = emptyPrefSet();
+        fillSlots(prefs, {});
+        // A new file far longer than the limit, so that the save is cut off while it writes.
+        const QString host(64 * 1024, u'p');
+        prefs[5] = host;
+
+        const QString folder = env.services.prefFolder;
+        const int status = inChild([&] {
+            limitFileSize(limit, killedAtLimit);
+            return StandardPrefSave(prefs, folder);
+        });
+        QCOMPARE(describe(status), ending);
+        if (ending == u"exit 0") {
+            QVERIFY(env.readPrefFile().contains("<proxyserver>" + host.toLatin1() +
+                                                "</proxyserver>\r"));
+            return;
         }
         QCOMPARE(env.readPrefFile(), defaultFile());
+        QCOMPARE(readPrefText(env.services.prefFolder), QString::fromUtf8(defaultFile()));
     }
 };
 

@@ -1,3 +1,4 @@
+#include "core/Areas.h"
 #include "prefs/PrefSlots.h"
 #include "prefs/WindowPreference.h"
 #include "tests/support/LocalServer.h"
@@ -7,10 +8,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimeZone>
 #include <QTimer>
 
 #include <memory>
@@ -253,6 +256,11 @@ private slots:
             {"PopupMenu31", {252, 265, 114, 20}, "自宅|家族|別荘|勤務先|恋人宅|愛人宅|病院"},
             {"PopupMenu32", {372, 265, 120, 20}, nullptr},
             {"PopupMenu33", {181, 303, 262, 20}, "起動時、モニタ表示する|起動時、モニタ表示しない"},
+            {"StaticText13", {-7, 343, 165, 20}, "エリア："},
+            {"PopupMenu35",
+             {181, 339, 262, 20},
+             "東京電力（2011年形式）|北海道エリア|東北エリア|東京エリア|中部エリア|北陸エリア|"
+             "関西エリア|中国エリア|四国エリア|九州エリア|沖縄エリア"},
             {"PushButton2", {250, 430, 116, 20}, "Cancel"},
             {"PushButton1", {372, 430, 116, 20}, "設定"},
         };
@@ -374,34 +382,89 @@ private slots:
         QTest::addColumn<QStringList>("file");
         QTest::addColumn<QStringList>("edits");
         QTest::addColumn<QStringList>("changed"); // changed from the slots before saving
+        QTest::addColumn<QString>("saved");       // the file written, lines ended by CR
 
-        QTest::newRow("period 10 saves 5") << QStringList{"period=10"} << QStringList()
-                                           << QStringList{"1=5", "11=なし", "13=なし", "15=なし"};
+        QTest::newRow("period 10 saves 5")
+            << QStringList{"period=10"} << QStringList()
+            << QStringList{"1=5", "11=なし", "13=なし", "15=なし"}
+            << QStringLiteral("<prefversion>1</prefversion>\r<period>5</period>\r"
+                              "<growlon>1</growlon>\r<growlmode>1</growlmode>\r"
+                              "<proxyon>0</proxyon>\r<proxyserver></proxyserver>\r"
+                              "<proxyport></proxyport>\r<place1name>自宅</place1name>\r"
+                              "<place1group>なし</place1group>\r<place2name>自宅</place2name>\r"
+                              "<place2group>なし</place2group>\r<place3name>自宅</place3name>\r"
+                              "<place3group>なし</place3group>\r<place1use>1</place1use>\r"
+                              "<place2use>1</place2use>\r<place3use>1</place3use>\r"
+                              "<windowonoff>on</windowonoff>\r<tepcomode>hour</tepcomode>\r");
         QTest::newRow("proxy unchecked keeps host and port")
             << QStringList{"proxyon=1",      "proxyserver=p.test", "proxyport=80 80",
                            "place1group=1A", "place2group=1B",     "place3group=1C"}
-            << QStringList{"CheckBox1=0"} << QStringList{"4=0", "6=8080"};
+            << QStringList{"CheckBox1=0"} << QStringList{"4=0", "6=8080"}
+            << QStringLiteral("<prefversion>1</prefversion>\r<period>15</period>\r"
+                              "<growlon>1</growlon>\r<growlmode>1</growlmode>\r"
+                              "<proxyon>0</proxyon>\r<proxyserver>p.test</proxyserver>\r"
+                              "<proxyport>8080</proxyport>\r<place1name>自宅</place1name>\r"
+                              "<place1group>1A</place1group>\r<place2name>自宅</place2name>\r"
+                              "<place2group>1B</place2group>\r<place3name>自宅</place3name>\r"
+                              "<place3group>1C</place3group>\r<place1use>1</place1use>\r"
+                              "<place2use>1</place2use>\r<place3use>1</place3use>\r"
+                              "<windowonoff>on</windowonoff>\r<tepcomode>hour</tepcomode>\r");
         QTest::newRow("unknown group and name saved as shown")
-            << QStringList{"place1name=家族", "place1group=9E", "place2name=別宅", "place2group=2B",
-                           "place3group=3C"}
-            << QStringList() << QStringList{"11=なし", "12=家族", "15=3C"};
+            << QStringList{"place1name=家族", "place1group=9E", "place2name=別宅",
+                           "place2group=2B",  "place3group=3C", "place1use=0"}
+            << QStringList() << QStringList{"11=なし", "12=家族", "15=3C"}
+            << QStringLiteral("<prefversion>1</prefversion>\r<period>15</period>\r"
+                              "<growlon>1</growlon>\r<growlmode>1</growlmode>\r"
+                              "<proxyon>0</proxyon>\r<proxyserver></proxyserver>\r"
+                              "<proxyport></proxyport>\r<place1name>家族</place1name>\r"
+                              "<place1group>なし</place1group>\r<place2name>家族</place2name>\r"
+                              "<place2group>2B</place2group>\r<place3name>自宅</place3name>\r"
+                              "<place3group>3C</place3group>\r<place1use>0</place1use>\r"
+                              "<place2use>1</place2use>\r<place3use>1</place3use>\r"
+                              "<windowonoff>on</windowonoff>\r<tepcomode>hour</tepcomode>\r");
+        QTest::newRow("each place its own")
+            << QStringList()
+            << QStringList{"CheckBox10=0",       "PopupMenu11=勤務先", "PopupMenu12=2B",
+                           "PopupMenu21=別荘",   "PopupMenu22=3E",     "CheckBox30=0",
+                           "PopupMenu31=恋人宅", "PopupMenu32=4D"}
+            << QStringList{"7=0",     "9=0",   "10=勤務先", "11=2B",
+                           "12=別荘", "13=3E", "14=恋人宅", "15=4D"}
+            << QStringLiteral("<prefversion>1</prefversion>\r<period>15</period>\r"
+                              "<growlon>1</growlon>\r<growlmode>1</growlmode>\r"
+                              "<proxyon>0</proxyon>\r<proxyserver></proxyserver>\r"
+                              "<proxyport></proxyport>\r<place1name>勤務先</place1name>\r"
+                              "<place1group>2B</place1group>\r<place2name>別荘</place2name>\r"
+                              "<place2group>3E</place2group>\r<place3name>恋人宅</place3name>\r"
+                              "<place3group>4D</place3group>\r<place1use>0</place1use>\r"
+                              "<place2use>1</place2use>\r<place3use>0</place3use>\r"
+                              "<windowonoff>on</windowonoff>\r<tepcomode>hour</tepcomode>\r");
         QTest::newRow("every control")
             << QStringList() << kEditEverything
             << QStringList{"1=60",  "2=0",       "3=2",   "4=1",     "5=proxy.example", "6=8080",
                            "7=0",   "8=0",       "9=0",   "10=家族", "11=1A",           "12=病院",
-                           "13=3C", "14=愛人宅", "15=5E", "16=off",  "17=5min"};
+                           "13=3C", "14=愛人宅", "15=5E", "16=off",  "17=5min"}
+            << QStringLiteral("<prefversion>1</prefversion>\r<period>60</period>\r"
+                              "<growlon>0</growlon>\r<growlmode>2</growlmode>\r"
+                              "<proxyon>1</proxyon>\r<proxyserver>proxy.example</proxyserver>\r"
+                              "<proxyport>8080</proxyport>\r<place1name>家族</place1name>\r"
+                              "<place1group>1A</place1group>\r<place2name>病院</place2name>\r"
+                              "<place2group>3C</place2group>\r<place3name>愛人宅</place3name>\r"
+                              "<place3group>5E</place3group>\r<place1use>0</place1use>\r"
+                              "<place2use>0</place2use>\r<place3use>0</place3use>\r"
+                              "<windowonoff>off</windowonoff>\r<tepcomode>5min</tepcomode>\r");
     }
     void save() {
         QFETCH(QStringList, file);
         QFETCH(QStringList, edits);
         QFETCH(QStringList, changed);
+        QFETCH(QString, saved);
         Session session(file);
         const QStringList before = slotsOf(session.window1->PrefSet);
         WindowPreference *window = session.open();
         edit(window, edits);
         window->PushButton1->click();
         QCOMPARE(slotsOf(session.window1->PrefSet), overridden(before, changed));
-        QCOMPARE(session.env.readPrefFile(), prefFileText(session.window1->PrefSet));
+        QCOMPARE(session.env.readPrefFile(), saved.toUtf8());
         QCOMPARE(session.window1->Timer1->interval(),
                  int(session.window1->PrefSet[1].toInt() * 60 * 1000));
         QVERIFY(session.window1->Timer1->isActive());
@@ -517,6 +580,65 @@ private slots:
         QVERIFY(session.window1->findChildren<WindowPreference *>().isEmpty());
         QCoreApplication::processEvents();
         QCOMPARE(demand.downloads(), 1);
+    }
+
+    void areaPopup_data() {
+        QTest::addColumn<QByteArray>("areaFile"); // empty: no file
+        QTest::addColumn<QString>("area");        // what the file means
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("save"); // else Cancel
+        const QString legacy = QStringLiteral("東京電力（2011年形式）");
+        QTest::newRow("no file, saved") << QByteArray() << "tokyo2011" << legacy << true;
+        QTest::newRow("no file, cancelled") << QByteArray() << "tokyo2011" << legacy << false;
+        QTest::newRow("unknown key")
+            << QByteArray("<area>x</area>\r") << "tokyo2011" << legacy << true;
+        QTest::newRow("Kansai, saved") << QByteArray("<area>kansai</area>\r") << "kansai"
+                                       << "関西エリア" << true;
+        QTest::newRow("Kansai, cancelled") << QByteArray("<area>kansai</area>\r") << "kansai"
+                                           << "関西エリア" << false;
+    }
+    void areaPopup() {
+        QFETCH(QByteArray, areaFile);
+        QFETCH(QString, area);
+        QFETCH(QString, shown);
+        QFETCH(bool, save);
+        test::TestEnvironment env;
+        test::LocalServer server;
+        env.services.endpoints.areaBase = server.baseUrl();
+        env.clock.at = QDateTime(QDate(2026, 2, 5), QTime(14, 3), QTimeZone("Asia/Tokyo"));
+        const QString areaPath = QDir(env.prefDir.path()).filePath(kAreaFileName);
+        if (!areaFile.isEmpty()) {
+            QFile file(areaPath);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(areaFile);
+        }
+        Window1 window1(env.services, QString());
+        fillSlots(window1.PrefSet, QString());
+        window1.showPreferences();
+        auto *window = window1.findChild<WindowPreference *>();
+        QVERIFY(window);
+        QCOMPARE(window->PopupMenu35->currentText(), shown);
+
+        edit(window, {"PopupMenu35=北海道エリア"});
+        if (save)
+            window->PushButton1->click();
+        else
+            window->PushButton2->click();
+        QFile file(areaPath);
+        QCOMPARE(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(),
+                 save ? QByteArray("<area>hokkaido</area>\r") : areaFile);
+        QCOMPARE(window1.area().key, save ? QStringLiteral("hokkaido") : area);
+        // "設定" refreshes at once from the new area's file of Japan's day; the preference file
+        // keeps its 18 lines.
+        QStringList fetched;
+        for (const auto &request : server.requests()) {
+            if (request.method == "GET")
+                fetched << request.path;
+        }
+        QCOMPARE(fetched, save ? QStringList{"/area/data/juyo_01_20260205.csv"} : QStringList());
+        QCOMPARE(env.readPrefFile().count('\r'), save ? 18 : 0);
+        QCOMPARE(window1.windowTitle(), save ? QStringLiteral("Kapparo for Mac（北海道エリア）")
+                                             : mainWindowTitle(window1.area()));
     }
 
     void oneInstance() {

@@ -195,9 +195,13 @@ private slots:
     }
 
     void windowKeepsRunningWhileADownloadWaits() {
+        // The demand download waits for a server that never answers. Once it has arrived there,
+        // a timer of the window's thread must keep firing; after ten of its ticks the server goes
+        // down, which ends the download. The deadline is only an upper bound: a window that froze
+        // while it waits would see no tick before it.
         Fixture f;
         f.server.neverAnswer(kDemandPath);
-        f.env.services.downloadDeadlineMs = 600;
+        f.env.services.downloadDeadlineMs = 30000;
         Window1 window(f.env.services, {});
         int ticks = 0;
         QTimer probe;
@@ -210,10 +214,18 @@ private slots:
                 window.Timer1_Action();
                 window.PushButton3->click();
             }
+            if (ticks == 10) {
+                probe.stop();
+                f.server.shutDown();
+            }
         });
-        probe.start(10);
+        connect(&f.server, &LocalServer::requestReceived, &probe,
+                [&](const LocalServer::Request &request) {
+                    if (request.path == kDemandPath && request.method == "GET")
+                        probe.start(10);
+                });
         window.StartABC();
-        QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+        QCOMPARE(ticks, 10);
         QCOMPARE(window.PushButton3->text(), QStringLiteral("最大化"));
         QCOMPARE(f.demandRequests("GET"), 1);
         QCOMPARE(text(window, "StaticTextPer"), QStringLiteral("Error"));

@@ -3,6 +3,7 @@
 #include "core/WebRetrieval.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/TestSeams.h"
+#include "tests/support/TestTls.h"
 
 #include <QTest>
 #include <QTimer>
@@ -47,6 +48,11 @@ private slots:
     void shiftJisDecoding_data();
     void shiftJisDecoding();
     void proxyRelaysServerBehaviour();
+    void errorStatusFailsTheDemandDownloadOnly_data();
+    void errorStatusFailsTheDemandDownloadOnly();
+    void httpsNeedsATrustedCertificate();
+    void httpsDownload_data();
+    void httpsDownload();
 };
 
 void TestRetrieval::bodyWhateverTheStatus_data() {
@@ -249,6 +255,85 @@ void TestRetrieval::proxyRelaysServerBehaviour() {
     down.serve("/file", "body");
     QCOMPARE(retrieve({QUrl(down.baseUrl() + "/file"), refusedProxy, false, 4000}), QByteArray());
     QVERIFY(down.requests().isEmpty());
+}
+
+void TestRetrieval::errorStatusFailsTheDemandDownloadOnly_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("demandBody"); // else the demand download fails
+    QTest::newRow("200") << 200 << true;
+    QTest::newRow("399") << 399 << true;
+    QTest::newRow("400") << 400 << false;
+    QTest::newRow("404") << 404 << false;
+    QTest::newRow("500") << 500 << false;
+    QTest::newRow("503") << 503 << false;
+}
+
+void TestRetrieval::errorStatusFailsTheDemandDownloadOnly() {
+    QFETCH(int, status);
+    QFETCH(bool, demandBody);
+    const QByteArray page = "<html><body>page</body></html>\n";
+    LocalServer server;
+    const Endpoints endpoints{server.baseUrl(), server.baseUrl(), server.baseUrl()};
+    for (const Resource resource :
+         {Resource::DemandFile, Resource::OutageSchedule, Resource::VersionFile})
+        server.serve(downloadFor(resource, endpoints, {}).url.path(), page, status);
+
+    QCOMPARE(retrieve(downloadFor(Resource::DemandFile, endpoints, {})),
+             demandBody ? page : QByteArray());
+    QCOMPARE(retrieve(demandDownload(endpoints.demandFile(), {})),
+             demandBody ? page : QByteArray());
+    // The outage and version readers judge an error page themselves.
+    QCOMPARE(retrieve(downloadFor(Resource::OutageSchedule, endpoints, {})), page);
+    QCOMPARE(retrieve(downloadFor(Resource::VersionFile, endpoints, {})), page);
+}
+
+void TestRetrieval::httpsNeedsATrustedCertificate() {
+    // Before the test's own authority is trusted the server's certificate is refused.
+    LocalServer server(test::tlsServerConfiguration());
+    server.serve("/juyo.csv", "demand");
+    QCOMPARE(retrieve(demandDownload(QUrl(server.baseUrl() + "/juyo.csv"), {})), QByteArray());
+}
+
+void TestRetrieval::httpsDownload_data() {
+    QTest::addColumn<bool>("viaProxy");
+    QTest::newRow("direct") << false;
+    QTest::newRow("through the proxy") << true;
+}
+
+void TestRetrieval::httpsDownload() {
+    QFETCH(bool, viaProxy);
+    test::trustTestCertificateAuthority();
+    LocalServer origin(test::tlsServerConfiguration());
+    QVERIFY(origin.baseUrl().startsWith(QStringLiteral("https://127.0.0.1:")));
+    origin.serve("/area/data/juyo_01_20260205.csv", kShiftJisSample);
+    origin.notFound("/area/data/juyo_01_20260206.csv");
+    LocalServer proxy;
+    proxy.startProxy();
+    QStringList prefSet(18);
+    if (viaProxy)
+        prefSet = slotsWithProxy("1", "127.0.0.1", QString::number(proxy.port()));
+
+    const QString base = origin.baseUrl() + QStringLiteral("/area/data/juyo_01_");
+    QCOMPARE(retrieve(demandDownload(QUrl(base + "20260205.csv"), prefSet)), kShiftJisSample);
+    QCOMPARE(retrieve(demandDownload(QUrl(base + "20260206.csv"), prefSet)), QByteArray());
+
+    // The origin saw the requests themselves (the header-only ones may not get through before
+    // their download ends); the proxy only the tunnels to it.
+    QStringList seen;
+    for (const auto &request : origin.requests()) {
+        QVERIFY(!request.viaProxy);
+        if (request.method == "GET")
+            seen << request.path;
+    }
+    QCOMPARE(seen,
+             QStringList({"/area/data/juyo_01_20260205.csv", "/area/data/juyo_01_20260206.csv"}));
+    const QString authority = QStringLiteral("127.0.0.1:%1").arg(origin.port());
+    QVERIFY(!proxy.requests().isEmpty() || !viaProxy);
+    for (const auto &request : proxy.requests()) {
+        QCOMPARE(request.method, QByteArray("CONNECT"));
+        QCOMPARE(request.target, authority);
+    }
+    QCOMPARE(proxy.requests().isEmpty(), !viaProxy);
 }
 
 QTEST_GUILESS_MAIN(TestRetrieval)

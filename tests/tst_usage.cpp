@@ -38,6 +38,11 @@ private slots:
             << "4200" << 4000 << "105.00% 使用" << 420 << QColor(0xFF0000) << kEmergency;
         QTest::newRow("85.5 rounds")
             << "855" << 1000 << "85.50% 使用" << 342 << QColor(0x9C00FF) << kSaving;
+        // 300.08 and 300.72 pixels: the width is rounded to the nearest pixel.
+        QTest::newRow("width fraction below .5")
+            << "3751" << 5000 << "75.02% 使用" << 300 << QColor(0x1200FF) << kCalm;
+        QTest::newRow("width fraction above .5")
+            << "3759" << 5000 << "75.18% 使用" << 301 << QColor(0x1200FF) << kCalm;
         QTest::newRow("below one percent")
             << "5" << 1000 << ".50% 使用" << 2 << QColor(0x1200FF) << kCalm;
         QTest::newRow("capacity 0 counts as 0 %")

@@ -3,6 +3,8 @@
 #include "core/Extraction.h"
 #include "core/Text.h"
 #include "core/WebRetrieval.h"
+#include "demand/DemandParser.h"
+#include "demand/DemandReading.h"
 #include "menubar/MyCocoaMBS.h"
 #include "prefs/PrefSlots.h"
 #include "ui/Widgets.h"
@@ -32,9 +34,11 @@ const QColor kPanelFill(0xD8, 0xD8, 0xD8);
 Window1::Window1(const Services &services, const QString &preftext, QWidget *parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowMinimizeButtonHint),
-      PrefSet(emptyPrefSet()), m_services(services), m_preftext(preftext) {
+      PrefSet(emptyPrefSet()), m_services(services), m_preftext(preftext),
+      m_areas(loadAreaTable(services.prefFolder)),
+      m_area(areaFor(m_areas, readAreaKey(services.prefFolder))) {
     setObjectName(QStringLiteral("Window1"));
-    setWindowTitle(QStringLiteral("Kapparo for Mac"));
+    setWindowTitle(mainWindowTitle(m_area));
     BasicData.resize(101);
     TeidenYotei.resize(26);
 
@@ -214,14 +218,21 @@ void Window1::LoadTOKYO() {
     if (m_quitting)
         return;
     clearUsageLabels();
-    const QByteArray reply = download(Resource::DemandFile);
+    const DemandReading reading = readDemand(checkTime);
     if (m_quitting)
         return;
-    if (!reply.isEmpty()) {
-        if (!showDemand(decodeShiftJis(reply)))
-            return; // the file's format changed beyond recognition: the application ends
-    } else {
+    switch (reading.kind) {
+    case DemandReading::Kind::Fatal:
+        // The file's format changed beyond recognition: the application ends.
+        m_services.messages->showMessage(kFatalFormatMessage);
+        quitApplication(0);
+        return;
+    case DemandReading::Kind::Read:
+        showDemand(reading.parse, checkTime);
+        break;
+    case DemandReading::Kind::Failed:
         showConnectionError();
+        break;
     }
     showCheckTime(checkTime);
     showOutage();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Areas.h"
 #include "core/Seams.h"
 #include "core/WebRetrieval.h"
 #include "demand/DemandChart.h"
@@ -27,6 +28,8 @@ class TextLabel;
 class Window2;
 class WindowAbout;
 class WindowChart;
+struct DemandParse;
+struct DemandReading;
 
 // The main window "Kapparo for Mac" and the application's controller. It holds the run-time
 // state under its documented names; each working method orchestrates the subsystems' own
@@ -128,6 +131,14 @@ public:
     QByteArray download(Resource resource);
 
     void StandardPrefSave();
+
+    // The area the figures are for, from the area file beside the preference file
+    // (Window1Area.cpp).
+    const Area &area() const { return m_area; }
+    const AreaTable &areas() const { return m_areas; }
+    // Takes the area of the key (tokyo2011 when unknown), writes the area file and shows the area;
+    // new figures of another area count as new. False when the file could not be written.
+    bool setArea(const QString &key);
     // Sets Timer1's period from slot 1 (minutes), falling back to 15 minutes.
     void applyTimerPeriod();
     void quitApplication(int exitCode);
@@ -145,17 +156,24 @@ private:
     void buildControls();
     // Steps of the refresh (Window1Refresh.cpp).
     void clearUsageLabels();
-    bool showDemand(const QString &text);
+    // The area's demand file, with the previous day's just after midnight in Japan.
+    DemandReading readDemand(const QDateTime &checkTime);
+    void showDemand(const DemandParse &parse, const QDateTime &checkTime);
+    void showArea();
     void showConnectionError();
     void showCheckTime(const QDateTime &checkTime);
     // Keeps a good demand file's tables for the chart and redraws the chart when it is open.
     void keepForChart(const DemandParse &parse, const QString &mode);
     void connectChartClicks();
+    // The area's label after the chart's title; none for tokyo2011.
+    QString chartAreaLabel() const;
     TextLabel *addLabel(const char *name, QRect geometry, const QString &text);
     PictureCanvas *addCanvas(const char *name, QRect geometry, const QString &fileName);
 
     Services m_services;
     QString m_preftext;
+    AreaTable m_areas;
+    Area m_area;
     QWidget *m_content = nullptr;
     bool m_refreshing = false;
     bool m_refreshPending = false;

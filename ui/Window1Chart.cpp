@@ -38,13 +38,17 @@ private:
 
 void Window1::showChart() {
     if (!m_chart) {
-        m_chart = new WindowChart(m_services, QString());
+        m_chart = new WindowChart(m_services, chartAreaLabel());
         if (m_chartSource)
             m_chart->setChart(demandChart(*m_chartSource));
     }
     m_chart->show();
     m_chart->raise();
     m_chart->activateWindow();
+}
+
+QString Window1::chartAreaLabel() const {
+    return m_area.isLegacy() ? QString() : m_area.label;
 }
 
 void Window1::keepForChart(const DemandParse &parse, const QString &mode) {

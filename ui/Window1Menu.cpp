@@ -20,7 +20,9 @@ void Window1::createStatusItem() {
 void Window1::SetUpMenu() {
     if (emenu) {
         emenu->place();
-        emenu->setTitle(statusTitle(wariai));
+        const QString title = statusTitle(wariai);
+        emenu->setTitle(title);
+        emenu->setToolTip(trayToolTip(title, m_area));
         emenu->setImage(statusImage(wariai, BarColor));
     }
     SetUpMenu2();

@@ -2,6 +2,7 @@
 #include "ui/Window1.h"
 
 #include "demand/DemandParser.h"
+#include "demand/DemandReading.h"
 #include "demand/UsageEvaluation.h"
 #include "ui/Widgets.h"
 
@@ -12,14 +13,25 @@ void Window1::clearUsageLabels() {
         label->setText(QString());
 }
 
-bool Window1::showDemand(const QString &text) {
-    const QString mode = PrefSet[17];
-    const DemandParse parse = parseDemand(text, mode);
-    if (parse.fatal) {
-        m_services.messages->showMessage(kFatalFormatMessage);
-        quitApplication(0);
-        return false;
-    }
+DemandReading Window1::readDemand(const QDateTime &checkTime) {
+    const QDateTime japanNow = japanTime(checkTime);
+    const auto read = [&](QDate day) {
+        Download request = demandDownload(areaFileUrl(m_area, day, m_services.endpoints), PrefSet);
+        request.deadlineMs = m_services.downloadDeadlineMs;
+        const QByteArray reply = retrieve(request);
+        return readDemandText(reply.isEmpty() ? QString() : decodeShiftJis(reply), PrefSet[17],
+                              m_area.isLegacy());
+    };
+    const DemandReading today = read(japanNow.date());
+    if (m_quitting || !wantsPreviousDay(today, m_area, japanNow))
+        return today;
+    return preferredReading(today, read(japanNow.date().addDays(-1)));
+}
+
+void Window1::showDemand(const DemandParse &parse, const QDateTime &checkTime) {
+    // A file of today's layout with no published row yet leaves the previous figures in place.
+    const bool rowShown = showsRow(parse);
+    const QString mode = rowShown ? PrefSet[17] : QString();
     // Only what the file provides replaces what an earlier file gave.
     if (parse.capacity)
         Max = *parse.capacity;
@@ -27,15 +39,15 @@ bool Window1::showDemand(const QString &text) {
         BasicData[0] = *parse.stampDate;
         BasicData[1] = parse.stampTime.value_or(QString());
     }
-    if (parse.rowChosen) {
+    if (rowShown) {
         BasicData[10] = parse.rowDemand;
         BasicData[11] = parse.rowTime;
     }
 
-    TepcoMessage->setText(parse.message);
+    TepcoMessage->setText(companyMessage(parse, japanTime(checkTime)));
     const UsageView view =
         evaluateUsage(mode, parse.rowDemand, parse.rowTime, parse.rowDateTime, Max, wariai);
-    if (parse.rowChosen) {
+    if (rowShown) {
         StaticText1->setText(view.usageLine);
         StaticText2->setText(view.supplyLine);
     }
@@ -55,7 +67,6 @@ bool Window1::showDemand(const QString &text) {
     }
     StaticTextDATE->setText(stampText(BasicData[0], BasicData[1]));
     keepForChart(parse, mode);
-    return true;
 }
 
 void Window1::showConnectionError() {

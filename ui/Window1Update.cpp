@@ -46,17 +46,21 @@ void Window1::buildMenuBar() {
 }
 
 void Window1::showAbout() {
-    if (!m_about)
+    if (!m_about) {
         m_about = new WindowAbout(m_services.resourcesDir);
+        m_about->setWindowTitle(aboutTitle(m_area));
+    }
     bringToFront(m_about);
 }
 
 void Window1::showForecast() {
-    if (!m_forecast)
+    if (!m_forecast) {
         m_forecast = new Window2();
+        m_forecast->setWindowTitle(forecastTitle(m_area));
+    }
     bringToFront(m_forecast);
-    // Every press loads the page anew; the page uses the web engine's own network settings.
-    m_forecast->loadPage(m_services.endpoints.forecastPage());
+    // Every press loads the area's page anew; the page uses the web engine's own network settings.
+    m_forecast->loadPage(areaPageUrl(m_area, m_services.endpoints));
 }
 
 } // namespace kapparo

@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QHostAddress>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -56,7 +57,24 @@ QByteArray responseHead(int status, const LocalServer::Headers &headers, qint64 
 
 LocalServer::LocalServer(QObject *parent, quint16 port)
     : QObject(parent), m_server(new QTcpServer(this)) {
-    connect(m_server, &QTcpServer::newConnection, this, &LocalServer::onNewConnection);
+    listen(port);
+}
+
+LocalServer::LocalServer(const QSslConfiguration &tls, QObject *parent)
+    : QObject(parent), m_tls(true) {
+    auto *server = new QSslServer(this);
+    server->setSslConfiguration(tls);
+    m_server = server;
+    listen(0);
+}
+
+void LocalServer::listen(quint16 port) {
+    // A TLS server hands over a connection only once its handshake is done.
+    if (m_tls)
+        connect(m_server, &QTcpServer::pendingConnectionAvailable, this,
+                &LocalServer::onNewConnection);
+    else
+        connect(m_server, &QTcpServer::newConnection, this, &LocalServer::onNewConnection);
     m_server->listen(QHostAddress::LocalHost, port);
 }
 
@@ -78,7 +96,8 @@ quint16 LocalServer::port() const {
 }
 
 QString LocalServer::baseUrl() const {
-    return QStringLiteral("http://127.0.0.1:%1").arg(port());
+    return (m_tls ? QStringLiteral("https://127.0.0.1:%1") : QStringLiteral("http://127.0.0.1:%1"))
+        .arg(port());
 }
 
 void LocalServer::serve(const QString &path, const QByteArray &body, int status,
@@ -120,6 +139,13 @@ void LocalServer::notFound(const QString &path) {
 
 void LocalServer::startProxy(bool on) {
     m_proxy = on;
+}
+
+void LocalServer::shutDown() {
+    m_server->close();
+    const auto sockets = findChildren<QTcpSocket *>();
+    for (QTcpSocket *socket : sockets)
+        socket->disconnectFromHost();
 }
 
 QByteArray LocalServer::notFoundBody() {
@@ -178,12 +204,22 @@ void LocalServer::onReadyRead(QTcpSocket *socket) {
     request.method = parts[0];
     request.target = QString::fromLatin1(parts[1]);
     request.viaProxy = !request.target.startsWith(u'/');
-    request.path = request.viaProxy ? QUrl(request.target).path() : request.target;
+    const bool connectRequest = request.method == "CONNECT";
+    request.path = connectRequest     ? request.target
+                   : request.viaProxy ? QUrl(request.target).path()
+                                      : request.target;
     if (request.path.isEmpty())
         request.path = QStringLiteral("/");
     m_requests.append(request);
     emit requestReceived(request);
 
+    if (connectRequest) {
+        if (m_proxy)
+            tunnel(socket, request.target, rest);
+        else
+            answer(socket, "GET", Behaviour{Mode::Answer, "not a proxy\n", 405, {}, 0});
+        return;
+    }
     if (request.viaProxy && m_proxy) {
         forward(socket, request.method, request.target, head.mid(lineEnd + 2) + rest);
         return;
@@ -290,6 +326,35 @@ void LocalServer::forward(QTcpSocket *client, const QByteArray &method, const QS
                                  0});
             });
     upstream->connectToHost(url.host(), quint16(url.port(80)));
+}
+
+void LocalServer::tunnel(QTcpSocket *client, const QString &authority, const QByteArray &early) {
+    // From now on the client's bytes are the tunnel's, not requests.
+    disconnect(client, &QTcpSocket::readyRead, this, nullptr);
+    const QUrl target(QStringLiteral("//") + authority);
+    auto *upstream = new QTcpSocket(client);
+    auto established = std::make_shared<bool>(false);
+    connect(upstream, &QTcpSocket::connected, client, [client, upstream, early, established] {
+        *established = true;
+        client->write("HTTP/1.1 200 Connection established\r\n\r\n");
+        upstream->write(early + client->readAll());
+        connect(client, &QTcpSocket::readyRead, upstream,
+                [client, upstream] { upstream->write(client->readAll()); });
+    });
+    connect(upstream, &QTcpSocket::readyRead, client,
+            [client, upstream] { client->write(upstream->readAll()); });
+    connect(upstream, &QTcpSocket::disconnected, client, [client, upstream] {
+        client->write(upstream->readAll());
+        client->disconnectFromHost();
+    });
+    connect(client, &QTcpSocket::disconnected, upstream, &QTcpSocket::disconnectFromHost);
+    connect(upstream, &QTcpSocket::errorOccurred, client,
+            [this, client, established](QAbstractSocket::SocketError) {
+                if (*established)
+                    return; // a closing upstream ends the tunnel through disconnected()
+                answer(client, "CONNECT", Behaviour{Mode::Answer, "no tunnel\n", 502, {}, 0});
+            });
+    upstream->connectToHost(target.host(), quint16(target.port(443)));
 }
 
 } // namespace kapparo::test

@@ -7,6 +7,7 @@
 #include <QPair>
 #include <QString>
 
+class QSslConfiguration;
 class QTcpServer;
 class QTcpSocket;
 
@@ -18,7 +19,9 @@ namespace kapparo::test {
 //
 // Each path has a behaviour; unknown paths get 404 with a small HTML body. A request in absolute
 // form ("GET http://host:port/path") is a proxy request: in proxy mode it is forwarded to its
-// target and the answer relayed back; otherwise it is answered from this server's own paths.
+// target and the answer relayed back; otherwise it is answered from this server's own paths. In
+// proxy mode a CONNECT request opens a tunnel to its host and port (for https through the proxy).
+// A server made with a TLS configuration speaks HTTPS.
 class LocalServer : public QObject {
     Q_OBJECT
 public:
@@ -45,16 +48,19 @@ public:
     struct Request {
         QByteArray method;
         QString path;   // origin form: "/a/b"
-        QString target; // as received: "/a/b", or "http://host:port/a/b" through a proxy
+        QString target; // as received: "/a/b", "http://host:port/a/b" through a proxy, or
+                        // "host:port" for CONNECT (also its path)
         bool viaProxy = false;
     };
 
     explicit LocalServer(QObject *parent = nullptr, quint16 port = 0);
+    // An HTTPS server with the certificate and key of the configuration.
+    explicit LocalServer(const QSslConfiguration &tls, QObject *parent = nullptr);
     ~LocalServer() override;
 
     bool isListening() const;
     quint16 port() const;
-    QString baseUrl() const; // "http://127.0.0.1:<port>"
+    QString baseUrl() const; // "http://127.0.0.1:<port>" ("https" with TLS)
 
     void serve(const QString &path, const QByteArray &body, int status = 200,
                const Headers &headers = {});
@@ -69,6 +75,9 @@ public:
 
     // Proxy mode: absolute-form requests are forwarded to their target host and port.
     void startProxy(bool on = true);
+
+    // Stops listening and closes every connection still open, as a server that went down.
+    void shutDown();
 
     QList<Request> requests() const { return m_requests; }
     void clearRequests() { m_requests.clear(); }
@@ -86,12 +95,15 @@ private:
     void answer(QTcpSocket *socket, const QByteArray &method, const Behaviour &behaviour);
     void forward(QTcpSocket *client, const QByteArray &method, const QString &target,
                  const QByteArray &rawHeaders);
+    void tunnel(QTcpSocket *client, const QString &authority, const QByteArray &early);
+    void listen(quint16 port);
 
     QTcpServer *m_server;
     QHash<QString, Behaviour> m_behaviours;
     QHash<QTcpSocket *, QByteArray> m_pending; // bytes of requests not yet complete
     QList<Request> m_requests;
     bool m_proxy = false;
+    bool m_tls = false;
 };
 
 } // namespace kapparo::test

@@ -26,7 +26,7 @@ QString dateText(QDate date) {
 QByteArray sampleDemandFile(const QDateTime &now, int capacity, int jitter) {
     const QDate today = now.date();
     const QTime time = now.time();
-    const int lastHour = time.hour() - 1; // the hour that ended last
+    const int lastHour = time.hour() - 1;                        // the hour that ended last
     const int lastFive = (time.hour() * 60 + time.minute()) / 5; // the figure of this slot is out
     const QString day = dateText(today);
     const QString md = QStringLiteral("%1/%2").arg(today.month()).arg(today.day());
@@ -81,6 +81,71 @@ QByteArray sampleDemandFile(const QDateTime &now, int capacity, int jitter) {
     QString text = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
     QStringEncoder encoder("Shift_JIS");
     return encoder.encode(text);
+}
+
+QByteArray sampleTodayFile(QDate day, const QDateTime &japanNow, int peak, int jitter) {
+    // Minutes of the day that are over: all of them for a day that has ended.
+    const QDate nowDay = japanNow.date();
+    const int minutes = nowDay > day   ? 24 * 60
+                        : nowDay < day ? -1
+                                       : japanNow.time().hour() * 60 + japanNow.time().minute();
+    const int lastHour = minutes / 60 - 1;
+    const int lastFive = minutes < 0 ? -1 : qMin(minutes / 5, 287);
+    const QString date = dateText(day);
+    const QString md = QStringLiteral("%1/%2").arg(day.month()).arg(day.day());
+    const QTime stamp = QTime(0, 0).addSecs(qMax(lastFive, 0) * 300);
+    const QDate stampDay = nowDay > day ? day.addDays(1) : day;
+    // The hour's supply follows the demand at a distance, so that the usage stays credible.
+    const auto supplyAt = [peak](int hour) {
+        return int(std::lround(peak * (0.78 + 0.22 * (demandAt(hour + 0.5, 100, 0) - 55) / 33.0)));
+    };
+    const auto demand = [peak, jitter](double hour) {
+        return demandAt(hour, int(peak * 0.98), jitter);
+    };
+
+    QStringList lines;
+    lines << QStringLiteral("%1 %2:%3 UPDATE")
+                 .arg(dateText(stampDay))
+                 .arg(nowDay > day ? 0 : stamp.hour())
+                 .arg(nowDay > day ? 5 : stamp.minute(), 2, 10, QLatin1Char('0'));
+    lines << QStringLiteral("ピーク時供給力(万kW),時間帯,供給力情報更新日,供給力情報更新時刻,"
+                            "ピーク時予備率(%),ピーク時使用率(%)");
+    lines << QStringLiteral("%1,17:00～18:00,%2,8:30,12,89").arg(peak).arg(md);
+    lines << QString();
+    lines << QStringLiteral(
+        "予想最大電力(万kW),時間帯,予想最大電力情報更新日,予想最大電力情報更新時刻");
+    lines << QStringLiteral("%1,17:00～18:00,%2,8:30").arg(demand(17.5)).arg(md);
+    lines << QString();
+    lines << QStringLiteral("DATE,TIME,当日実績(万kW),予測値(万kW),使用率(%),供給力(万kW)");
+    for (int h = 0; h < 24; ++h) {
+        const int supply = supplyAt(h);
+        const int actual = h <= lastHour ? demand(h + 0.5) : 0;
+        lines << QStringLiteral("%1,%2:00,%3,%4,%5,%6")
+                     .arg(date)
+                     .arg(h)
+                     .arg(actual)
+                     .arg(demandAt(h + 0.5, int(peak * 0.98), 0))
+                     .arg(actual > 0 ? QString::number(actual * 100 / supply) : QString())
+                     .arg(supply);
+    }
+    lines << QString();
+    lines << QStringLiteral(
+        "DATE,TIME,当日実績(５分間隔値)(万kW),太陽光発電実績(５分間隔値)(万kW)");
+    for (int i = 0; i < 288; ++i) {
+        const bool published = i <= lastFive;
+        const double hour = i / 12.0;
+        const int solar = hour > 6.5 && hour < 17.5
+                              ? int(peak * 0.12 * std::sin((hour - 6.5) / 11 * std::numbers::pi))
+                              : 0;
+        lines << QStringLiteral("%1,%2:%3,%4,%5")
+                     .arg(date)
+                     .arg(i / 12)
+                     .arg(i % 12 * 5, 2, 10, QLatin1Char('0'))
+                     .arg(published ? QString::number(demand(hour)) : QString())
+                     .arg(published ? QString::number(solar) : QString());
+    }
+    const QString text = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    return QStringEncoder("Shift_JIS").encode(text);
 }
 
 } // namespace kapparo::test

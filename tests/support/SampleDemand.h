@@ -10,4 +10,11 @@ namespace kapparo::test {
 // minutes. `jitter` (0 for none) shifts the figures a little, so repeated requests move.
 QByteArray sampleDemandFile(const QDateTime &now, int capacity = 5200, int jitter = 0);
 
+// A realistic day's file in today's layout (the operators' common one), Shift_JIS with CR LF, for
+// the day of `japanNow` on Japan's clock: hours up to the last complete one and five-minute figures
+// up to the last five minutes are published, later rows are empty. A `japanNow` after the day's
+// end gives the whole day. `peak` is the day's peak supply; each hour has its own supply, and
+// the usage column is the hour's actual over it, rounded down.
+QByteArray sampleTodayFile(QDate day, const QDateTime &japanNow, int peak = 5200, int jitter = 0);
+
 } // namespace kapparo::test

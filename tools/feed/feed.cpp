@@ -1,5 +1,8 @@
 // The sample feed: serves the demand file, the outage schedule, the version file and a forecast
-// page on 127.0.0.1, so Kapparo shows real-looking, moving figures without the internet.
+// page on 127.0.0.1, so Kapparo shows real-looking, moving figures without the internet. Every
+// area's file (today's layout, for today and the day before on Japan's clock) and page are served
+// at their paths, for a build whose area base URL is the feed.
+#include "core/Areas.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/SampleDemand.h"
 #include "tests/support/SampleOutage.h"
@@ -7,6 +10,8 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QTextStream>
@@ -14,6 +19,30 @@
 #include <cstdio>
 
 using kapparo::test::LocalServer;
+
+namespace {
+
+// Peak supply of each area in 10,000 kW, near the operators' winter figures.
+int areaPeak(const QString &key) {
+    static const QHash<QString, int> peaks = {
+        {"hokkaido", 530}, {"tohoku", 1450},  {"tokyo", 4900},  {"chubu", 2400},  {"hokuriku", 520},
+        {"kansai", 2650},  {"chugoku", 1100}, {"shikoku", 480}, {"kyushu", 1600}, {"okinawa", 150},
+    };
+    return peaks.value(key, 1000);
+}
+
+QByteArray samplePage(const QString &title, const QString &text) {
+    return (QStringLiteral(
+                "<!DOCTYPE html><html lang=\"ja\"><head><meta charset=\"utf-8\"><title>") +
+            title +
+            QStringLiteral(
+                "</title><style>body{font-family:sans-serif;margin:2em;background:#f4f7fb}"
+                "h1{color:#1a3d7c}</style></head><body><h1>") +
+            title + QStringLiteral("</h1><p>") + text + QStringLiteral("</p></body></html>"))
+        .toUtf8();
+}
+
+} // namespace
 
 int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
@@ -30,6 +59,10 @@ int main(int argc, char *argv[]) {
     options.addOption({QStringLiteral("record"),
                        QStringLiteral("Keep the demand file of the latest request in this file."),
                        QStringLiteral("file")});
+    options.addOption({QStringLiteral("area-file"),
+                       QStringLiteral("Serve this file, as it is, as the area's file of today and "
+                                      "the day before (repeatable)."),
+                       QStringLiteral("key=file")});
     options.process(app);
 
     LocalServer server(nullptr, quint16(options.value(QStringLiteral("port")).toUInt()));
@@ -42,14 +75,59 @@ int main(int argc, char *argv[]) {
     const QByteArray version =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<attribute>\n<version>" +
         options.value(QStringLiteral("version")).toUtf8() + "</version>\n</attribute>\n";
-    const QByteArray page =
-        QStringLiteral(
-            "<!DOCTYPE html><html lang=\"ja\"><head><meta "
-            "charset=\"utf-8\"><title>でんき予報</title>"
-            "<style>body{font-family:sans-serif;margin:2em;background:#f4f7fb}h1{color:#1a3d7c}"
-            "</style></head><body><h1>でんき予報（サンプル）</h1><p>本日の電力需給の見通しです。"
-            "ピーク時の使用率は約85%の見込みです。</p></body></html>")
-            .toUtf8();
+    const QByteArray page = samplePage(
+        QStringLiteral("でんき予報（サンプル）"),
+        QStringLiteral("本日の電力需給の見通しです。ピーク時の使用率は約85%の見込みです。"));
+
+    // Files given on the command line stand in for the generated ones of their areas.
+    QHash<QString, QByteArray> givenFiles;
+    for (const QString &given : options.values(QStringLiteral("area-file"))) {
+        QFile file(given.section(u'=', 1));
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "kapparo_feed: cannot read %s\n", qPrintable(file.fileName()));
+            return 1;
+        }
+        givenFiles.insert(given.section(u'=', 0, 0), file.readAll());
+    }
+
+    // The areas' files and pages, at the paths their addresses have on the feed.
+    kapparo::Endpoints onFeed{server.baseUrl(), server.baseUrl(), server.baseUrl(),
+                              server.baseUrl()};
+    const auto areaFiles = [&] {
+        const QDateTime japanNow = kapparo::japanTime(QDateTime::currentDateTime());
+        QHash<QString, QPair<kapparo::Area, QDate>> files;
+        for (const kapparo::Area &area : kapparo::shippedAreaTable()) {
+            if (area.isLegacy())
+                continue;
+            // Today's last: a file name without the day is today's file.
+            for (const QDate day : {japanNow.date().addDays(-1), japanNow.date()})
+                files.insert(kapparo::areaFileUrl(area, day, onFeed).path(), {area, day});
+        }
+        return files;
+    };
+    const auto serveArea = [&](const QString &path, const kapparo::Area &area, QDate day) {
+        if (givenFiles.contains(area.key)) {
+            server.serve(path, givenFiles.value(area.key), 200,
+                         {{"Content-Type", "text/csv; charset=Shift_JIS"}});
+            return;
+        }
+        const QDateTime japanNow = kapparo::japanTime(QDateTime::currentDateTime());
+        const int jitter = int(QRandomGenerator::global()->bounded(-3, 4));
+        server.serve(path,
+                     kapparo::test::sampleTodayFile(day, japanNow, areaPeak(area.key), jitter), 200,
+                     {{"Content-Type", "text/csv; charset=Shift_JIS"}});
+    };
+    const auto allAreaFiles = areaFiles();
+    for (auto file = allAreaFiles.cbegin(); file != allAreaFiles.cend(); ++file)
+        serveArea(file.key(), file.value().first, file.value().second);
+    for (const kapparo::Area &area : kapparo::shippedAreaTable()) {
+        const QString path = kapparo::areaPageUrl(area, onFeed).path();
+        if (path != u"/forecast/index-j.html")
+            server.serve(path,
+                         samplePage(area.operatorName + QStringLiteral(" でんき予報（サンプル）"),
+                                    area.label + QStringLiteral("の本日の電力需給の見通しです。")),
+                         200, {{"Content-Type", "text/html; charset=utf-8"}});
+    }
 
     // Every request gets freshly generated figures for the current time of day.
     const QString record = options.value(QStringLiteral("record"));
@@ -81,6 +159,10 @@ int main(int argc, char *argv[]) {
                 QTextStream(stdout) << request.method << ' ' << request.path << Qt::endl;
             // Answered right after this signal: fresh figures for every request.
             refresh();
+            const auto files = areaFiles();
+            const auto file = files.constFind(request.path);
+            if (file != files.cend())
+                serveArea(file.key(), file.value().first, file.value().second);
         });
 
     QTextStream(stdout) << server.baseUrl() << Qt::endl;

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/Endpoints.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+namespace kapparo {
+
+// The area of the July 2011 file: every text of the application stays as it was for it, and a
+// missing, empty or unknown area setting means it.
+inline const QString kLegacyAreaKey = QStringLiteral("tokyo2011");
+// The area setting's own file beside the preference file: "<area>KEY</area>" + CR.
+inline const QString kAreaFileName = QStringLiteral("com.brisklane.Kapparo.area.pref");
+// A table of the shipped form in the preferences folder replaces the shipped one when valid.
+inline const QString kAreaTableFileName = QStringLiteral("com.brisklane.Kapparo.areas.json");
+// Stands for Japan's date, written YYYYMMDD, in a file address.
+inline const QString kAreaDatePlaceholder = QStringLiteral("{YYYYMMDD}");
+
+// One grid operator's area. An address that starts with "/" is a path on the configured forecast
+// server; any other is an absolute http or https address.
+struct Area {
+    QString key;
+    QString label;        // what the preferences window lists
+    QString operatorName; // window titles and texts
+    QString file;         // the demand file, with kAreaDatePlaceholder where the name has a date
+    QString page;         // the operator's forecast page
+
+    bool isLegacy() const { return key == kLegacyAreaKey; }
+    // Whether the file's name carries the day, so that the previous day's file can be asked for.
+    bool namesTheDay() const { return file.contains(kAreaDatePlaceholder); }
+    bool operator==(const Area &) const = default;
+};
+
+using AreaTable = QList<Area>;
+
+// The table of a JSON text {"areas": [{"key", "label", "operator", "file", "page"}, ...]}, or
+// nothing when the text is not such a table: every field a non-empty text, keys unique, addresses
+// paths or http(s) URLs with a host, and the tokyo2011 area present.
+std::optional<AreaTable> parseAreaTable(const QByteArray &json);
+
+// The table shipped in the program's resources.
+AreaTable shippedAreaTable();
+
+// The preferences folder's table when it is there and valid, otherwise the shipped one.
+AreaTable loadAreaTable(const QString &prefFolder);
+
+// The area of the key; tokyo2011 for an empty or unknown key.
+Area areaFor(const AreaTable &table, const QString &key);
+
+// The area key of the area file's text ("" for none); the caller maps unknown keys with areaFor.
+QString areaKeyFromText(const QString &text);
+// The area key stored in the preferences folder; "" when the file is missing or unreadable.
+QString readAreaKey(const QString &prefFolder);
+// The area file's one line.
+QByteArray areaFileText(const QString &key);
+// Replaces the area file atomically; false, leaving the old file whole, when it cannot be written.
+bool saveAreaKey(const QString &prefFolder, const QString &key);
+
+// Japan's clock (Asia/Tokyo) at the moment now, whatever zone now is given in.
+QDateTime japanTime(const QDateTime &now);
+
+// The area's demand file for a day of Japan's calendar, and its forecast page. Paths go to the
+// forecast server; absolute addresses keep their path and, when the build sets an area base URL,
+// take its scheme, host and port.
+QUrl areaFileUrl(const Area &area, QDate japanDay, const Endpoints &endpoints);
+QUrl areaPageUrl(const Area &area, const Endpoints &endpoints);
+
+// Where the user sees the area. tokyo2011 keeps the application's own texts.
+QString mainWindowTitle(const Area &area);
+QString aboutTitle(const Area &area);
+QString forecastTitle(const Area &area);
+QString trayToolTip(const QString &title, const Area &area);
+
+} // namespace kapparo

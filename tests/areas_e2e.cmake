@@ -1,0 +1,13 @@
+# Every area through the real executable, in a build whose servers, area files included, are the
+# sample feed on one fixed local port (tools/test configures its sanitizer build so).
+if(KAPPARO_AREA_BASE_URL MATCHES "^http://127\\.0\\.0\\.1:([0-9]+)$"
+   AND KAPPARO_FORECAST_BASE_URL STREQUAL KAPPARO_AREA_BASE_URL
+   AND KAPPARO_OUTAGE_BASE_URL STREQUAL KAPPARO_AREA_BASE_URL
+   AND KAPPARO_UPDATE_BASE_URL STREQUAL KAPPARO_AREA_BASE_URL
+   AND EXISTS ${CMAKE_SOURCE_DIR}/tools/feed)
+  add_test(NAME e2e_areas
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/areas_e2e.sh $<TARGET_FILE:kapparo>
+                   $<TARGET_FILE:kapparo_feed> $<TARGET_FILE:fake_notification_service>
+                   ${CMAKE_MATCH_1} ${KAPPARO_FIXTURES_DIR} ${CMAKE_BINARY_DIR}/e2e-areas)
+  set_tests_properties(e2e_areas PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+endif()

@@ -1,0 +1,326 @@
+// Every area through the whole controller: each operator's real file served by a local server at
+// the area's own path (the area base URL pointing at it), both modes, Japan's date in the address,
+// the previous day's file just after midnight, and where the user sees the area.
+#include "core/Areas.h"
+#include "menubar/MyCocoaMBS.h"
+#include "tests/support/LocalServer.h"
+#include "tests/support/TestSeams.h"
+#include "ui/Widgets.h"
+#include "ui/Window1.h"
+#include "ui/Window2.h"
+#include "ui/WindowAbout.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QStringEncoder>
+#include <QSystemTrayIcon>
+#include <QTest>
+#include <QTimeZone>
+
+#include <cmath>
+#include <memory>
+
+using namespace kapparo;
+using kapparo::test::LocalServer;
+
+namespace {
+
+QByteArray realFile(const QString &name) {
+    QFile file(QStringLiteral(KAPPARO_FIXTURES_DIR "/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QDateTime japan(int year, int month, int day, int hour, int minute) {
+    return QDateTime(QDate(year, month, day), QTime(hour, minute), QTimeZone("Asia/Tokyo"));
+}
+
+// A file of today's layout for 2023/1/2 just after midnight: no hour and no five minutes
+// published yet.
+QByteArray unpublishedDay() {
+    const QString text =
+        QStringLiteral("2023/1/2 0:05 UPDATE\r\n"
+                       "ピーク時供給力(万kW),時間帯,供給力情報更新日,供給力情報更新時刻\r\n"
+                       "800,18:00～19:00,1/1,17:30\r\n"
+                       "\r\n"
+                       "DATE,TIME,当日実績(万kW),予測値(万kW),使用率(%),供給力(万kW)\r\n"
+                       "2023/1/2,0:00,0,560,,820\r\n"
+                       "2023/1/2,1:00,0,540,,800\r\n"
+                       "\r\n"
+                       "DATE,TIME,当日実績(５分間隔値)(万kW),太陽光発電実績(５分間隔値)(万kW)\r\n"
+                       "2023/1/2,0:00,,\r\n"
+                       "2023/1/2,0:05,,\r\n");
+    return QStringEncoder("Shift_JIS").encode(text);
+}
+
+// A started controller for an area, its demand files on a local server.
+struct Session {
+    Session(const QString &area, const QDateTime &now, const QString &mode) {
+        env.services.endpoints.forecastBase = server.baseUrl();
+        env.services.endpoints.areaBase = server.baseUrl();
+        env.services.downloadDeadlineMs = 2000;
+        env.services.trayAvailable = [] { return true; };
+        env.clock.at = now;
+        QVERIFY(saveAreaKey(env.prefDir.path(), area));
+        preftext = QStringLiteral("<growlon>0</growlon><tepcomode>") + mode +
+                   QStringLiteral("</tepcomode>");
+    }
+    void start() {
+        window = std::make_unique<Window1>(env.services, preftext);
+        window->StartABC();
+    }
+    QString text(const char *name) const {
+        auto *label = window->findChild<TextLabel *>(name);
+        return label ? label->text() : QStringLiteral("<missing %1>").arg(name);
+    }
+    // The demand files asked for, in order (header-only requests not counted).
+    QStringList demandRequests() const {
+        QStringList paths;
+        for (const auto &request : server.requests()) {
+            if (request.method == "GET" && request.path.endsWith(u".csv"))
+                paths << request.path;
+        }
+        return paths;
+    }
+
+    LocalServer server;
+    test::TestEnvironment env;
+    QString preftext;
+    std::unique_ptr<Window1> window;
+};
+
+} // namespace
+
+class TestAreaRefresh : public QObject {
+    Q_OBJECT
+private slots:
+    void realFilesOfEveryArea_data();
+    void realFilesOfEveryArea();
+    void justAfterMidnight_data();
+    void justAfterMidnight();
+    void textInNeitherLayoutIsAFailedRefresh();
+    void windowsShowTheArea();
+};
+
+void TestAreaRefresh::realFilesOfEveryArea_data() {
+    QTest::addColumn<QString>("area");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("path"); // where the area's address points on the local server
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("demand");
+    QTest::addColumn<QString>("interval");
+    QTest::addColumn<int>("supply");
+    QTest::addColumn<QString>("percent");
+    QTest::addColumn<int>("published"); // the file's own usage column for the hour; -1 for none
+    QTest::addColumn<QString>("stamp");
+    QTest::addColumn<QString>("note");
+
+    struct Case {
+        const char *area, *file, *path;
+        QDateTime now;
+        const char *mode, *demand, *interval;
+        int supply;
+        const char *percent;
+        int published;
+        const char *stamp, *note;
+    };
+    const char *tokyoFile = "tokyo_juyo-d1-j_2026-02-05_1540.csv";
+    const char *hokkaidoFile = "hokkaido_juyo_01_2026-02-05.lf.csv";
+    const char *chubuFile = "chubu_juyo_cepco003_2026-02-05_1540.lf.csv";
+    const char *kansaiFile = "kansai_juyo1_kansai_2025-12-25_1345.csv";
+    const char *shikokuFile = "shikoku_juyo_shikoku_2026-02-05_2055.csv";
+    const char *chugokuFile = "chugoku_juyo_07_2023-01-01.csv";
+    const char *tokyoPath = "/forecast/html/images/juyo-d1-j.csv";
+    const char *legacyPath = "/forecast/html/images/juyo-j.csv";
+    const char *kansaiPath = "/yamasou/juyo_06_20251225.csv";
+    const char *chubuPath = "/denki_yoho_content_data/juyo_cepco003.csv";
+    const char *hokkaidoPath = "/area/data/juyo_01_20260205.csv";
+    const char *shikokuPath = "/nw/denkiyoho/juyo_08_20260205.csv";
+    const char *chugokuPath = "/nw/jukyuu/sys/juyo_07_20230101.csv";
+    const QDateTime afternoon = japan(2026, 2, 5, 15, 45);
+    const char *kansaiNote = "データは2025/12/25 13:45から更新されていません。";
+    const Case cases[] = {
+        {"tokyo", tokyoFile, tokyoPath, afternoon, "hour", "3758", "14:00〜15:00", 4320, "86.99",
+         86, "2026/2/5 15:40", ""},
+        {"tokyo", tokyoFile, tokyoPath, afternoon, "5min", "3759", "15:40の速報値", 4296, "87.50",
+         -1, "2026/2/5 15:40", ""},
+        // The 2011 address serving today's file is read too.
+        {"tokyo2011", tokyoFile, legacyPath, afternoon, "hour", "3758", "14:00〜15:00", 4320,
+         "86.99", 86, "2026/2/5 15:40", ""},
+        {"hokkaido", hokkaidoFile, hokkaidoPath, japan(2026, 2, 5, 23, 59), "hour", "399",
+         "23:00〜0:00", 459, "86.93", 86, "2026/2/6 17:05", ""},
+        {"hokkaido", hokkaidoFile, hokkaidoPath, japan(2026, 2, 5, 23, 59), "5min", "396",
+         "23:55の速報値", 459, "86.27", -1, "2026/2/6 17:05", ""},
+        {"chubu", chubuFile, chubuPath, afternoon, "hour", "1753", "14:00〜15:00", 2039, "85.97",
+         85, "2026/02/05 15:40", ""},
+        {"chubu", chubuFile, chubuPath, afternoon, "5min", "1765", "15:35の速報値", 2063, "85.56",
+         -1, "2026/02/05 15:40", ""},
+        // Kansai's file stopped at 13:45: at 18:00 the panel says since when.
+        {"kansai", kansaiFile, kansaiPath, japan(2025, 12, 25, 18, 0), "hour", "1817",
+         "12:00〜13:00", 2083, "87.23", 87, "2025/12/25 13:45", kansaiNote},
+        {"kansai", kansaiFile, kansaiPath, japan(2025, 12, 25, 18, 0), "5min", "1870",
+         "13:25の速報値", 2126, "87.96", -1, "2025/12/25 13:45", kansaiNote},
+        {"shikoku", shikokuFile, shikokuPath, japan(2026, 2, 5, 21, 0), "hour", "351",
+         "19:00〜20:00", 462, "75.97", 75, "2026/02/05 20:55", ""},
+        {"shikoku", shikokuFile, shikokuPath, japan(2026, 2, 5, 21, 0), "5min", "337",
+         "20:55の速報値", 460, "73.26", -1, "2026/02/05 20:55", ""},
+        {"chugoku", chugokuFile, chugokuPath, japan(2023, 1, 1, 23, 58), "hour", "557",
+         "23:00〜0:00", 831, "67.03", 67, "2023/01/02 00:04", ""},
+        {"chugoku", chugokuFile, chugokuPath, japan(2023, 1, 1, 23, 58), "5min", "544",
+         "23:55の速報値", 831, "65.46", -1, "2023/01/02 00:04", ""},
+    };
+    for (const Case &c : cases)
+        QTest::addRow("%s %s", c.area, c.mode)
+            << c.area << c.file << c.path << c.now << c.mode << c.demand << c.interval << c.supply
+            << c.percent << c.published << c.stamp << QString::fromUtf8(c.note);
+}
+
+void TestAreaRefresh::realFilesOfEveryArea() {
+    QFETCH(QString, area);
+    QFETCH(QString, file);
+    QFETCH(QString, path);
+    QFETCH(QDateTime, now);
+    QFETCH(QString, mode);
+    QFETCH(QString, demand);
+    QFETCH(QString, interval);
+    QFETCH(int, supply);
+    QFETCH(QString, percent);
+    QFETCH(int, published);
+    QFETCH(QString, stamp);
+    QFETCH(QString, note);
+
+    Session session(area, now, mode);
+    const QByteArray bytes = realFile(file);
+    QVERIFY(!bytes.isEmpty());
+    session.server.serve(path, bytes, 200, {{"Content-Type", "text/csv"}});
+    session.start();
+
+    QCOMPARE(session.demandRequests(), QStringList{path});
+    QCOMPARE(session.env.quitter.codes, QList<int>());
+    QCOMPARE(session.text("StaticTextPer"), percent + QStringLiteral("% 使用"));
+    QCOMPARE(session.text("StaticText1"), QStringLiteral("　使用電気量：") + demand +
+                                              QStringLiteral("万kW [") + interval + u']');
+    QCOMPARE(session.text("StaticText2"), QStringLiteral("最大供給見込：%1万kW").arg(supply));
+    QCOMPARE(session.text("StaticTextDATE"), stamp + QStringLiteral(":00 公式情報"));
+    QCOMPARE(session.text("TepcoMessage"), note);
+    // The operator's own usage column is this figure rounded down.
+    if (published >= 0)
+        QCOMPARE(int(std::floor(session.window->wariai)), published);
+    QCOMPARE(session.window->BasicData[10], demand);
+
+    // The tray item's tooltip names the area; tokyo2011 keeps the bare figure.
+    const QString title = QString::number(std::lround(session.window->wariai)) + u'%';
+    const QString label = session.window->area().label;
+    QCOMPARE(session.window->emenu->trayIcon()->toolTip(),
+             area == kLegacyAreaKey ? title : title + u' ' + label);
+}
+
+void TestAreaRefresh::justAfterMidnight_data() {
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<QString>("today"); // "404", "unpublished" or "real"
+    QTest::addColumn<bool>("previousServed");
+    QTest::addColumn<QStringList>("requested");
+    QTest::addColumn<QString>("percent");
+    QTest::addColumn<QString>("usage");
+
+    const QString todayPath = QStringLiteral("/nw/jukyuu/sys/juyo_07_20230102.csv");
+    const QString previousPath = QStringLiteral("/nw/jukyuu/sys/juyo_07_20230101.csv");
+    const QString lastHour = QStringLiteral("　使用電気量：557万kW [23:00〜0:00]");
+    const QStringList both{todayPath, previousPath};
+    QTest::newRow("today's file not there yet")
+        << japan(2023, 1, 2, 0, 10) << "404" << true << both << "67.03% 使用" << lastHour;
+    QTest::newRow("today's file without a published hour")
+        << japan(2023, 1, 2, 0, 10) << "unpublished" << true << both << "67.03% 使用" << lastHour;
+    QTest::newRow("neither file there")
+        << japan(2023, 1, 2, 0, 10) << "404" << false << both << "Error" << QString();
+    // Later in the night nothing stands in for today's file: the previous figures stay (none
+    // yet at the first refresh).
+    QTest::newRow("03:10, nothing published yet")
+        << japan(2023, 1, 2, 3, 10) << "unpublished" << true << QStringList{todayPath}
+        << ".00% 使用" << QString();
+    // On the next day proper the dated file of that day is read.
+    QTest::newRow("the day's own file") << japan(2023, 1, 1, 23, 30) << "real" << true
+                                        << QStringList{previousPath} << "67.03% 使用" << lastHour;
+}
+
+void TestAreaRefresh::justAfterMidnight() {
+    QFETCH(QDateTime, now);
+    QFETCH(QString, today);
+    QFETCH(bool, previousServed);
+    QFETCH(QStringList, requested);
+    QFETCH(QString, percent);
+    QFETCH(QString, usage);
+
+    Session session(QStringLiteral("chugoku"), now, QStringLiteral("hour"));
+    const QByteArray chugoku = realFile(QStringLiteral("chugoku_juyo_07_2023-01-01.csv"));
+    if (today == u"unpublished")
+        session.server.serve("/nw/jukyuu/sys/juyo_07_20230102.csv", unpublishedDay());
+    if (previousServed)
+        session.server.serve("/nw/jukyuu/sys/juyo_07_20230101.csv", chugoku);
+    session.start();
+
+    QCOMPARE(session.demandRequests(), requested);
+    QCOMPARE(session.text("StaticTextPer"), percent);
+    QCOMPARE(session.text("StaticText1"), usage);
+    QCOMPARE(session.env.quitter.codes, QList<int>());
+}
+
+void TestAreaRefresh::textInNeitherLayoutIsAFailedRefresh() {
+    // For today's areas a page that is no demand file is a failed refresh, not the end.
+    Session session(QStringLiteral("hokkaido"), japan(2026, 2, 5, 15, 0), QStringLiteral("hour"));
+    const QString path = QStringLiteral("/area/data/juyo_01_20260205.csv");
+    session.server.serve(path, LocalServer::notFoundBody());
+    session.start();
+    QCOMPARE(session.text("StaticTextPer"), QStringLiteral("Error"));
+    QCOMPARE(
+        session.text("Message"),
+        QStringLiteral("インターネット接続にてエラーが起きました。\r接続や設定を確認して下さい。"));
+    QCOMPARE(session.env.quitter.codes, QList<int>());
+
+    // The next tick reads the file once it is there.
+    session.server.serve(path, realFile(QStringLiteral("hokkaido_juyo_01_2026-02-05.lf.csv")));
+    session.window->Timer1_Action();
+    QCOMPARE(session.text("StaticTextPer"), QStringLiteral("86.93% 使用"));
+}
+
+void TestAreaRefresh::windowsShowTheArea() {
+    Session session(QStringLiteral("kyushu"), japan(2026, 2, 5, 15, 0), QStringLiteral("hour"));
+    session.server.serve("/td_power_usages/pc.html", "<html><body><p>でんき予報</p></body></html>",
+                         200, {{"Content-Type", "text/html; charset=utf-8"}});
+    session.start();
+    QCOMPARE(session.window->windowTitle(), QStringLiteral("Kapparo for Mac（九州エリア）"));
+
+    session.window->showAbout();
+    auto *about = session.window->findChild<WindowAbout *>();
+    for (QWidget *top : QApplication::topLevelWidgets())
+        about = about ? about : qobject_cast<WindowAbout *>(top);
+    QVERIFY(about);
+    QCOMPARE(about->windowTitle(), QStringLiteral("九州エリア（九州電力送配電）"));
+
+    // The forecast window loads the operator's page and carries the operator's name.
+    session.window->findChild<QPushButton *>("BevelButton1")->click();
+    Window2 *forecast = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        forecast = forecast ? forecast : qobject_cast<Window2 *>(top);
+    QVERIFY(forecast);
+    QCOMPARE(forecast->windowTitle(), QStringLiteral("九州電力送配電"));
+    const auto pageRequested = [&session] {
+        for (const auto &request : session.server.requests()) {
+            if (request.method == "GET" && request.path == u"/td_power_usages/pc.html")
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(pageRequested(), 20000);
+
+    // Back to tokyo2011 through the area setting: every title as before.
+    QVERIFY(session.window->setArea(kLegacyAreaKey));
+    QCOMPARE(session.window->windowTitle(), QStringLiteral("Kapparo for Mac"));
+    QCOMPARE(about->windowTitle(), QStringLiteral("名称未設定"));
+    QCOMPARE(forecast->windowTitle(), QStringLiteral("東京電力"));
+}
+
+QTEST_MAIN(TestAreaRefresh)
+#include "tst_area_refresh.moc"
