@@ -1,3 +1,4 @@
+#include "core/Areas.h"
 #include "core/Text.h"
 #include "core/WebRetrieval.h"
 #include "demand/DemandChart.h"
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 #include <QToolTip>
 
 using namespace kapparo;
@@ -388,9 +390,15 @@ private slots:
     }
 
     void titleCarriesTheAreaLabel() {
-        QCOMPARE(chartWindowTitle(QString()), QStringLiteral("今日の電力使用状況"));
-        QCOMPARE(chartWindowTitle(QStringLiteral("東京")),
-                 QStringLiteral("今日の電力使用状況（東京）"));
+        test::TestEnvironment env;
+        Window1 window(env.services, {});
+        QVERIFY(window.setArea(QStringLiteral("hokkaido")));
+        window.showChart();
+        WindowChart *chart = topLevels<WindowChart>().value(0);
+        QCOMPARE(chart->windowTitle(), QStringLiteral("今日の電力使用状況（北海道エリア）"));
+        // The title follows a change of area while the window is open; tokyo2011 has none.
+        QVERIFY(window.setArea(QStringLiteral("tokyo2011")));
+        QCOMPARE(chart->windowTitle(), QStringLiteral("今日の電力使用状況"));
     }
 
     void followsEveryRefreshAndKeepsTheLastGoodDay() {
@@ -429,6 +437,27 @@ private slots:
         QTRY_VERIFY(topLevels<WindowChart>().isEmpty());
         window->showChart();
         QCOMPARE(topLevels<WindowChart>().value(0)->chart().actual.size(), 15);
+    }
+
+    void todaysLayoutOfAnAreaThroughTheWindow() {
+        Running r;
+        r.env.services.endpoints.areaBase = r.server.baseUrl();
+        r.env.clock.at = QDateTime(QDate(2026, 2, 5), QTime(15, 45), QTimeZone("Asia/Tokyo"));
+        r.server.serve(
+            QStringLiteral("/forecast/html/images/juyo-d1-j.csv"),
+            readFile(QStringLiteral(KAPPARO_FIXTURES_DIR "/tokyo_juyo-d1-j_2026-02-05_1540.csv")));
+        QVERIFY(saveAreaKey(r.env.prefDir.path(), QStringLiteral("tokyo")));
+        auto window = r.start();
+        window->showChart();
+        WindowChart *chart = topLevels<WindowChart>().value(0);
+        QCOMPARE(chart->windowTitle(), QStringLiteral("今日の電力使用状況（東京エリア）"));
+        QCOMPARE(window->StaticTextPer->text(), QStringLiteral("86.99% 使用"));
+        QCOMPARE(chart->chart().latest->label, QStringLiteral("14:00〜15:00 86.99% 使用"));
+        QCOMPARE(bandLetters(chart->chart().actual), QStringLiteral("VBBVVVVVVVVBBBV"));
+        // Each hour's supply as two points of a step, and the peak supply's level.
+        QCOMPARE(drawnPoints(chart).value("供給力"), 24 * 2 + 2);
+        QCOMPARE(drawnPoints(chart).value("5分値"), 189);
+        QCOMPARE(legendNames(chart), (QStringList{"実績", "予測", "供給力", "5分値"}));
     }
 
     void showsTheFiguresUnderThePointer() {
