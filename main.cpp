@@ -1,4 +1,5 @@
 #include "core/PlatformSeams.h"
+#include "core/QtTranslations.h"
 #include "prefs/PrefSlots.h"
 #include "ui/Widgets.h"
 #include "ui/Window1.h"
@@ -7,10 +8,11 @@
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
+    // No display name: the X11 back end would append it to every window's title.
     QApplication::setApplicationName(QStringLiteral("Kapparo"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Kapparo for Mac"));
     QApplication::setQuitOnLastWindowClosed(false);
     kapparo::registerFontSubstitutions();
+    kapparo::installQtTranslations();
 
     kapparo::WidgetMessageBoxes messages;
     kapparo::SystemClock clock;

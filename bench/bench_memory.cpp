@@ -6,6 +6,7 @@
 // forecast.png in DIR. Servers are local: the real demand file, a sample outage reply and a
 // sample forecast page.
 #include "bench/BenchReport.h"
+#include "core/QtTranslations.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/SampleOutage.h"
 #include "tests/support/TestSeams.h"
@@ -109,6 +110,7 @@ int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     registerFontSubstitutions();
+    installQtTranslations(); // as the program does at start-up
     const QStringList args = QCoreApplication::arguments();
     const int shotsAt = args.indexOf(QStringLiteral("--screenshots"));
     const QString shots = shotsAt > 0 ? args.value(shotsAt + 1) : QString();

@@ -11,7 +11,7 @@
 namespace kapparo {
 
 void WidgetMessageBoxes::showMessage(const QString &text) {
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), displayText(text),
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Kapparo for Mac"), displayText(text),
                     QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.exec();

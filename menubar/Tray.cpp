@@ -17,9 +17,10 @@ namespace kapparo {
 
 namespace {
 
-// Menus show one line per entry, and '&' would mark a shortcut letter.
+// Menus show one line per entry, a tab would start the shortcut column and '&' would mark a
+// shortcut letter.
 QString menuDisplayText(QString text) {
-    text.replace(u'\r', u' ').replace(u'\n', u' ');
+    text.replace(u'\r', u' ').replace(u'\n', u' ').replace(u'\t', u' ');
     return text.replace(u'&', QStringLiteral("&&"));
 }
 

@@ -59,9 +59,15 @@ printf '%s\r' '<prefversion>1</prefversion>' '<period>5</period>' '<growlon>1</g
   '<tepcomode>hour</tepcomode>' >"$pref"
 cp "$pref" "$work/pref.before"
 
-env HOME="$home" XDG_CONFIG_HOME="$home/.config" QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8 \
-  "$app" >"$out/kapparo.log" 2>&1 &
-app_pid=$!
+# Starts kapparo in the temporary home, its output into the file $1, extra environment after it.
+start_app() {
+  local log=$1
+  shift
+  env HOME="$home" XDG_CONFIG_HOME="$home/.config" QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8 "$@" \
+    "$app" >"$log" 2>&1 &
+  app_pid=$!
+}
+start_app "$out/kapparo.log"
 
 # The first refresh is complete once the notification has arrived and the tray icon is docked.
 await 300 grep -q 'juyo-j.csv' "$out/feed.log" || fail "no demand request reached the feed"
@@ -69,7 +75,9 @@ await 100 test -s "$out/notifications.jsonl" || fail "no notification arrived"
 await 100 xdotool search --onlyvisible --name '^Kapparo for Mac$' ||
   fail "the main window is not shown"
 panel=$(xdotool search --classname '^panel$' | head -n 1)
-await 100 bash -c "xwininfo -id $panel -tree | grep -q 'Kapparo for Mac'" ||
+# The tray item's window has the program's class; its name is no title anyone sees.
+tray_item() { xwininfo -id "$panel" -tree | awk '/\("kapparo" "Kapparo"\)/{print $1; exit}'; }
+await 100 bash -c "xwininfo -id $panel -tree | grep -qF '(\"kapparo\" \"Kapparo\")'" ||
   fail "the tray item is not docked in the tray"
 sleep 1 # let both finish painting
 import -window root "$out/screen.png"
@@ -102,15 +110,85 @@ if len(received) != 1 or {k: received[0][k] for k in expected} != expected:
     sys.exit(1)
 EOF
 
-# "終了" is the last entry of the tray item's menu.
-icon=$(xwininfo -id "$panel" -tree | awk '/Kapparo for Mac/{print $1; exit}')
-xdotool mousemove --window "$icon" 8 8 click 3
+# Qt's own texts come from its Japanese catalogue, which the program keeps mapped.
+grep -q '/qtbase_ja\.qm$' "/proc/$app_pid/maps" || fail "Qt's Japanese translations are not loaded"
+
+# The titles the window system shows for the program's windows, one per line.
+titles() {
+  xdotool search --onlyvisible --classname '^kapparo$' 2>/dev/null | while read -r id; do
+    xdotool getwindowname "$id"
+  done
+}
+# Whether a window has exactly this title; every listing that shows it is kept in titles.txt.
+has_title() {
+  titles >"$work/titles.now"
+  grep -qxF "$1" "$work/titles.now" && cat "$work/titles.now" >>"$out/titles.txt"
+}
+main=$(xdotool search --onlyvisible --name '^Kapparo for Mac$' | head -n 1)
+# Chooses the nth entry of the menu "システム" (separators are skipped). Without a window
+# manager the last window shown lies on top, so the main window is raised first.
+choose() {
+  xdotool windowraise "$main"
+  xdotool mousemove --window "$main" 30 10 click 1
+  sleep 0.5
+  for _ in $(seq "$1"); do xdotool key Down; done
+  xdotool key Return
+}
+choose 1 # このソフトについて
+await 100 has_title '名称未設定' || fail "no window titled 名称未設定; titles:
+$(titles)"
+choose 3 # 環境設定
+await 100 has_title '環境設定' || fail "no window titled 環境設定; titles:
+$(titles)"
+# The proxy field's context menu, with Qt's texts: tick the proxy box, type into the field and
+# select the text, then right-click it. Nothing is saved.
+prefs=$(xdotool search --onlyvisible --name '^環境設定$' | head -n 1)
+xdotool mousemove --window "$prefs" 190 85 click 1
+sleep 0.3
+xdotool mousemove --window "$prefs" 400 111 click 1
+xdotool type --delay 20 proxy.example
+xdotool key ctrl+a
+xdotool mousemove --window "$prefs" 400 111 click 3
 sleep 1
-import -window root "$out/menu.png"
-xdotool key Up Return
-status=0
-timeout 20 tail --pid="$app_pid" -f /dev/null || fail "kapparo did not end after 終了"
-wait "$app_pid" || status=$?
-[ "$status" -eq 0 ] || fail "kapparo ended with exit code $status"
+import -window root "$out/context-menu.png"
+xdotool key Escape
+sleep 1
+import -window root "$out/windows.png"
+
+# Chooses "終了", the last entry of the tray item's menu, and waits for the program to end.
+quit_from_tray() {
+  xdotool mousemove --window "$(tray_item)" 8 8 click 3
+  sleep 1
+  import -window root "$1"
+  xdotool key Up Return
+  local status=0
+  timeout 20 tail --pid="$app_pid" -f /dev/null || fail "kapparo did not end after 終了"
+  wait "$app_pid" || status=$?
+  [ "$status" -eq 0 ] || fail "kapparo ended with exit code $status"
+}
+quit_from_tray "$out/menu.png"
 cmp -s "$pref" "$work/pref.before" || fail "the preference file changed"
-echo "requests, notification, screenshot and quit as expected; output in $out"
+
+# A second run for the forecast window. Its web engine draws through OpenGL, here Mesa's software
+# driver, which is unloaded before the leak check can name it; so this run alone does not check
+# for leaks, and the web engine's mismatched deletes (its own code) are not reported. The engine
+# refuses to start as root with its sandbox; tests only.
+forecast_env=(ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0:new_delete_type_mismatch=0")
+[ "$(id -u)" -ne 0 ] || forecast_env+=(QTWEBENGINE_DISABLE_SANDBOX=1)
+start_app "$out/kapparo-forecast.log" "${forecast_env[@]}"
+await 300 bash -c "xwininfo -id $panel -tree | grep -qF '(\"kapparo\" \"Kapparo\")'" ||
+  fail "the second run's tray item is not docked in the tray"
+await 100 has_title 'Kapparo for Mac' || fail "the second run's main window is not shown"
+main=$(xdotool search --onlyvisible --name '^Kapparo for Mac$' | head -n 1)
+# The forecast button lies 30 pixels above the bottom edge of the expanded window.
+eval "$(xdotool getwindowgeometry --shell "$main")"
+xdotool mousemove --window "$main" 139 $((HEIGHT - 30)) click 1
+await 300 has_title '東京電力' || fail "no window titled 東京電力; titles:
+$(titles)"
+sleep 1
+import -window root "$out/forecast.png"
+quit_from_tray "$out/menu-forecast.png"
+
+grep -qxF 'Kapparo for Mac' "$out/titles.txt" || fail "the main window's title changed"
+! grep -F ' — ' "$out/titles.txt" || fail "a window title carries a second name"
+echo "requests, notification, window titles, screenshots and quit as expected; output in $out"

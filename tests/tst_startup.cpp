@@ -1,7 +1,18 @@
+#include "menubar/StatusMenu.h"
+#include "prefs/PrefSlots.h"
+#include "prefs/WindowPreference.h"
+#include "tests/support/LocalServer.h"
+#include "tests/support/SampleDemand.h"
+#include "tests/support/SampleOutage.h"
 #include "tests/support/TestSeams.h"
+#include "ui/MenuBar1.h"
 #include "ui/Widgets.h"
 #include "ui/Window1.h"
 
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -76,6 +87,110 @@ private slots:
         QCOMPARE(window.findChild<QPushButton *>("PushButton4")->text(),
                  QStringLiteral("手動更新"));
         QCOMPARE(window.centralWidget()->size(), QSize(508, 470));
+    }
+
+    // While the start-up's version check waits for a server that never answers, the user asks
+    // for the preferences, a refresh and a version check. None of them may act on the empty
+    // slots: the preferences window opens once the file is loaded and shows it, so that
+    // 「設定」 writes back exactly the user's file.
+    void commandsDuringStartUpWaitForTheLoadedFile_data() {
+        QTest::addColumn<bool>("fromTray");
+        QTest::newRow("menu bar") << false;
+        QTest::newRow("tray menu") << true;
+    }
+    void commandsDuringStartUpWaitForTheLoadedFile() {
+        QFETCH(bool, fromTray);
+        const QByteArray file =
+            "<prefversion>1</prefversion>\r<period>60</period>\r<growlon>1</growlon>\r"
+            "<growlmode>2</growlmode>\r<proxyon>0</proxyon>\r"
+            "<proxyserver>proxy.example</proxyserver>\r<proxyport>8080</proxyport>\r"
+            "<place1name>勤務先</place1name>\r<place1group>1A</place1group>\r"
+            "<place2name>家族</place2name>\r<place2group>3B</place2group>\r"
+            "<place3name>病院</place3name>\r<place3group>5E</place3group>\r"
+            "<place1use>1</place1use>\r<place2use>1</place2use>\r<place3use>0</place3use>\r"
+            "<windowonoff>on</windowonoff>\r"
+            "<tepcomode>5min</tepcomode>\r";
+        test::TestEnvironment env;
+        env.writePrefFile(file);
+        test::LocalServer server;
+        const Endpoints local{server.baseUrl(), server.baseUrl(), server.baseUrl()};
+        const QString versionPath = local.versionFile().path();
+        server.neverAnswer(versionPath);
+        server.serve(local.demandFile().path(), test::sampleDemandFile(env.clock.at));
+        server.serve(local.outageSchedule().path(), test::sampleOutageReply(1300000000));
+        env.services.endpoints = local;
+        // Long enough that the commands below surely arrive while the check waits.
+        env.services.downloadDeadlineMs = 3000;
+        Window1 window(env.services, readPrefText(env.prefDir.path()));
+        auto *bar = qobject_cast<MenuBar1 *>(window.menuBar());
+        QVERIFY(bar);
+
+        const auto paths = [&] {
+            QStringList seen;
+            for (const test::LocalServer::Request &request : server.requests())
+                seen << QString::fromLatin1(request.method) + u' ' + request.path;
+            return seen;
+        };
+        const auto preferenceWindows = [&] {
+            int open = 0;
+            for (WindowPreference *w : window.findChildren<WindowPreference *>())
+                open += !w->isClosed();
+            return open;
+        };
+        bool asked = false;
+        int windowsWhileWaiting = -1;
+        bool stillWaiting = false;
+        QStringList requestsWhileWaiting;
+        connect(&server, &test::LocalServer::requestReceived, &window,
+                [&](const test::LocalServer::Request &request) {
+                    if (asked || request.path != versionPath)
+                        return;
+                    asked = true;
+                    // Runs inside the version check's own wait, as the user's clicks would.
+                    QTimer::singleShot(0, &window, [&] {
+                        if (fromTray)
+                            window.dispatchMenuTag(kTagPreferences);
+                        else
+                            bar->PREF->trigger();
+                        window.PushButton4->click();
+                        window.dispatchMenuTag(kTagRefresh);
+                        bar->CHECKVER->trigger();
+                        windowsWhileWaiting = preferenceWindows();
+                        requestsWhileWaiting = paths();
+                        stillWaiting = window.Systemmode.isEmpty();
+                    });
+                });
+
+        window.Event_Open();
+        QTRY_COMPARE_WITH_TIMEOUT(window.Systemmode, QStringLiteral("Mac"), 20000);
+        QTRY_VERIFY(!window.isRefreshing());
+        QVERIFY(asked);
+        QVERIFY(stillWaiting);
+        QCOMPARE(windowsWhileWaiting, 0);
+        for (const QString &request : requestsWhileWaiting)
+            QVERIFY2(request.endsWith(versionPath), qPrintable(request));
+        // The start-up's own refresh ran, once; the dropped ones did not run later either.
+        QCOMPARE(paths().count(QStringLiteral("GET ") + local.outageSchedule().path()), 1);
+        QCOMPARE(paths().count(QStringLiteral("GET ") + local.demandFile().path()), 1);
+        QCOMPARE(paths().count(QStringLiteral("GET ") + versionPath), 1);
+
+        // The window asked for is open and shows the file.
+        QCOMPARE(preferenceWindows(), 1);
+        WindowPreference *preferences = window.findChild<WindowPreference *>();
+        QVERIFY(preferences->isVisible());
+        QCOMPARE(preferences->PopupMenu1->currentText(), QStringLiteral("60分"));
+        QCOMPARE(preferences->PopupMenu2->currentText(), QStringLiteral("ON"));
+        QCOMPARE(preferences->PopupMenu4->currentText(), QStringLiteral("自動フェードアウト"));
+        QCOMPARE(preferences->TextField1->text(), QStringLiteral("proxy.example"));
+        QCOMPARE(preferences->PopupMenu21->currentText(), QStringLiteral("家族"));
+        QCOMPARE(preferences->PopupMenu12->currentText(), QStringLiteral("1A"));
+        QCOMPARE(preferences->PopupMenu32->currentText(), QStringLiteral("5E"));
+        QVERIFY(!preferences->CheckBox30->isChecked());
+        QCOMPARE(preferences->PopupMenu34->currentText(), QStringLiteral("5分毎の速報値を表示"));
+
+        preferences->PushButton1->click();
+        QTRY_COMPARE(preferenceWindows(), 0);
+        QCOMPARE(env.readPrefFile(), file);
     }
 
     void closingQuitsWithZero() {

@@ -9,6 +9,10 @@
 
 namespace kapparo {
 
+TextLabel::TextLabel(QWidget *parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+}
+
 void TextLabel::setText(const QString &text) {
     m_text = text;
     QLabel::setText(displayText(text));

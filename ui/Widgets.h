@@ -8,11 +8,13 @@
 namespace kapparo {
 
 // A label whose text keeps the product's CR line breaks (text() returns them unchanged) and
-// shows each CR as a line break on screen.
+// shows each CR as a line break on screen. Its texts are shown as plain text, character for
+// character: many come from servers over plain HTTP or from the preference file, and markup in
+// them must neither format the window nor make it load files.
 class TextLabel : public QLabel {
     Q_OBJECT
 public:
-    using QLabel::QLabel;
+    explicit TextLabel(QWidget *parent = nullptr);
     void setText(const QString &text);
     QString text() const { return m_text; }
 

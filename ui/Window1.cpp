@@ -172,19 +172,26 @@ void Window1::buildControls() {
 
 void Window1::Event_Open() {
     // The first refresh runs inside the start-up sequence; show the window while it waits,
-    // unless the preferences keep it hidden at start-up.
+    // unless the preferences keep it hidden at start-up. The slots are still empty then, so
+    // the user's commands cannot act on them yet.
+    m_awaitingSlots = true;
     if (StandardExtraction(m_preftext, kPrefKeys[16]) != u"off")
         show();
     QTimer::singleShot(0, this, &Window1::StartABC);
 }
 
 void Window1::StartABC() {
+    m_awaitingSlots = true;
     // Before the slots are filled, so this check never goes through a proxy.
     CheckUpdate(0);
     if (m_quitting)
         return;
     createStatusItem();
     fillSlots(PrefSet, m_preftext);
+    m_awaitingSlots = false;
+    // Asked for while the slots were empty: it shows the file just loaded.
+    if (std::exchange(m_preferencesHeld, false))
+        showPreferences();
     Systemmode = QStringLiteral("Mac");
     if (Systemmode == u"Mac")
         LoadGrowl();
@@ -270,8 +277,22 @@ void Window1::PushButton3_Action() {
     PushButton3->setText(collapse ? QStringLiteral("最大化") : QStringLiteral("最小化"));
 }
 
+bool Window1::admit(SlotCommand command) {
+    switch (commandTiming(command, !m_awaitingSlots)) {
+    case CommandTiming::Now:
+        return true;
+    case CommandTiming::WhenSlotsFilled: // the preferences window, the only one that waits
+        m_preferencesHeld = true;
+        return false;
+    case CommandTiming::Dropped:
+        break;
+    }
+    return false;
+}
+
 void Window1::PushButton4_Action() {
-    LoadTOKYO();
+    if (admit(SlotCommand::Refresh))
+        LoadTOKYO();
 }
 
 void Window1::Timer1_Action() {

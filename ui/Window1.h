@@ -2,6 +2,7 @@
 
 #include "core/Areas.h"
 #include "core/Seams.h"
+#include "core/StartupCommands.h"
 #include "core/WebRetrieval.h"
 #include "demand/DemandChart.h"
 
@@ -117,8 +118,8 @@ public:
     void showForecast();
     void showPreferences();
     void _ABOUT_Action() { showAbout(); }
-    void _PREF_Action() { showPreferences(); }
-    void _CHECKVER_Action() { CheckUpdate(1); }
+    void _PREF_Action();
+    void _CHECKVER_Action();
     void BevelButton1_Action() { showForecast(); }
 
     // The chart window of the day's figures (Window1Chart.cpp): from the 「表示」 menu and a click
@@ -154,6 +155,9 @@ protected:
 
 private:
     void buildControls();
+    // Whether a command of the user that reads or writes the slots may act now; one given before
+    // the start-up has filled them waits for that or is dropped (commandTiming).
+    bool admit(SlotCommand command);
     // Steps of the refresh (Window1Refresh.cpp).
     void clearUsageLabels();
     // The area's demand file, with the previous day's just after midnight in Japan.
@@ -178,6 +182,9 @@ private:
     bool m_refreshing = false;
     bool m_refreshPending = false;
     bool m_checkingVersion = false;
+    // From the start of the start-up sequence until it has filled the slots.
+    bool m_awaitingSlots = false;
+    bool m_preferencesHeld = false; // 「環境設定」 was chosen meanwhile
     // The About, forecast and chart windows are top-level windows of their own (not kept above
     // this one), created when first shown, destroyed when closed, and closed with this window.
     QPointer<WindowAbout> m_about;

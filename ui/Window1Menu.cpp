@@ -76,14 +76,16 @@ void Window1::dispatchMenuTag(int tag) {
         break;
     case kTagPreferences:
         showWindow();
-        showPreferences();
+        if (admit(SlotCommand::Preferences))
+            showPreferences();
         SetUpMenu2();
         break;
     case kTagQuit:
         quitApplication(0);
         break;
     case kTagRefresh:
-        LoadTOKYO();
+        if (admit(SlotCommand::Refresh))
+            LoadTOKYO();
         break;
     default:
         break;

@@ -35,6 +35,16 @@ void Window1::CheckUpdate(int mode) {
         m_services.messages->showMessage(*message);
 }
 
+void Window1::_PREF_Action() {
+    if (admit(SlotCommand::Preferences))
+        showPreferences();
+}
+
+void Window1::_CHECKVER_Action() {
+    if (admit(SlotCommand::VersionCheck))
+        CheckUpdate(1);
+}
+
 void Window1::buildMenuBar() {
     auto *bar = new MenuBar1(this);
     setMenuBar(bar);
