@@ -1,5 +1,6 @@
-// Resident memory of the running application while idle: first with the forecast window never
-// opened, then with it open, then after closing it. Run it under a display for a user's figures:
+// Resident memory of the running application while idle: first with the forecast and chart windows
+// never opened, then with the chart window open and closed again, then with the forecast window
+// open, then after closing it. Run it under a display for a user's figures:
 //   xvfb-run -a build/bench/bench_memory [--screenshots DIR]
 // With --screenshots it also saves the About window and the forecast window as about.png and
 // forecast.png in DIR. Servers are local: the real demand file, a sample outage reply and a
@@ -13,6 +14,7 @@
 #include "ui/Window1.h"
 #include "ui/Window2.h"
 #include "ui/WindowAbout.h"
+#include "ui/WindowChart.h"
 
 #include <QApplication>
 #include <QDir>
@@ -60,8 +62,10 @@ void report(const char *when) {
     qint64 treePss = 0;
     for (qint64 pid : tree)
         treePss += procField(pid, "smaps_rollup", "Pss");
-    std::printf("%-36s RSS %6.1f MB; PSS with %lld helper processes %6.1f MB\n", when,
-                procField(self, "status", "VmRSS") / 1024.0, qint64(tree.size() - 1),
+    std::printf("%-36s RSS %6.1f MB; own anonymous %5.1f MB; PSS with %lld helper processes "
+                "%6.1f MB\n",
+                when, procField(self, "status", "VmRSS") / 1024.0,
+                procField(self, "smaps_rollup", "Anonymous") / 1024.0, qint64(tree.size() - 1),
                 treePss / 1024.0);
     std::fflush(stdout);
 }
@@ -128,12 +132,24 @@ int main(int argc, char *argv[]) {
                          10000))
         std::printf("the first refresh did not end\n");
     QTest::qWait(kSettleMs);
-    report("idle, forecast window never opened");
+    const auto residentText = [] {
+        return QStringLiteral("%1 MB").arg(
+            procField(QCoreApplication::applicationPid(), "status", "VmRSS") / 1024.0, 0, 'f', 1);
+    };
+    report("idle, forecast and chart never opened");
     bench::reportFigure(
-        QStringLiteral("resident memory, idle, forecast window never opened"),
-        QStringLiteral("<= 35 MB"),
-        QStringLiteral("%1 MB").arg(
-            procField(QCoreApplication::applicationPid(), "status", "VmRSS") / 1024.0, 0, 'f', 1));
+        QStringLiteral("resident memory, idle, forecast and chart windows never opened"),
+        QStringLiteral("<= 35 MB"), residentText());
+
+    window.showChart();
+    QTest::qWait(kSettleMs);
+    report("idle, chart window open");
+    bench::reportFigure(QStringLiteral("resident memory, chart window open"), QString(),
+                        residentText());
+    if (auto *chart = topLevel<WindowChart>())
+        chart->close();
+    QTest::qWait(kSettleMs);
+    report("idle, chart window closed again");
 
     if (!shots.isEmpty()) {
         QDir().mkpath(shots);

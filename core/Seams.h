@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace kapparo {
 
 // Modal message with a single OK button. Returns when the user has dismissed it.
@@ -44,6 +46,9 @@ struct Services {
     int downloadDeadlineMs = 4000; // hard deadline of every download
     // Whether the desktop can show a tray item; empty means ask the platform.
     std::function<bool()> trayAvailable;
+    // The file a picture is saved to, asked of the user over parent starting from suggested; ""
+    // when the user cancels. Empty means the platform's file dialog.
+    std::function<QString(QWidget *parent, const QString &suggested)> saveFileName;
 };
 
 } // namespace kapparo

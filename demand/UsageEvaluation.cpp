@@ -52,23 +52,35 @@ QString formatPercent(double value) {
     return text;
 }
 
+float usagePercent(double demand, qint32 capacity) {
+    const double ratio = capacity != 0 ? demand / double(capacity) * 100 : 0;
+    const float percent = std::isfinite(ratio) ? float(ratio) : 0.0f;
+    return std::isfinite(percent) ? percent : 0.0f;
+}
+
+QColor usageBandColour(double wariai) {
+    return bandFor(wariai).colour;
+}
+
+QString usageTimeText(const QString &mode, const QString &rowTime, const QDateTime &rowDateTime) {
+    const QString start = rowTime.section(u':', 0, 0) + u':' + rowTime.section(u':', 1, 1);
+    if (mode == u"hour")
+        return start + QStringLiteral("〜") + clockText(rowDateTime);
+    if (mode == u"5min")
+        return start + QStringLiteral("の速報値");
+    return {};
+}
+
 UsageView evaluateUsage(const QString &mode, const QString &rowDemand, const QString &rowTime,
                         const QDateTime &rowDateTime, qint32 capacity, float previousWariai) {
     UsageView view;
     view.wariai = previousWariai;
-    const QString demandPrefix = QStringLiteral("　使用電気量：") + rowDemand +
-                                 QStringLiteral("万kW [") + rowTime.section(u':', 0, 0) + u':' +
-                                 rowTime.section(u':', 1, 1);
-    const bool hour = mode == u"hour";
-    if (hour || mode == u"5min") {
-        view.usageLine = demandPrefix + (hour ? QStringLiteral("〜") + clockText(rowDateTime) + u']'
-                                              : QStringLiteral("の速報値]"));
+    if (mode == u"hour" || mode == u"5min") {
+        view.usageLine = QStringLiteral("　使用電気量：") + rowDemand + QStringLiteral("万kW [") +
+                         usageTimeText(mode, rowTime, rowDateTime) + u']';
         view.supplyLine =
             QStringLiteral("最大供給見込：") + QString::number(capacity) + QStringLiteral("万kW");
-        const double ratio = capacity != 0 ? leadingNumber(rowDemand) / double(capacity) * 100 : 0;
-        view.wariai = std::isfinite(ratio) ? float(ratio) : 0.0f;
-        if (!std::isfinite(view.wariai))
-            view.wariai = 0;
+        view.wariai = usagePercent(leadingNumber(rowDemand), capacity);
     }
     const double wariai = view.wariai;
     view.percentText = formatPercent(wariai) + QStringLiteral("% 使用");

@@ -25,6 +25,17 @@ struct UsageView {
 UsageView evaluateUsage(const QString &mode, const QString &rowDemand, const QString &rowTime,
                         const QDateTime &rowDateTime, qint32 capacity, float previousWariai);
 
+// Usage in percent of a demand over a capacity, as the main window computes it (division first,
+// in double precision, kept as a float); 0 for a capacity of 0 or a result that is no number.
+float usagePercent(double demand, qint32 capacity);
+
+// The colour of the usage band of a percentage: the bar's colour for that usage.
+QColor usageBandColour(double wariai);
+
+// The row's time as the usage line shows it: "hour" the interval ("13:00〜14:00", from the row's
+// time to the end of the hour), "5min" the figure's time ("15:40の速報値"); "" in any other mode.
+QString usageTimeText(const QString &mode, const QString &rowTime, const QDateTime &rowDateTime);
+
 // "##.00": integer digits without leading zeros, two decimals (85.5 -> "85.50", 0.5 -> ".50").
 QString formatPercent(double value);
 

@@ -145,6 +145,7 @@ private slots:
         row("EditMenu", 5, "EditClear", "削除");
         row("EditMenu", 6, "UntitledMenu0", "-");
         row("EditMenu", 7, "EditSelectAll", "すべてを選択", "Ctrl+A");
+        row("ViewMenu", 0, "CHART", "今日のグラフ");
     }
     void menuBar() {
         QFETCH(QString, menu);
@@ -158,15 +159,19 @@ private slots:
         QVERIFY(bar);
         QCOMPARE(bar->objectName(), QStringLiteral("MenuBar1"));
         const QList<QAction *> menus = bar->actions();
-        QCOMPARE(menus.size(), 2);
+        // The documented two menus, then 「表示」 with the chart of the day.
+        QCOMPARE(menus.size(), 3);
         QCOMPARE(menus[0]->text(), QStringLiteral("システム"));
         QCOMPARE(menus[1]->text(), QStringLiteral("編集"));
+        QCOMPARE(menus[2]->text(), QStringLiteral("表示"));
         QCOMPARE(menus[0]->menu()->objectName(), QStringLiteral("FileMenu"));
         QCOMPARE(menus[1]->menu()->objectName(), QStringLiteral("EditMenu"));
+        QCOMPARE(menus[2]->menu()->objectName(), QStringLiteral("ViewMenu"));
         for (QAction *m : menus)
             QVERIFY(m->shortcut().isEmpty());
         QCOMPARE(menus[0]->menu()->actions().size(), 6);
         QCOMPARE(menus[1]->menu()->actions().size(), 8);
+        QCOMPARE(menus[2]->menu()->actions().size(), 1);
 
         const QList<QAction *> items = bar->findChild<QMenu *>(menu)->actions();
         QAction *item = items.value(index);

@@ -77,6 +77,10 @@ MenuBar1::MenuBar1(QWidget *parent) : QMenuBar(parent) {
     EditSelectAll = addItem(EditMenu, "EditSelectAll", QStringLiteral("すべてを選択"),
                             QKeySequence(Qt::CTRL | Qt::Key_A));
 
+    ViewMenu = addMenu(QStringLiteral("表示"));
+    ViewMenu->setObjectName(QStringLiteral("ViewMenu"));
+    CHART = addItem(ViewMenu, "CHART", QStringLiteral("今日のグラフ"));
+
     const std::pair<QAction *, EditCommand> edits[] = {
         {EditUndo, EditCommand::Undo},   {EditCut, EditCommand::Cut},
         {EditCopy, EditCommand::Copy},   {EditPaste, EditCommand::Paste},

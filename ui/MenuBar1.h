@@ -10,9 +10,9 @@ class QMenu;
 namespace kapparo {
 
 // The application menu bar: "システム" with the About window, the version check, the
-// preferences and quitting, and "編集" with the standard editing commands. Its structure never
-// changes. The main window connects the commands of the first menu; the editing commands act
-// on whatever is in front.
+// preferences and quitting, "編集" with the standard editing commands, and "表示" with the chart
+// of the day. Its structure never changes. The main window connects the commands of the first and
+// the last menu; the editing commands act on whatever is in front.
 class MenuBar1 : public QMenuBar {
     Q_OBJECT
 public:
@@ -35,6 +35,9 @@ public:
     QAction *EditClear = nullptr;
     QAction *UntitledMenu0 = nullptr;
     QAction *EditSelectAll = nullptr;
+
+    QMenu *ViewMenu = nullptr;
+    QAction *CHART = nullptr;
 };
 
 // Runs an editing command on the focused text field, or on the forecast page when its window

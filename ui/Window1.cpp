@@ -10,6 +10,7 @@
 #include "ui/Widgets.h"
 #include "ui/Window2.h"
 #include "ui/WindowAbout.h"
+#include "ui/WindowChart.h"
 
 #include <QCloseEvent>
 #include <QLayout>
@@ -48,11 +49,13 @@ Window1::Window1(const Services &services, const QString &preftext, QWidget *par
 
     buildControls();
     buildMenuBar();
+    connectChartClicks();
 }
 
 Window1::~Window1() {
     delete m_about;
     delete m_forecast;
+    delete m_chart;
 }
 
 TextLabel *Window1::addLabel(const char *name, QRect geometry, const QString &text) {

@@ -4,12 +4,15 @@
 #include "core/Seams.h"
 #include "core/StartupCommands.h"
 #include "core/WebRetrieval.h"
+#include "demand/DemandChart.h"
 
 #include <QColor>
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
+
+#include <optional>
 
 class QPushButton;
 class QTimer;
@@ -25,6 +28,7 @@ class PictureCanvas;
 class TextLabel;
 class Window2;
 class WindowAbout;
+class WindowChart;
 struct DemandParse;
 struct DemandReading;
 
@@ -118,6 +122,11 @@ public:
     void _CHECKVER_Action();
     void BevelButton1_Action() { showForecast(); }
 
+    // The chart window of the day's figures (Window1Chart.cpp): from the 「表示」 menu and a click
+    // on the percentage or the bar.
+    void showChart();
+    void _CHART_Action() { showChart(); }
+
     // One of the three downloads, with the proxy of the preferences and the services' deadline;
     // empty on failure.
     QByteArray download(Resource resource);
@@ -157,6 +166,11 @@ private:
     void showArea();
     void showConnectionError();
     void showCheckTime(const QDateTime &checkTime);
+    // Keeps a good demand file's tables for the chart and redraws the chart when it is open.
+    void keepForChart(const DemandParse &parse, const QString &mode);
+    void connectChartClicks();
+    // The area's label after the chart's title; none for tokyo2011.
+    QString chartAreaLabel() const;
     TextLabel *addLabel(const char *name, QRect geometry, const QString &text);
     PictureCanvas *addCanvas(const char *name, QRect geometry, const QString &fileName);
 
@@ -171,10 +185,12 @@ private:
     // From the start of the start-up sequence until it has filled the slots.
     bool m_awaitingSlots = false;
     bool m_preferencesHeld = false; // 「環境設定」 was chosen meanwhile
-    // The About and forecast windows are top-level windows of their own (not kept above this
-    // one), created when first shown, destroyed when closed, and closed with this window.
+    // The About, forecast and chart windows are top-level windows of their own (not kept above
+    // this one), created when first shown, destroyed when closed, and closed with this window.
     QPointer<WindowAbout> m_about;
     QPointer<Window2> m_forecast;
+    QPointer<WindowChart> m_chart;
+    std::optional<DemandChartSource> m_chartSource; // the last good demand file
     bool m_quitting = false;
 };
 

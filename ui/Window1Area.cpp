@@ -3,6 +3,7 @@
 
 #include "ui/Window2.h"
 #include "ui/WindowAbout.h"
+#include "ui/WindowChart.h"
 
 namespace kapparo {
 
@@ -24,6 +25,8 @@ void Window1::showArea() {
         m_about->setWindowTitle(aboutTitle(m_area));
     if (m_forecast)
         m_forecast->setWindowTitle(forecastTitle(m_area));
+    if (m_chart)
+        m_chart->setWindowTitle(chartWindowTitle(chartAreaLabel()));
 }
 
 } // namespace kapparo

@@ -66,6 +66,7 @@ void Window1::showDemand(const DemandParse &parse, const QDateTime &checkTime) {
         lastdate = BasicData[11];
     }
     StaticTextDATE->setText(stampText(BasicData[0], BasicData[1]));
+    keepForChart(parse, mode);
 }
 
 void Window1::showConnectionError() {

@@ -1,12 +1,10 @@
 #include "ui/Window2.h"
 
 #include "ui/ForecastView.h"
+#include "ui/ModuleLoader.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QOpenGLContext>
-#include <QPluginLoader>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -42,30 +40,12 @@ void prepareSharedOpenGL() {
 } // namespace
 
 ForecastViewFactory *forecastViewFactory() {
-    static ForecastViewFactory *const factory = []() -> ForecastViewFactory * {
-        // Beside the executable, then the build tree, then the installed library folder.
-        const QStringList folders = {QCoreApplication::applicationDirPath(),
-                                     QStringLiteral(KAPPARO_FORECAST_BUILD_DIR),
-                                     QStringLiteral(KAPPARO_FORECAST_INSTALL_DIR)};
-        QStringList problems;
-        for (const QString &folder : folders) {
-            if (folder.isEmpty())
-                continue;
-            // Kept loaded for the life of the process: the web engine cannot be unloaded.
-            QPluginLoader loader(QDir(folder).filePath(QStringLiteral("kapparo_forecast")));
-            if (!QFileInfo::exists(loader.fileName())) {
-                problems << QStringLiteral("no web view module in ") + folder;
-                continue;
-            }
-            prepareSharedOpenGL();
-            if (auto *found = qobject_cast<ForecastViewFactory *>(loader.instance()))
-                return found;
-            problems << loader.errorString();
-        }
-        qWarning("Kapparo: the forecast page cannot be shown: %s",
-                 qPrintable(problems.join(QStringLiteral("; "))));
-        return nullptr;
-    }();
+    // Beside the executable, then the build tree, then the installed library folder.
+    static ForecastViewFactory *const factory = qobject_cast<ForecastViewFactory *>(loadModule(
+        QStringLiteral("kapparo_forecast"),
+        {QCoreApplication::applicationDirPath(), QStringLiteral(KAPPARO_FORECAST_BUILD_DIR),
+         QStringLiteral(KAPPARO_FORECAST_INSTALL_DIR)},
+        prepareSharedOpenGL));
     return factory;
 }
 

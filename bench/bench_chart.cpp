@@ -1,0 +1,109 @@
+// Figures of the chart window: wall time of its first show (loading the chart module, building
+// the window, drawing the day and painting it) and of one update after a refresh (the series from
+// the tables, the redraw and the repaint), on the sample feed's day at mid-afternoon.
+//   xvfb-run -a build/bench/bench_chart [--screenshot FILE]
+// With --screenshot it saves the chart window, as the README shows it, into FILE.
+#include "bench/BenchReport.h"
+#include "demand/DemandParser.h"
+#include "tests/support/LocalServer.h"
+#include "tests/support/SampleDemand.h"
+#include "tests/support/SampleOutage.h"
+#include "tests/support/TestSeams.h"
+#include "ui/Widgets.h"
+#include "ui/Window1.h"
+#include "ui/WindowChart.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QStringDecoder>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace kapparo;
+
+namespace {
+
+template <typename T> T *topLevel() {
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *found = qobject_cast<T *>(widget))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    registerFontSubstitutions();
+    const QStringList args = QCoreApplication::arguments();
+    const int shotAt = args.indexOf(QStringLiteral("--screenshot"));
+    const QString shot = shotAt > 0 ? args.value(shotAt + 1) : QString();
+
+    // The sample feed's file at 15:10 of a summer day.
+    const QDateTime now(QDate(2011, 7, 15), QTime(15, 10, 12));
+    const QByteArray file = test::sampleDemandFile(now);
+    test::LocalServer server;
+    server.serve(QStringLiteral("/forecast/html/images/juyo-j.csv"), file);
+    server.serve(QStringLiteral("/v1.01/TGL/"), test::sampleOutageReply(now.toSecsSinceEpoch()));
+    server.serve(QStringLiteral("/apps/kapparo/attribute.text"), "<version>0.51</version>");
+    test::TestEnvironment env;
+    env.clock.at = now;
+    env.services.endpoints = {server.baseUrl(), server.baseUrl(), server.baseUrl()};
+    Window1 window(env.services, QStringLiteral("<place1group>1A</place1group>"));
+    window.show();
+    window.StartABC();
+    QApplication::processEvents();
+
+    QElapsedTimer wall;
+    wall.start();
+    window.showChart();
+    auto *chart = topLevel<WindowChart>();
+    if (!chart || !QTest::qWaitForWindowExposed(chart)) {
+        std::printf("the chart window did not show\n");
+        return 1;
+    }
+    QApplication::processEvents();
+    chart->repaint();
+    const double firstShowMs = wall.nsecsElapsed() / 1e6;
+    if (!chart->Chart1)
+        std::printf("the chart module was not loaded: the figures are those of the note\n");
+
+    // One update: what a refresh with the window open adds to it, between the day at 15:10 and
+    // the same day an hour earlier.
+    const auto sourceAt = [](const QDateTime &at) {
+        const QString text = QStringDecoder("Shift_JIS").decode(test::sampleDemandFile(at));
+        return DemandChartSource{parseDemand(text, QStringLiteral("hour")), QStringLiteral("hour"),
+                                 5200};
+    };
+    const DemandChartSource sources[] = {sourceAt(now.addSecs(-3600)), sourceAt(now)};
+    const DemandChartSource &source = sources[1];
+    QList<double> updates;
+    for (int i = 0; i < 30; ++i) {
+        wall.restart();
+        chart->setChart(demandChart(sources[i % 2]));
+        // The chart lays itself out from posted events.
+        QApplication::processEvents();
+        chart->repaint();
+        updates << wall.nsecsElapsed() / 1e6;
+    }
+    std::sort(updates.begin(), updates.end());
+
+    bench::reportFigure(QStringLiteral("chart window, first show (module, window, drawing, paint)"),
+                        QString(), QStringLiteral("%1 ms").arg(firstShowMs, 0, 'f', 1));
+    bench::reportFigure(QStringLiteral("chart window, one update (series, redraw, paint), median"),
+                        QString(),
+                        QStringLiteral("%1 ms").arg(updates[updates.size() / 2], 0, 'f', 2));
+
+    if (!shot.isEmpty()) {
+        chart->setChart(demandChart(source));
+        QTest::qWait(300);
+        if (!chart->grab().save(shot, "PNG")) {
+            std::printf("cannot write %s\n", qPrintable(shot));
+            return 1;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,212 @@
+#include "demand/DemandChart.h"
+
+#include "core/Text.h"
+#include "demand/UsageEvaluation.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kapparo {
+
+namespace {
+
+// A published figure: a positive leading number of a field that is no date.
+std::optional<double> figure(const QStringList &fields, int index) {
+    const QString field = fields.value(index);
+    if (field.contains(u'/'))
+        return std::nullopt;
+    const double value = leadingNumber(field);
+    if (!std::isfinite(value) || !(value > 0))
+        return std::nullopt;
+    return value;
+}
+
+bool allDigits(QStringView text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// Minutes from 0:00 of a row's time written as hour and minute ("13:05", "00:00"); nullopt for
+// any other text (a stray line of the file) and outside the day.
+std::optional<int> minuteOfDay(const QString &time) {
+    const qsizetype colon = time.indexOf(u':');
+    const QStringView hourText = QStringView(time).left(colon);
+    const QStringView minuteText = QStringView(time).mid(colon + 1);
+    if (colon < 1 || hourText.size() > 2 || minuteText.size() != 2 || !allDigits(hourText) ||
+        !allDigits(minuteText))
+        return std::nullopt;
+    const int hour = hourText.toInt();
+    const int minute = minuteText.toInt();
+    if (hour > 23 || minute > 59)
+        return std::nullopt;
+    return hour * 60 + minute;
+}
+
+QDate dateOf(const QString &text) {
+    return QDate(leadingInt(text.section(u'/', 0, 0)), leadingInt(text.section(u'/', 1, 1)),
+                 leadingInt(text.section(u'/', 2, 2)));
+}
+
+// The day of the file: the first row that names a valid date, else the stamp's date.
+QDate dayOf(const DemandParse &parse) {
+    for (const QList<QStringList> *table : {&parse.hourly, &parse.fiveMinute})
+        for (const QStringList &fields : *table)
+            if (const QDate date = dateOf(fields.value(0)); date.isValid())
+                return date;
+    return parse.stampDate ? dateOf(*parse.stampDate) : QDate();
+}
+
+// A supply figure as the whole number the percentage is taken over.
+qint32 capacityOf(double supply) {
+    return qint32(std::clamp(std::trunc(supply), 0.0, 2.0e9));
+}
+
+QString figureText(double value) {
+    return QString::number(value, 'g', 12);
+}
+
+QString clockText(int minute) {
+    return QStringLiteral("%1:%2").arg(minute / 60 % 24).arg(minute % 60, 2, 10, QLatin1Char('0'));
+}
+
+// Label steps of 1, 2 or 5 times a power of ten, five to eight of them up to the largest figure;
+// the axis ends one step or less above it.
+void fitAxis(DemandChart &chart, double largest) {
+    if (!(largest > 0)) {
+        chart.axisStep = 200;
+        chart.axisMax = 1000;
+        return;
+    }
+    const double raw = largest / 8;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+    double step = magnitude * 10;
+    for (const double m : {1.0, 2.0, 5.0})
+        if (m * magnitude >= raw) {
+            step = m * magnitude;
+            break;
+        }
+    chart.axisStep = step;
+    chart.axisMax = (std::floor(largest / step) + 1) * step;
+}
+
+template <typename T> const T *atHour(const QList<T> &values, int hour) {
+    const auto found = std::find_if(values.begin(), values.end(),
+                                    [hour](const T &value) { return value.hour == hour; });
+    return found == values.end() ? nullptr : &*found;
+}
+
+} // namespace
+
+DemandChart demandChart(const DemandChartSource &source) {
+    const DemandParse &parse = source.parse;
+    DemandChart chart;
+    chart.day = dayOf(parse);
+    if (chart.day.isValid())
+        chart.title = QStringLiteral("%1年%2月%3日")
+                          .arg(chart.day.year())
+                          .arg(chart.day.month())
+                          .arg(chart.day.day());
+
+    if (parse.peakSupply && *parse.peakSupply > 0)
+        chart.peakSupply = *parse.peakSupply;
+    else if (parse.layout == DemandLayout::Y2011 && source.capacity > 0)
+        chart.peakSupply = source.capacity; // the file had no capacity line: the one still shown
+    if (chart.peakSupply)
+        chart.peakSupplyLabel = QStringLiteral("ピーク時供給力 ") + figureText(*chart.peakSupply) +
+                                QStringLiteral("万kW");
+
+    const bool hourlySupply = parse.layout == DemandLayout::Today;
+    for (const QStringList &fields : parse.hourly) {
+        const std::optional<int> minute = minuteOfDay(fields.value(1));
+        if (!minute)
+            continue;
+        const int hour = *minute / 60;
+        const std::optional<double> supply = hourlySupply ? figure(fields, 5) : std::nullopt;
+        if (supply)
+            chart.supply.append({hour, *supply});
+        if (const std::optional<double> forecast = figure(fields, 3))
+            chart.forecast.append({hour, *forecast});
+        if (const std::optional<double> actual = figure(fields, 2)) {
+            const double base = supply ? *supply : chart.peakSupply.value_or(0);
+            const double percent = usagePercent(*actual, capacityOf(base));
+            chart.actual.append({hour, *actual, percent, usageBandColour(percent)});
+        }
+    }
+    for (const QStringList &fields : parse.fiveMinute) {
+        const std::optional<int> minute = minuteOfDay(fields.value(1));
+        const std::optional<double> actual = figure(fields, 2);
+        if (minute && actual)
+            chart.fiveMinute.append({*minute, *actual});
+    }
+
+    // The figure of the main window: the chosen row of the mode's table.
+    const bool hourMode = source.mode == u"hour";
+    const QList<QStringList> &table = hourMode ? parse.hourly : parse.fiveMinute;
+    if (parse.rowChosen && parse.row > 0 && parse.row <= table.size()) {
+        const QStringList &fields = table[parse.row - 1];
+        const std::optional<int> minute = minuteOfDay(fields.value(1));
+        if (minute) {
+            const UsageView view = evaluateUsage(source.mode, parse.rowDemand, parse.rowTime,
+                                                 parse.rowDateTime, source.capacity, 0);
+            ChartMarker marker;
+            marker.hour = hourMode ? *minute / 60 + 0.5 : *minute / 60.0;
+            marker.value = leadingNumber(fields.value(2));
+            marker.label = usageTimeText(source.mode, parse.rowTime, parse.rowDateTime) + u' ' +
+                           view.percentText;
+            marker.colour = view.barColor;
+            chart.latest = marker;
+        }
+    }
+
+    double largest = chart.peakSupply.value_or(0);
+    for (const ChartColumn &column : chart.actual)
+        largest = std::max(largest, column.value);
+    for (const QList<ChartHourValue> *values : {&chart.forecast, &chart.supply})
+        for (const ChartHourValue &value : *values)
+            largest = std::max(largest, value.value);
+    for (const ChartMinuteValue &value : chart.fiveMinute)
+        largest = std::max(largest, value.value);
+    if (chart.latest)
+        largest = std::max(largest, chart.latest->value);
+    fitAxis(chart, largest);
+
+    if (!chart.hasData())
+        chart.note = QStringLiteral("表示できるデータがありません。");
+    return chart;
+}
+
+QString chartToolTip(const DemandChart &chart, double hour) {
+    if (!(hour >= 0 && hour < 24))
+        return {};
+    QStringList lines;
+    const int nearestFive = int(std::lround(hour * 12)) * 5;
+    for (const ChartMinuteValue &value : chart.fiveMinute)
+        if (value.minute == nearestFive)
+            lines << clockText(value.minute) + QStringLiteral(" 5分値：") +
+                         figureText(value.value) + QStringLiteral("万kW");
+
+    const int h = int(hour);
+    QStringList hourLines;
+    if (const ChartColumn *actual = atHour(chart.actual, h))
+        hourLines << QStringLiteral("実績：") + figureText(actual->value) +
+                         QStringLiteral("万kW（") + formatPercent(actual->percent) +
+                         QStringLiteral("%）");
+    if (const ChartHourValue *forecast = atHour(chart.forecast, h))
+        hourLines << QStringLiteral("予測：") + figureText(forecast->value) +
+                         QStringLiteral("万kW");
+    const ChartHourValue *supply = atHour(chart.supply, h);
+    if (supply || (chart.supply.isEmpty() && chart.peakSupply))
+        hourLines << QStringLiteral("供給力：") +
+                         figureText(supply ? supply->value : *chart.peakSupply) +
+                         QStringLiteral("万kW");
+    if (!hourLines.isEmpty())
+        lines << clockText(h * 60) + QStringLiteral("〜") + clockText(h * 60 + 60) << hourLines;
+    return lines.join(u'\n');
+}
+
+QString chartWindowTitle(const QString &areaLabel) {
+    const QString title = QStringLiteral("今日の電力使用状況");
+    return areaLabel.isEmpty() ? title
+                               : title + QStringLiteral("（") + areaLabel + QStringLiteral("）");
+}
+
+} // namespace kapparo

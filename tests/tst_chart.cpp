@@ -1,0 +1,535 @@
+#include "core/Areas.h"
+#include "core/Text.h"
+#include "core/WebRetrieval.h"
+#include "demand/DemandChart.h"
+#include "demand/DemandParser.h"
+#include "demand/TodayDemandParser.h"
+#include "demand/UsageEvaluation.h"
+#include "tests/support/LocalServer.h"
+#include "tests/support/SampleDemand.h"
+#include "tests/support/TestSeams.h"
+#include "ui/MenuBar1.h"
+#include "ui/Widgets.h"
+#include "ui/Window1.h"
+#include "ui/WindowChart.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QAreaSeries>
+#include <QChart>
+#include <QChartView>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeZone>
+#include <QToolTip>
+
+using namespace kapparo;
+
+Q_DECLARE_METATYPE(kapparo::DemandChartSource)
+
+namespace {
+
+const QString kDemandPath = QStringLiteral("/forecast/html/images/juyo-j.csv");
+
+QByteArray readFile(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(path));
+    return file.readAll();
+}
+
+QString realFile(const QString &name) {
+    const QByteArray bytes = readFile(QStringLiteral(KAPPARO_FIXTURES_DIR "/") + name);
+    return name.contains(u"utf8") ? QString::fromUtf8(bytes) : decodeShiftJis(bytes);
+}
+
+// What the main window keeps after a good refresh: the file read by the reader it asks for, and
+// the capacity its percentage was taken over (the file's, or the one an earlier file left).
+DemandChartSource sourceOf(const QString &text, const QString &mode, qint32 earlierCapacity = 0) {
+    const DemandParse parse = parseAnyDemand(text, mode, true);
+    return {parse, mode, parse.capacity.value_or(earlierCapacity)};
+}
+
+// The colours of the columns, one letter per band: B blue, V violet, P pink-red, R red.
+QString bandLetters(const QList<ChartColumn> &columns) {
+    QString letters;
+    for (const ChartColumn &column : columns)
+        letters += column.colour == QColor(0x1200FF)   ? u'B'
+                   : column.colour == QColor(0x9C00FF) ? u'V'
+                   : column.colour == QColor(0xFF006C) ? u'P'
+                   : column.colour == QColor(0xFF0000) ? u'R'
+                                                       : u'?';
+    return letters;
+}
+
+template <typename T> QList<T *> topLevels() {
+    QList<T *> found;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *w = qobject_cast<T *>(widget))
+            found << w;
+    return found;
+}
+
+// Points drawn per legend name: the five-minute line, the forecast line, and the columns (four
+// points per column, over every band's area).
+QMap<QString, int> drawnPoints(WindowChart *window) {
+    QMap<QString, int> points;
+    auto *view = qobject_cast<QChartView *>(window->Chart1);
+    if (!view)
+        return points;
+    for (QAbstractSeries *series : view->chart()->series()) {
+        if (auto *area = qobject_cast<QAreaSeries *>(series))
+            points[series->name()] += int(area->upperSeries()->count());
+        else if (auto *line = qobject_cast<QLineSeries *>(series))
+            points[series->name()] += int(line->count());
+    }
+    return points;
+}
+
+QStringList legendNames(WindowChart *window) {
+    QStringList names;
+    auto *view = qobject_cast<QChartView *>(window->Chart1);
+    for (QLegendMarker *marker : view->chart()->legend()->markers())
+        if (marker->isVisible())
+            names << marker->label();
+    return names;
+}
+
+struct Running {
+    Running() {
+        env.services.endpoints.forecastBase = server.baseUrl();
+        env.services.downloadDeadlineMs = 1000;
+    }
+    // The sample feed's file as it reads at a time of the test's day.
+    void serveDayAt(QTime time) {
+        env.clock.at = QDateTime(QDate(2011, 7, 15), time);
+        server.serve(kDemandPath, test::sampleDemandFile(env.clock.at));
+    }
+    std::unique_ptr<Window1> start() {
+        auto window = std::make_unique<Window1>(env.services, QString());
+        window->show();
+        window->StartABC();
+        return window;
+    }
+    test::LocalServer server;
+    test::TestEnvironment env;
+};
+
+} // namespace
+
+class TestChart : public QObject {
+    Q_OBJECT
+private slots:
+    void seriesOfRealFiles_data() {
+        QTest::addColumn<DemandChartSource>("source");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("bands");
+        QTest::addColumn<QPointF>("firstColumn");
+        QTest::addColumn<QPointF>("lastColumn");
+        QTest::addColumn<int>("forecasts");
+        QTest::addColumn<int>("supplies");
+        QTest::addColumn<double>("peak");
+        QTest::addColumn<int>("fiveMinutes");
+        QTest::addColumn<QPointF>("lastFive"); // minute, value
+        QTest::addColumn<QPointF>("marker");   // hour, value
+        QTest::addColumn<QString>("markerLabel");
+        QTest::addColumn<QColor>("markerColour");
+        QTest::addColumn<double>("axisMax");
+
+        const QString file2320 = realFile(QStringLiteral("juyo-j_2013-12-12_2320.sjis.csv"));
+        QTest::newRow("2011 layout, hour")
+            << sourceOf(file2320, QStringLiteral("hour")) << "2013年12月12日"
+            << "BBBBBBBBBBBBBBBBBVVBBBB" << QPointF(0, 3098) << QPointF(22, 3698) << 0 << 0
+            << 4849.0 << 281 << QPointF(23 * 60 + 20, 3524) << QPointF(22.5, 3698)
+            << "22:00〜23:00 76.26% 使用" << QColor(0x1200FF) << 5000.0;
+        // The collector's UTF-8 copy turned the tilde of the next day's lines into a wave dash, so
+        // those lines reach the hourly table: their times are intervals and must not be drawn.
+        QTest::newRow("2011 layout, 5min, the collector's UTF-8 copy")
+            << sourceOf(realFile(QStringLiteral("juyo-j_2013-12-12_2320.utf8.csv")),
+                        QStringLiteral("5min"))
+            << "2013年12月12日"
+            << "BBBBBBBBBBBBBBBBBVVBBBB" << QPointF(0, 3098) << QPointF(22, 3698) << 0 << 0
+            << 4849.0 << 281 << QPointF(23 * 60 + 20, 3524) << QPointF(23 + 20 / 60.0, 3524)
+            << "23:20の速報値 72.67% 使用" << QColor(0x1200FF) << 5000.0;
+        QTest::newRow("2011 layout, 5min, early morning")
+            << sourceOf(realFile(QStringLiteral("juyo-j_2013-12-12_0345.utf8.csv")),
+                        QStringLiteral("5min"))
+            << "2013年12月12日"
+            << "BBB" << QPointF(0, 3098) << QPointF(2, 2854) << 0 << 0 << 4926.0 << 46
+            << QPointF(3 * 60 + 45, 2796) << QPointF(3.75, 2796) << "3:45の速報値 56.76% 使用"
+            << QColor(0x1200FF) << 5000.0;
+
+        // Each hour's colour is its actual over that hour's supply: over the peak supply every
+        // hour would be blue.
+        const QString today = realFile(QStringLiteral("tokyo_juyo-d1-j_2026-02-05_1540.csv"));
+        QTest::newRow("today's layout, hour")
+            << sourceOf(today, QStringLiteral("hour")) << "2026年2月5日"
+            << "VBBVVVVVVVVBBBV" << QPointF(0, 3140) << QPointF(14, 3758) << 24 << 24 << 4877.0
+            << 189 << QPointF(15 * 60 + 40, 3759) << QPointF(14.5, 3758)
+            << "14:00〜15:00 86.99% 使用" << QColor(0x9C00FF) << 5000.0;
+        QTest::newRow("today's layout, 5min")
+            << sourceOf(today, QStringLiteral("5min")) << "2026年2月5日"
+            << "VBBVVVVVVVVBBBV" << QPointF(0, 3140) << QPointF(14, 3758) << 24 << 24 << 4877.0
+            << 189 << QPointF(15 * 60 + 40, 3759) << QPointF(15 + 40 / 60.0, 3759)
+            << "15:40の速報値 87.50% 使用" << QColor(0x9C00FF) << 5000.0;
+    }
+    void seriesOfRealFiles() {
+        QFETCH(DemandChartSource, source);
+        QFETCH(QString, title);
+        QFETCH(QString, bands);
+        QFETCH(QPointF, firstColumn);
+        QFETCH(QPointF, lastColumn);
+        QFETCH(int, forecasts);
+        QFETCH(int, supplies);
+        QFETCH(double, peak);
+        QFETCH(int, fiveMinutes);
+        QFETCH(QPointF, lastFive);
+        QFETCH(QPointF, marker);
+        QFETCH(QString, markerLabel);
+        QFETCH(QColor, markerColour);
+        QFETCH(double, axisMax);
+
+        const DemandChart chart = demandChart(source);
+        QVERIFY(chart.hasData());
+        QCOMPARE(chart.note, QString());
+        QCOMPARE(chart.title, title);
+        QCOMPARE(bandLetters(chart.actual), bands);
+        for (int i = 1; i < chart.actual.size(); ++i)
+            QCOMPARE(chart.actual[i].hour, chart.actual[i - 1].hour + 1);
+        QCOMPARE(QPointF(chart.actual.first().hour, chart.actual.first().value), firstColumn);
+        QCOMPARE(QPointF(chart.actual.last().hour, chart.actual.last().value), lastColumn);
+        QCOMPARE(chart.forecast.size(), forecasts);
+        QCOMPARE(chart.supply.size(), supplies);
+        QCOMPARE(chart.peakSupply.value_or(-1), peak);
+        QCOMPARE(chart.peakSupplyLabel, QStringLiteral("ピーク時供給力 %1万kW").arg(peak));
+        QCOMPARE(chart.fiveMinute.size(), fiveMinutes);
+        QCOMPARE(QPointF(chart.fiveMinute.last().minute, chart.fiveMinute.last().value), lastFive);
+        QVERIFY(chart.latest);
+        QCOMPARE(QPointF(chart.latest->hour, chart.latest->value), marker);
+        QCOMPARE(chart.latest->label, markerLabel);
+        QCOMPARE(chart.latest->colour, markerColour);
+        QCOMPARE(chart.axisMax, axisMax);
+        QCOMPARE(chart.axisStep, 1000.0);
+    }
+
+    void supplyOfTodaysLayoutIsEachHours() {
+        const DemandChart chart =
+            demandChart(sourceOf(realFile(QStringLiteral("tokyo_juyo-d1-j_2026-02-05_1540.csv")),
+                                 QStringLiteral("hour")));
+        QCOMPARE(chart.supply.first().hour, 0);
+        QCOMPARE(chart.supply.first().value, 3622.0);
+        QCOMPARE(chart.supply[8].value, 4877.0);
+        QCOMPARE(chart.supply.last().hour, 23);
+        QCOMPARE(chart.supply.last().value, 3805.0);
+        // Unpublished hours keep their forecast and supply.
+        QCOMPARE(chart.forecast.last().hour, 23);
+        QCOMPARE(chart.forecast.last().value, 3295.0);
+        QCOMPARE(chart.actual[1].percent, usagePercent(3030, 3575));
+    }
+
+    void partlyPublishedDay_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QPointF>("marker");
+        QTest::addColumn<QString>("markerLabel");
+        QTest::addColumn<QColor>("markerColour");
+        QTest::newRow("hour") << "hour" << QPointF(2.5, 3700) << "2:00〜3:00 92.50% 使用"
+                              << QColor(0xFF006C);
+        QTest::newRow("5min") << "5min" << QPointF(3 + 5 / 60.0, 3640) << "3:05の速報値 91.00% 使用"
+                              << QColor(0xFF006C);
+        QTest::newRow("neither") << "day" << QPointF() << QString() << QColor();
+    }
+    void partlyPublishedDay() {
+        QFETCH(QString, mode);
+        QFETCH(QPointF, marker);
+        QFETCH(QString, markerLabel);
+        QFETCH(QColor, markerColour);
+        const QString text = QString::fromUtf8(
+            readFile(QStringLiteral(KAPPARO_TEST_DATA_DIR "/demand_partial.csv")));
+        const DemandChart chart = demandChart(sourceOf(text, mode));
+
+        // Hours with a zero, empty or date-like figure are not published; a figure after them is.
+        QCOMPARE(chart.actual.size(), 4);
+        const int hours[] = {0, 1, 2, 4};
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(chart.actual[i].hour, hours[i]);
+        QCOMPARE(bandLetters(chart.actual), QStringLiteral("BVPR"));
+        QCOMPARE(chart.actual[3].value, 3900.0);
+        QCOMPARE(chart.forecast.size(), 6); // 2:00 has none
+        QCOMPARE(chart.forecast[2].hour, 3);
+        QCOMPARE(chart.fiveMinute.size(), 3);
+        QCOMPARE(chart.fiveMinute[2].minute, 3 * 60 + 15);
+        QCOMPARE(chart.supply.size(), 0);
+        QCOMPARE(chart.peakSupplyLabel, QStringLiteral("ピーク時供給力 4000万kW"));
+        QCOMPARE(chart.axisMax, 4500.0);
+        QCOMPARE(chart.axisStep, 500.0);
+        QCOMPARE(chart.latest.has_value(), !markerLabel.isEmpty());
+        if (chart.latest) {
+            QCOMPARE(QPointF(chart.latest->hour, chart.latest->value), marker);
+            QCOMPARE(chart.latest->label, markerLabel);
+            QCOMPARE(chart.latest->colour, markerColour);
+        }
+    }
+
+    void dayWithoutFigures_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint32>("capacity");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<double>("peak"); // 0: none
+        QTest::addColumn<double>("axisMax");
+        QTest::newRow("a single line end") << "\r\n" << 0 << "" << 0.0 << 1000.0;
+        QTest::newRow("headings without rows")
+            << "2011/7/1 0:05 "
+               "UPDATE\r\nピーク時供給力(万kW),時間帯\r\n4000,13:00～14:00\r\n\r\n\r\n"
+               "\r\n\r\nDATE,TIME,当日実績(万kW),予測値\r\n\r\nDATE,TIME,当日実績(５分間隔値)\r\n"
+            << 4000 << "2011年7月1日" << 4000.0 << 4500.0;
+        QTest::newRow("every row unpublished, capacity of an earlier file")
+            << "2011/7/2 0:00 UPDATE\r\n\r\n\r\n\r\n\r\n\r\n\r\nDATE,TIME,当日実績(万kW),予測値\r\n"
+               "2011/7/2,0:00,0,0\r\n2011/7/2,1:00,0,0\r\n2011/7/2,0:00,\r\n"
+            << 4000 << "2011年7月2日" << 4000.0 << 4500.0;
+    }
+    void dayWithoutFigures() {
+        QFETCH(QString, text);
+        QFETCH(qint32, capacity);
+        QFETCH(QString, title);
+        QFETCH(double, peak);
+        QFETCH(double, axisMax);
+        const DemandChart chart = demandChart(sourceOf(text, QStringLiteral("hour"), capacity));
+        QVERIFY(!chart.hasData());
+        QCOMPARE(chart.note, QStringLiteral("表示できるデータがありません。"));
+        QCOMPARE(chart.title, title);
+        QVERIFY(chart.actual.isEmpty() && chart.forecast.isEmpty() && chart.fiveMinute.isEmpty());
+        QVERIFY(!chart.latest);
+        QCOMPARE(chart.peakSupply.value_or(0), peak);
+        QCOMPARE(chart.axisMax, axisMax);
+    }
+
+    void toolTip_data() {
+        QTest::addColumn<DemandChartSource>("source");
+        QTest::addColumn<double>("hour");
+        QTest::addColumn<QString>("text");
+        const DemandChartSource today =
+            sourceOf(realFile(QStringLiteral("tokyo_juyo-d1-j_2026-02-05_1540.csv")),
+                     QStringLiteral("hour"));
+        QTest::newRow("published hour, nearest five minutes")
+            << today << 14.6
+            << "14:35 5分値：3757万kW\n14:00〜15:00\n実績：3758万kW（86.99%）\n予測：3796万kW\n"
+               "供給力：4320万kW";
+        QTest::newRow("hour not yet published")
+            << today << 15.2
+            << "15:10 5分値：3721万kW\n15:00〜16:00\n予測：3755万kW\n供給力：4296万kW";
+        QTest::newRow("last hour, no five-minute figure yet")
+            << today << 23.99 << "23:00〜0:00\n予測：3295万kW\n供給力：3805万kW";
+        QTest::newRow("before the day") << today << -0.01 << "";
+        QTest::newRow("after the day") << today << 24.0 << "";
+        const DemandChartSource partial =
+            sourceOf(QString::fromUtf8(
+                         readFile(QStringLiteral(KAPPARO_TEST_DATA_DIR "/demand_partial.csv"))),
+                     QStringLiteral("hour"));
+        QTest::newRow("2011 layout: the peak supply for every hour")
+            << partial << 2.1 << "2:00〜3:00\n実績：3700万kW（92.50%）\n供給力：4000万kW";
+        QTest::newRow("2011 layout: unpublished five minutes and hour")
+            << partial << 3.2 << "3:00〜4:00\n予測：3300万kW\n供給力：4000万kW";
+    }
+    void toolTip() {
+        QFETCH(DemandChartSource, source);
+        QFETCH(double, hour);
+        QFETCH(QString, text);
+        QCOMPARE(chartToolTip(demandChart(source), hour), text);
+    }
+
+    // The window.
+
+    void opensOnceFromTheMenuAndTheBar_data() {
+        QTest::addColumn<QString>("trigger");
+        QTest::newRow("menu item") << "CHART";
+        QTest::newRow("percentage") << "StaticTextPer";
+        QTest::newRow("bar") << "RectangleBar";
+        QTest::newRow("bar cover") << "Canvas6";
+    }
+    void opensOnceFromTheMenuAndTheBar() {
+        QFETCH(QString, trigger);
+        test::TestEnvironment env;
+        Window1 window(env.services, {});
+        window.show();
+        const auto open = [&] {
+            if (auto *bar = qobject_cast<MenuBar1 *>(window.menuBar()); trigger == u"CHART")
+                bar->CHART->trigger();
+            else
+                QTest::mouseClick(window.findChild<QWidget *>(trigger), Qt::LeftButton);
+        };
+        QVERIFY(topLevels<WindowChart>().isEmpty());
+        open();
+        open();
+        QCOMPARE(topLevels<WindowChart>().size(), 1);
+        QPointer<WindowChart> chart = topLevels<WindowChart>().first();
+        QVERIFY(chart->isVisible());
+        QCOMPARE(chart->windowTitle(), QStringLiteral("今日の電力使用状況"));
+        QVERIFY2(chart->Chart1, "the chart module was not loaded");
+        // Before the first refresh: an empty chart and its note.
+        QVERIFY(chart->StaticText1->isVisible());
+        QCOMPARE(chart->StaticText1->text(), QStringLiteral("表示できるデータがありません。"));
+
+        // Closing destroys it; the next command builds a new one.
+        chart->close();
+        QTRY_VERIFY(chart.isNull());
+        open();
+        QCOMPARE(topLevels<WindowChart>().size(), 1);
+        // A right click or another button does not open it.
+        topLevels<WindowChart>().first()->close();
+        QTRY_VERIFY(topLevels<WindowChart>().isEmpty());
+        if (trigger != u"CHART") {
+            QTest::mouseClick(window.findChild<QWidget *>(trigger), Qt::RightButton);
+            QVERIFY(topLevels<WindowChart>().isEmpty());
+        }
+    }
+
+    void titleCarriesTheAreaLabel() {
+        test::TestEnvironment env;
+        Window1 window(env.services, {});
+        QVERIFY(window.setArea(QStringLiteral("hokkaido")));
+        window.showChart();
+        WindowChart *chart = topLevels<WindowChart>().value(0);
+        QCOMPARE(chart->windowTitle(), QStringLiteral("今日の電力使用状況（北海道エリア）"));
+        // The title follows a change of area while the window is open; tokyo2011 has none.
+        QVERIFY(window.setArea(QStringLiteral("tokyo2011")));
+        QCOMPARE(chart->windowTitle(), QStringLiteral("今日の電力使用状況"));
+    }
+
+    void followsEveryRefreshAndKeepsTheLastGoodDay() {
+        Running r;
+        r.serveDayAt(QTime(10, 2));
+        auto window = r.start();
+        window->showChart();
+        auto *chart = topLevels<WindowChart>().value(0);
+        QVERIFY(chart && chart->Chart1);
+        QCOMPARE(chart->chart().actual.size(), 10); // 0:00 to 9:00
+        QCOMPARE(chart->chart().latest->label,
+                 QStringLiteral("9:00〜10:00 ") + window->StaticTextPer->text());
+        QVERIFY(!chart->StaticText1->isVisible());
+        QCOMPARE(legendNames(chart), (QStringList{"実績", "予測", "供給力", "5分値"}));
+        QCOMPARE(drawnPoints(chart).value("実績"), 10 * 4);
+        QCOMPARE(drawnPoints(chart).value("5分値"), 10 * 12 + 1);
+        QCOMPARE(drawnPoints(chart).value("予測"), 24);
+
+        r.serveDayAt(QTime(15, 12));
+        window->PushButton4->click();
+        QCOMPARE(chart->chart().actual.size(), 15);
+        QCOMPARE(chart->chart().latest->label,
+                 QStringLiteral("14:00〜15:00 ") + window->StaticTextPer->text());
+        QCOMPARE(drawnPoints(chart).value("実績"), 15 * 4);
+        QCOMPARE(drawnPoints(chart).value("5分値"), 15 * 12 + 3);
+
+        // A failed refresh leaves the last good day on the chart.
+        r.server.closeAtOnce(kDemandPath);
+        window->PushButton4->click();
+        QCOMPARE(window->StaticTextPer->text(), QStringLiteral("Error"));
+        QCOMPARE(chart->chart().actual.size(), 15);
+        QCOMPARE(drawnPoints(chart).value("5分値"), 15 * 12 + 3);
+
+        // Opened again after closing, it shows the last good day at once.
+        chart->close();
+        QTRY_VERIFY(topLevels<WindowChart>().isEmpty());
+        window->showChart();
+        QCOMPARE(topLevels<WindowChart>().value(0)->chart().actual.size(), 15);
+    }
+
+    void todaysLayoutOfAnAreaThroughTheWindow() {
+        Running r;
+        r.env.services.endpoints.areaBase = r.server.baseUrl();
+        r.env.clock.at = QDateTime(QDate(2026, 2, 5), QTime(15, 45), QTimeZone("Asia/Tokyo"));
+        r.server.serve(
+            QStringLiteral("/forecast/html/images/juyo-d1-j.csv"),
+            readFile(QStringLiteral(KAPPARO_FIXTURES_DIR "/tokyo_juyo-d1-j_2026-02-05_1540.csv")));
+        QVERIFY(saveAreaKey(r.env.prefDir.path(), QStringLiteral("tokyo")));
+        auto window = r.start();
+        window->showChart();
+        WindowChart *chart = topLevels<WindowChart>().value(0);
+        QCOMPARE(chart->windowTitle(), QStringLiteral("今日の電力使用状況（東京エリア）"));
+        QCOMPARE(window->StaticTextPer->text(), QStringLiteral("86.99% 使用"));
+        QCOMPARE(chart->chart().latest->label, QStringLiteral("14:00〜15:00 86.99% 使用"));
+        QCOMPARE(bandLetters(chart->chart().actual), QStringLiteral("VBBVVVVVVVVBBBV"));
+        // Each hour's supply as two points of a step, and the peak supply's level.
+        QCOMPARE(drawnPoints(chart).value("供給力"), 24 * 2 + 2);
+        QCOMPARE(drawnPoints(chart).value("5分値"), 189);
+        QCOMPARE(legendNames(chart), (QStringList{"実績", "予測", "供給力", "5分値"}));
+    }
+
+    void showsTheFiguresUnderThePointer() {
+        Running r;
+        r.serveDayAt(QTime(15, 12));
+        auto window = r.start();
+        window->showChart();
+        WindowChart *chart = topLevels<WindowChart>().value(0);
+        QVERIFY(QTest::qWaitForWindowExposed(chart));
+        auto *view = qobject_cast<QChartView *>(chart->Chart1);
+        QVERIFY(view);
+        const auto pointAt = [&](double hour) {
+            const QPointF inChart = view->chart()->mapToPosition(QPointF(hour, 1000));
+            const QPoint inView = view->mapFromScene(view->chart()->mapToScene(inChart));
+            return view->viewport()->mapTo(chart, inView);
+        };
+        // Through the window system, as a pointer moves.
+        QTest::mouseMove(chart->windowHandle(), pointAt(14.6));
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), chartToolTip(chart->chart(), 14.6));
+        QVERIFY(QToolTip::text().startsWith(u"14:35 5分値："));
+        QTest::mouseMove(chart->windowHandle(), pointAt(-2));
+        QTRY_VERIFY(!QToolTip::isVisible());
+    }
+
+    void savesThePictureAsPng() {
+        Running r;
+        r.serveDayAt(QTime(15, 12));
+        QTemporaryDir folder;
+        QString answer;
+        QStringList suggested;
+        r.env.services.saveFileName = [&](QWidget *, const QString &start) {
+            suggested << start;
+            return answer;
+        };
+        auto window = r.start();
+        window->showChart();
+        WindowChart *chart = topLevels<WindowChart>().value(0);
+        chart->resize(700, 450);
+        QVERIFY(QTest::qWaitForWindowExposed(chart));
+        QVERIFY(chart->Chart1->actions().contains(chart->SaveImage));
+        QCOMPARE(chart->Chart1->contextMenuPolicy(), Qt::ActionsContextMenu);
+        QCOMPARE(chart->SaveImage->text(), QStringLiteral("画像を保存…"));
+
+        const qsizetype messagesBefore = r.env.messages.shown.size();
+
+        // Cancelled: nothing written.
+        chart->SaveImage->trigger();
+        QCOMPARE(suggested.size(), 1);
+        QVERIFY(suggested.first().endsWith(u"/電力使用状況_2011-07-15.png"));
+        QVERIFY(QDir(folder.path()).isEmpty());
+
+        // From the keyboard; a name without a suffix gets ".png".
+        answer = folder.filePath(QStringLiteral("day"));
+        chart->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(chart));
+        QTest::keyClick(chart, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(suggested.size(), 2);
+        QImage image;
+        QVERIFY(image.load(folder.filePath(QStringLiteral("day.png")), "PNG"));
+        QCOMPARE(image.size(), chart->size() * chart->devicePixelRatio());
+        QCOMPARE(image.size(), QSize(700, 450));
+        QCOMPARE(r.env.messages.shown.size(), messagesBefore);
+
+        // A folder that does not exist: reported.
+        answer = folder.filePath(QStringLiteral("missing/day.png"));
+        QVERIFY(!chart->saveImage());
+        QCOMPARE(r.env.messages.shown.mid(messagesBefore),
+                 QStringList{"画像を保存できませんでした。"});
+    }
+};
+
+QTEST_MAIN(TestChart)
+
+#include "tst_chart.moc"

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QtPlugin>
+
+#include <functional>
+
+class QString;
+class QWidget;
+
+namespace kapparo {
+
+struct DemandChart;
+
+// The chart window's drawing lives in a module loaded on first use, so that a run that never opens
+// the window never loads Qt Charts (and the OpenGL libraries it brings).
+class ChartViewFactory {
+public:
+    virtual ~ChartViewFactory() = default;
+    // A new chart view named "Chart1", child of parent. toolTipAt gives the text for the point
+    // under the pointer from its time of day in hours ("" for none).
+    virtual QWidget *createView(QWidget *parent, std::function<QString(double hour)> toolTipAt) = 0;
+    // Replaces everything the view draws with the chart.
+    virtual void draw(QWidget *view, const DemandChart &chart) = 0;
+};
+
+// The module's factory, loaded once; null when the module is missing or cannot be loaded.
+ChartViewFactory *chartViewFactory();
+
+} // namespace kapparo
+
+#define KapparoChartViewFactory_iid "com.brisklane.Kapparo.ChartViewFactory/1.0"
+Q_DECLARE_INTERFACE(kapparo::ChartViewFactory, KapparoChartViewFactory_iid)

@@ -1,0 +1,70 @@
+// Window1's chart window: the last good demand file's tables, the window, and the clicks on the
+// percentage and the bar that open it.
+#include "ui/Window1.h"
+
+#include "ui/Widgets.h"
+#include "ui/WindowChart.h"
+
+#include <QMouseEvent>
+
+namespace kapparo {
+
+namespace {
+
+// Runs an action on a left click (press and release inside the widget) on the widgets it watches.
+class ClickOpens : public QObject {
+public:
+    ClickOpens(QObject *parent, std::function<void()> action)
+        : QObject(parent), m_action(std::move(action)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() != QEvent::MouseButtonRelease)
+            return false;
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const auto *widget = static_cast<QWidget *>(watched);
+        if (mouse->button() != Qt::LeftButton ||
+            !widget->rect().contains(mouse->position().toPoint()))
+            return false;
+        m_action();
+        return true;
+    }
+
+private:
+    std::function<void()> m_action;
+};
+
+} // namespace
+
+void Window1::showChart() {
+    if (!m_chart) {
+        m_chart = new WindowChart(m_services, chartAreaLabel());
+        if (m_chartSource)
+            m_chart->setChart(demandChart(*m_chartSource));
+    }
+    m_chart->show();
+    m_chart->raise();
+    m_chart->activateWindow();
+}
+
+QString Window1::chartAreaLabel() const {
+    return m_area.isLegacy() ? QString() : m_area.label;
+}
+
+void Window1::keepForChart(const DemandParse &parse, const QString &mode) {
+    m_chartSource = DemandChartSource{parse, mode, Max};
+    if (m_chart)
+        m_chart->setChart(demandChart(*m_chartSource));
+}
+
+void Window1::connectChartClicks() {
+    auto *clicks = new ClickOpens(this, [this] { showChart(); });
+    for (QWidget *widget :
+         {static_cast<QWidget *>(StaticTextPer), static_cast<QWidget *>(RectangleBar),
+          static_cast<QWidget *>(Canvas6)}) {
+        widget->installEventFilter(clicks);
+        widget->setCursor(Qt::PointingHandCursor);
+    }
+}
+
+} // namespace kapparo
