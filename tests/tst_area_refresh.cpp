@@ -3,6 +3,7 @@
 // the previous day's file just after midnight, and where the user sees the area.
 #include "core/Areas.h"
 #include "menubar/MyCocoaMBS.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/TestSeams.h"
 #include "ui/Widgets.h"
@@ -12,7 +13,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QPushButton>
 #include <QStringEncoder>
 #include <QSystemTrayIcon>
@@ -23,14 +23,10 @@
 #include <memory>
 
 using namespace kapparo;
+using kapparo::test::fixtureBytes;
 using kapparo::test::LocalServer;
 
 namespace {
-
-QByteArray realFile(const QString &name) {
-    QFile file(QStringLiteral(KAPPARO_FIXTURES_DIR "/") + name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QDateTime japan(int year, int month, int day, int hour, int minute) {
     return QDateTime(QDate(year, month, day), QTime(hour, minute), QTimeZone("Asia/Tokyo"));
@@ -192,7 +188,7 @@ void TestAreaRefresh::realFilesOfEveryArea() {
     QFETCH(QString, note);
 
     Session session(area, now, mode);
-    const QByteArray bytes = realFile(file);
+    const QByteArray bytes = fixtureBytes(file);
     QVERIFY(!bytes.isEmpty());
     session.server.serve(path, bytes, 200, {{"Content-Type", "text/csv"}});
     session.start();
@@ -254,7 +250,7 @@ void TestAreaRefresh::justAfterMidnight() {
     QFETCH(QString, usage);
 
     Session session(QStringLiteral("chugoku"), now, QStringLiteral("hour"));
-    const QByteArray chugoku = realFile(QStringLiteral("chugoku_juyo_07_2023-01-01.csv"));
+    const QByteArray chugoku = fixtureBytes(QStringLiteral("chugoku_juyo_07_2023-01-01.csv"));
     if (today == u"unpublished")
         session.server.serve("/nw/jukyuu/sys/juyo_07_20230102.csv", unpublishedDay());
     if (previousServed)
@@ -280,7 +276,7 @@ void TestAreaRefresh::textInNeitherLayoutIsAFailedRefresh() {
     QCOMPARE(session.env.quitter.codes, QList<int>());
 
     // The next tick reads the file once it is there.
-    session.server.serve(path, realFile(QStringLiteral("hokkaido_juyo_01_2026-02-05.lf.csv")));
+    session.server.serve(path, fixtureBytes(QStringLiteral("hokkaido_juyo_01_2026-02-05.lf.csv")));
     session.window->Timer1_Action();
     QCOMPARE(session.text("StaticTextPer"), QStringLiteral("86.93% 使用"));
 }

@@ -5,6 +5,7 @@
 #include "demand/DemandParser.h"
 #include "demand/TodayDemandParser.h"
 #include "demand/UsageEvaluation.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/SampleDemand.h"
 #include "tests/support/TestSeams.h"
@@ -18,7 +19,6 @@
 #include <QAreaSeries>
 #include <QChart>
 #include <QChartView>
-#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLegendMarker>
@@ -30,24 +30,13 @@
 #include <QToolTip>
 
 using namespace kapparo;
+using kapparo::test::realFile;
 
 Q_DECLARE_METATYPE(kapparo::DemandChartSource)
 
 namespace {
 
 const QString kDemandPath = QStringLiteral("/forecast/html/images/juyo-j.csv");
-
-QByteArray readFile(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("cannot read %s", qPrintable(path));
-    return file.readAll();
-}
-
-QString realFile(const QString &name) {
-    const QByteArray bytes = readFile(QStringLiteral(KAPPARO_FIXTURES_DIR "/") + name);
-    return name.contains(u"utf8") ? QString::fromUtf8(bytes) : decodeShiftJis(bytes);
-}
 
 // What the main window keeps after a good refresh: the file read by the reader it asks for, and
 // the capacity its percentage was taken over (the file's, or the one an earlier file left).
@@ -249,8 +238,8 @@ private slots:
         QFETCH(QPointF, marker);
         QFETCH(QString, markerLabel);
         QFETCH(QColor, markerColour);
-        const QString text = QString::fromUtf8(
-            readFile(QStringLiteral(KAPPARO_TEST_DATA_DIR "/demand_partial.csv")));
+        const QString text =
+            QString::fromUtf8(test::testData(QStringLiteral("demand_partial.csv")));
         const DemandChart chart = demandChart(sourceOf(text, mode));
 
         // Hours with a zero, empty or date-like figure are not published; a figure after them is.
@@ -328,8 +317,7 @@ private slots:
         QTest::newRow("before the day") << today << -0.01 << "";
         QTest::newRow("after the day") << today << 24.0 << "";
         const DemandChartSource partial =
-            sourceOf(QString::fromUtf8(
-                         readFile(QStringLiteral(KAPPARO_TEST_DATA_DIR "/demand_partial.csv"))),
+            sourceOf(QString::fromUtf8(test::testData(QStringLiteral("demand_partial.csv"))),
                      QStringLiteral("hour"));
         QTest::newRow("2011 layout: the peak supply for every hour")
             << partial << 2.1 << "2:00〜3:00\n実績：3700万kW（92.50%）\n供給力：4000万kW";
@@ -443,9 +431,9 @@ private slots:
         Running r;
         r.env.services.endpoints.areaBase = r.server.baseUrl();
         r.env.clock.at = QDateTime(QDate(2026, 2, 5), QTime(15, 45), QTimeZone("Asia/Tokyo"));
-        r.server.serve(
-            QStringLiteral("/forecast/html/images/juyo-d1-j.csv"),
-            readFile(QStringLiteral(KAPPARO_FIXTURES_DIR "/tokyo_juyo-d1-j_2026-02-05_1540.csv")));
+        r.server.serve(QStringLiteral("/forecast/html/images/juyo-d1-j.csv"),
+                       test::readFile(QStringLiteral(KAPPARO_FIXTURES_DIR
+                                                     "/tokyo_juyo-d1-j_2026-02-05_1540.csv")));
         QVERIFY(saveAreaKey(r.env.prefDir.path(), QStringLiteral("tokyo")));
         auto window = r.start();
         window->showChart();

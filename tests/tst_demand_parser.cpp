@@ -1,7 +1,7 @@
 #include "core/WebRetrieval.h"
 #include "demand/DemandParser.h"
+#include "tests/support/Fixtures.h"
 
-#include <QFile>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -11,23 +11,12 @@ using namespace kapparo;
 
 namespace {
 
-QByteArray readFile(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("cannot read %s", qPrintable(path));
-    return file.readAll();
-}
-
+// A real file with the line ends the server sends: those stored with LF get CR LF back.
 QString realFile(const QString &name) {
-    const QByteArray bytes = readFile(QStringLiteral(KAPPARO_FIXTURES_DIR "/") + name);
-    if (name.contains(u".sjis")) {
-        QString text = decodeShiftJis(bytes);
-        // Stored with LF line ends; the server sends CR LF.
-        if (name.contains(u"-lf"))
-            text.replace(u'\n', QStringLiteral("\r\n"));
-        return text;
-    }
-    return QString::fromUtf8(bytes);
+    QString text = test::realFile(name);
+    if (name.contains(u"-lf"))
+        text.replace(u'\n', QStringLiteral("\r\n"));
+    return text;
 }
 
 // A file of the 2011 layout: stamp 2011/7/1 14:05, capacity 5200 on line 3, hourly rows for
@@ -35,7 +24,7 @@ QString realFile(const QString &name) {
 // five-minute rows from 13:40 on lines 39 to 45 with figures up to 14:00.
 QString afternoon() {
     static const QString text =
-        QString::fromUtf8(readFile(QStringLiteral(KAPPARO_TEST_DATA_DIR "/demand_afternoon.csv")));
+        QString::fromUtf8(test::testData(QStringLiteral("demand_afternoon.csv")));
     return text;
 }
 

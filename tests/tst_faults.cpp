@@ -3,6 +3,7 @@
 // refresh shows the figures again.
 #include "prefs/PrefSlots.h"
 #include "prefs/WindowPreference.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/SampleOutage.h"
 #include "tests/support/TestSeams.h"
@@ -55,8 +56,7 @@ const QStringList kGoodFigures = {
 };
 
 QByteArray realDemandFile() {
-    QFile file(QStringLiteral(KAPPARO_FIXTURES_DIR "/juyo-j_2013-12-12_2320.sjis.csv"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return test::fixtureBytes(QStringLiteral("juyo-j_2013-12-12_2320.sjis.csv"));
 }
 
 // What the main window shows of the demand and outage figures.

@@ -2,8 +2,8 @@
 #include "core/WebRetrieval.h"
 #include "demand/TodayDemandParser.h"
 #include "demand/UsageEvaluation.h"
+#include "tests/support/Fixtures.h"
 
-#include <QFile>
 #include <QStringEncoder>
 #include <QTest>
 #include <QTimeZone>
@@ -11,20 +11,9 @@
 #include <cmath>
 
 using namespace kapparo;
+using kapparo::test::realFile;
 
 namespace {
-
-QByteArray readFile(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("cannot read %s", qPrintable(path));
-    return file.readAll();
-}
-
-// A real file as the refresh gets it: Shift_JIS bytes decoded, line ends as they are.
-QString realFile(const QString &name) {
-    return decodeShiftJis(readFile(QStringLiteral(KAPPARO_FIXTURES_DIR "/") + name));
-}
 
 QString withLineEnds(QString text, const QString &eol) {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -352,10 +341,10 @@ void TestTodayParser::detection_data() {
     QTest::addColumn<DemandLayout>("layout");
 
     const QString y2011 = QString::fromUtf8(
-        readFile(QStringLiteral(KAPPARO_FIXTURES_DIR "/juyo-j_2013-12-12_2320.utf8.csv")));
+        test::readFile(QStringLiteral(KAPPARO_FIXTURES_DIR "/juyo-j_2013-12-12_2320.utf8.csv")));
     const QString y2011Sjis = realFile(QStringLiteral("juyo-j_2013-12-12_2320.sjis.csv"));
     const QString afternoon =
-        QString::fromUtf8(readFile(QStringLiteral(KAPPARO_TEST_DATA_DIR "/demand_afternoon.csv")));
+        QString::fromUtf8(test::testData(QStringLiteral("demand_afternoon.csv")));
     const QString page404 = QStringLiteral(
         "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"Shift_JIS\">\n"
         "<title>404 Not Found</title>\n<style>body { font: 14px/1.5 sans-serif; margin: 0 auto; "
