@@ -12,23 +12,7 @@ if [ "${1:-}" != --inside ]; then
 fi
 shift
 app=$1 feed=$2 notifier=$3 port=$4 fixtures=$5 out=$6
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-await() {
-  local tenths=$1
-  shift
-  for _ in $(seq "$tenths"); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-  return 1
-}
+source "$(dirname "$0")/e2e_common.sh"
 
 notifications_at_least() { [ "$(grep -c . "$out/notifications.jsonl")" -ge "$1" ]; }
 
@@ -42,18 +26,8 @@ declare -A files=(
 )
 given=()
 for area in "${!files[@]}"; do given+=(--area-file "$area=$fixtures/${files[$area]}"); done
-"$feed" --port "$port" --log "${given[@]}" >"$out/feed.log" 2>&1 &
-pids+=($!)
-await 100 grep -q '^http' "$out/feed.log" || fail "the sample feed did not start on port $port"
-
-trayer --edge top --align right --widthtype request --height 28 --SetDockType true \
-  --transparent false --tint 0x303030 >/dev/null 2>&1 &
-pids+=($!)
-await 100 xdotool search --classname '^panel$' || fail "trayer did not start"
-
-"$notifier" "$out/notifications.jsonl" >"$work/notifier.out" 2>&1 &
-pids+=($!)
-await 100 grep -q '^ready' "$work/notifier.out" || fail "the notification service did not start"
+start_feed --log "${given[@]}"
+start_desktop
 
 # area, mode, label, the hour's published usage (- in five-minute mode), then the notification:
 # the row's time, the percentage, the demand and the supply it is taken over.

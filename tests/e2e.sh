@@ -14,39 +14,11 @@ if [ "${1:-}" != --inside ]; then
 fi
 shift
 app=$1 feed=$2 notifier=$3 port=$4 out=$5
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  import -window root "$out/failure.png" 2>/dev/null || true
-  exit 1
-}
-# Waits up to $1 tenths of a second for the command to succeed.
-await() {
-  local tenths=$1
-  shift
-  for _ in $(seq "$tenths"); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-  return 1
-}
+source "$(dirname "$0")/e2e_common.sh"
 
 # Figures up to a fixed afternoon time: at any hour of the test run the file has complete hours.
-"$feed" --port "$port" --time 14:30 --log --record "$work/demand.csv" >"$out/feed.log" 2>&1 &
-pids+=($!)
-await 100 grep -q '^http' "$out/feed.log" || fail "the sample feed did not start on port $port"
-
-trayer --edge top --align right --widthtype request --height 28 --SetDockType true \
-  --transparent false --tint 0x303030 >/dev/null 2>&1 &
-pids+=($!)
-await 100 xdotool search --classname '^panel$' || fail "trayer did not start"
-
-"$notifier" "$out/notifications.jsonl" >"$work/notifier.out" 2>&1 &
-pids+=($!)
-await 100 grep -q '^ready' "$work/notifier.out" || fail "the notification service did not start"
+start_feed --time 14:30 --log --record "$work/demand.csv"
+start_desktop
 
 home=$work/home
 pref=$home/.config/com.brisklane.Kapparo.pref

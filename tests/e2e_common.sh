@@ -1,0 +1,41 @@
+# Sourced by the end-to-end scripts, after they have set $out (the output folder), $feed, $notifier
+# and $port: a scratch folder, the background processes stopped at exit, waiting and failing, and
+# the desktop the program runs in (the sample feed, trayer as tray host, the notification service).
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  import -window root "$out/failure.png" 2>/dev/null || true
+  exit 1
+}
+# Waits up to $1 tenths of a second for the command to succeed.
+await() {
+  local tenths=$1
+  shift
+  for _ in $(seq "$tenths"); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+  return 1
+}
+
+# The sample feed on $port with the options given, its output in $out/feed.log.
+start_feed() {
+  "$feed" --port "$port" "$@" >"$out/feed.log" 2>&1 &
+  pids+=($!)
+  await 100 grep -q '^http' "$out/feed.log" || fail "the sample feed did not start on port $port"
+}
+
+# trayer as tray host, and the notification service writing to $out/notifications.jsonl.
+start_desktop() {
+  trayer --edge top --align right --widthtype request --height 28 --SetDockType true \
+    --transparent false --tint 0x303030 >/dev/null 2>&1 &
+  pids+=($!)
+  await 100 xdotool search --classname '^panel$' || fail "trayer did not start"
+
+  "$notifier" "$out/notifications.jsonl" >"$work/notifier.out" 2>&1 &
+  pids+=($!)
+  await 100 grep -q '^ready' "$work/notifier.out" || fail "the notification service did not start"
+}
