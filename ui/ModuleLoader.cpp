@@ -1,13 +1,23 @@
 #include "ui/ModuleLoader.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QPluginLoader>
 
+#ifndef KAPPARO_MODULE_BUILD_DIR
+#define KAPPARO_MODULE_BUILD_DIR ""
+#endif
+#ifndef KAPPARO_MODULE_INSTALL_DIR
+#define KAPPARO_MODULE_INSTALL_DIR ""
+#endif
+
 namespace kapparo {
 
-QObject *loadModule(const QString &baseName, const QStringList &folders,
-                    const std::function<void()> &beforeLoad) {
+QObject *loadModule(const QString &baseName, const std::function<void()> &beforeLoad) {
+    const QStringList folders = {QCoreApplication::applicationDirPath(),
+                                 QStringLiteral(KAPPARO_MODULE_BUILD_DIR),
+                                 QStringLiteral(KAPPARO_MODULE_INSTALL_DIR)};
     QStringList problems;
     for (const QString &folder : folders) {
         if (folder.isEmpty())

@@ -3,17 +3,9 @@
 #include "ui/ForecastView.h"
 #include "ui/ModuleLoader.h"
 
-#include <QCoreApplication>
 #include <QOpenGLContext>
 #include <QUrl>
 #include <QVBoxLayout>
-
-#ifndef KAPPARO_FORECAST_BUILD_DIR
-#define KAPPARO_FORECAST_BUILD_DIR ""
-#endif
-#ifndef KAPPARO_FORECAST_INSTALL_DIR
-#define KAPPARO_FORECAST_INSTALL_DIR ""
-#endif
 
 // Exported by QtGui: the context that every OpenGL context of the application shares with.
 QOpenGLContext *qt_gl_global_share_context();
@@ -40,12 +32,8 @@ void prepareSharedOpenGL() {
 } // namespace
 
 ForecastViewFactory *forecastViewFactory() {
-    // Beside the executable, then the build tree, then the installed library folder.
-    static ForecastViewFactory *const factory = qobject_cast<ForecastViewFactory *>(loadModule(
-        QStringLiteral("kapparo_forecast"),
-        {QCoreApplication::applicationDirPath(), QStringLiteral(KAPPARO_FORECAST_BUILD_DIR),
-         QStringLiteral(KAPPARO_FORECAST_INSTALL_DIR)},
-        prepareSharedOpenGL));
+    static ForecastViewFactory *const factory = qobject_cast<ForecastViewFactory *>(
+        loadModule(QStringLiteral("kapparo_forecast"), prepareSharedOpenGL));
     return factory;
 }
 

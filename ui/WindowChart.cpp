@@ -4,7 +4,6 @@
 #include "ui/ModuleLoader.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -13,21 +12,11 @@
 #include <QPixmap>
 #include <QStandardPaths>
 
-#ifndef KAPPARO_CHART_BUILD_DIR
-#define KAPPARO_CHART_BUILD_DIR ""
-#endif
-#ifndef KAPPARO_CHART_INSTALL_DIR
-#define KAPPARO_CHART_INSTALL_DIR ""
-#endif
-
 namespace kapparo {
 
 ChartViewFactory *chartViewFactory() {
-    // Beside the executable, then the build tree, then the installed library folder.
-    static ChartViewFactory *const factory = qobject_cast<ChartViewFactory *>(
-        loadModule(QStringLiteral("kapparo_chart"),
-                   {QCoreApplication::applicationDirPath(), QStringLiteral(KAPPARO_CHART_BUILD_DIR),
-                    QStringLiteral(KAPPARO_CHART_INSTALL_DIR)}));
+    static ChartViewFactory *const factory =
+        qobject_cast<ChartViewFactory *>(loadModule(QStringLiteral("kapparo_chart")));
     return factory;
 }
 
