@@ -7,6 +7,7 @@
 // sample forecast page.
 #include "bench/BenchReport.h"
 #include "core/QtTranslations.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/SampleOutage.h"
 #include "tests/support/TestSeams.h"
@@ -70,11 +71,6 @@ void report(const char *when) {
     std::fflush(stdout);
 }
 
-QByteArray fileBytes(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 template <typename T> T *topLevel() {
     for (QWidget *widget : QApplication::topLevelWidgets())
         if (auto *found = qobject_cast<T *>(widget))
@@ -118,7 +114,7 @@ int main(int argc, char *argv[]) {
 
     test::LocalServer feed;
     feed.serve(QStringLiteral("/forecast/html/images/juyo-j.csv"),
-               fileBytes(QStringLiteral(KAPPARO_FIXTURES_DIR "/juyo-j_2013-12-12_2320.sjis.csv")));
+               test::fixtureBytes(QStringLiteral("juyo-j_2013-12-12_2320.sjis.csv")));
     feed.serve(QStringLiteral("/v1.01/TGL/"), test::sampleOutageReply(1386857400));
     feed.serve(QStringLiteral("/apps/kapparo/attribute.text"), "<version>0.51</version>");
     feed.serve(QStringLiteral("/forecast/index-j.html"), kForecastPage, 200,

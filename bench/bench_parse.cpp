@@ -6,13 +6,12 @@
 #include "demand/DemandParser.h"
 #include "demand/TodayDemandParser.h"
 #include "demand/UsageEvaluation.h"
+#include "tests/support/Fixtures.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <string_view>
@@ -49,15 +48,6 @@ Figures microsecondsPer(int rounds, const std::function<int()> &work) {
     return figures;
 }
 
-QByteArray fixture(const char *name) {
-    QFile file(QStringLiteral(KAPPARO_FIXTURES_DIR "/") + QLatin1String(name));
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "cannot read %s\n", qPrintable(file.fileName()));
-        std::exit(1);
-    }
-    return file.readAll();
-}
-
 int parseAndEvaluate(const QString &text, const QString &mode, bool today) {
     const DemandParse parse = today ? parseAnyDemand(text, mode, false) : parseDemand(text, mode);
     return int(evaluateUsage(mode, parse.rowDemand, parse.rowTime, parse.rowDateTime,
@@ -69,10 +59,11 @@ int parseAndEvaluate(const QString &text, const QString &mode, bool today) {
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    const QByteArray bytes = fixture("juyo-j_2013-12-12_2320.sjis.csv");
+    const QByteArray bytes = test::fixtureBytes(QStringLiteral("juyo-j_2013-12-12_2320.sjis.csv"));
     const QString real = decodeShiftJis(bytes);
     // Tokyo's file at 15:40: hours up to 14:00 and five-minute figures up to 15:40 published.
-    const QString today = decodeShiftJis(fixture("tokyo_juyo-d1-j_2026-02-05_1540.csv"));
+    const QString today =
+        decodeShiftJis(test::fixtureBytes(QStringLiteral("tokyo_juyo-d1-j_2026-02-05_1540.csv")));
 
     QString large;
     for (int i = 1; i <= kMaxDemandLines; ++i)

@@ -35,7 +35,7 @@ bool hasPublishedRow(const DemandParse &parse);
 // A note for the message panel when a today's-layout file's stamp (read on Japan's clock) is more
 // than two hours before now: "データは<stamp date> <stamp time>から更新されていません。".
 // "" when the stamp is recent, in the future, missing or unreadable, and for the 2011 layout.
-// now is a moment in any time spec (the system clock's local time, or a time on Japan's clock).
+// now may be given in any time zone (the system clock's local time, or a time on Japan's clock).
 QString frozenStampNote(const DemandParse &parse, const QDateTime &now);
 
 } // namespace kapparo
