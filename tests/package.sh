@@ -4,7 +4,8 @@
 set -euo pipefail
 build=$1
 source=$2
-work=$(mktemp -d)
+# The program names its files by its own resolved path: resolve the scratch folder the same way.
+work=$(cd "$(mktemp -d)" && pwd -P)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -30,13 +31,16 @@ grep -qx 'Icon=kapparo' "$root/usr/share/applications/kapparo.desktop" || fail "
 # A first start with an empty home: no preference file, servers out of reach. The pictures load
 # at the first paint, which a loaded machine can put off for a long time: wait for the picture
 # file to be opened (with a generous upper bound), then let the program run on through the
-# start-up sequence (each of its downloads gives up after 4 s) before stopping it.
-pictures="\"$root/usr/share/kapparo/resources/[^\"]*\\.png\", O_RDONLY[^)]*\\) = [0-9]+"
-back="\"$root/usr/share/kapparo/resources/back(@2x)?\\.png\", O_RDONLY[^)]*\\) = [0-9]+"
+# start-up sequence (each of its downloads gives up after 4 s) before stopping it. Each thread
+# is traced into its own file, so that no call is split over two lines by another thread's.
+resources="\"$root/usr/share/kapparo/resources/"
+opened() { # opened NAME-PATTERN: the successful opens of installed pictures whose names match
+  cat "$work"/trace.* 2>/dev/null | grep -F "$resources" |
+    grep -E "/$1\\.png\", O_RDONLY[^)]*\\) = [0-9]+" || true
+}
 mkdir -p "$work/home/.config"
-: >"$work/trace"
 env HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" QT_QPA_PLATFORM=offscreen \
-  strace -f -qq -e trace=openat -o "$work/trace" "$root/usr/bin/kapparo" &
+  strace -f -ff -qq -e trace=openat -o "$work/trace" "$root/usr/bin/kapparo" &
 tracer=$!
 app=
 stop() {
@@ -55,15 +59,19 @@ done
 running() { kill -0 "$app" 2>/dev/null; }
 if [ -f "$source/resources/back.png" ]; then
   for _ in $(seq 1200); do
-    grep -qE "$back" "$work/trace" && break
+    [ -n "$(opened 'back(@2x)?')" ] && break
     running || fail "the installed program ended by itself before opening its pictures"
     sleep 0.1
   done
-  grep -qE "$back" "$work/trace" || fail "the installed program did not open its pictures"
+  if [ -z "$(opened 'back(@2x)?')" ]; then
+    echo "pictures and resources the program opened:" >&2
+    cat "$work"/trace.* | grep -E 'kapparo|\.png' | tail -n 20 >&2 || true
+    fail "the installed program did not open its pictures"
+  fi
 fi
 for _ in $(seq 150); do
   running || fail "the installed program ended by itself"
   sleep 0.1
 done
 stop
-echo "installed program ran and opened $(grep -cE "$pictures" "$work/trace") pictures"
+echo "installed program ran and opened $(opened '[^"/]*' | wc -l) pictures"
