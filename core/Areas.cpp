@@ -1,14 +1,13 @@
 #include "core/Areas.h"
 
 #include "core/Extraction.h"
+#include "core/PrefFolder.h"
 #include "core/Text.h"
 
-#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QSet>
 #include <QTimeZone>
 
@@ -99,12 +98,9 @@ AreaTable shippedAreaTable() {
 }
 
 AreaTable loadAreaTable(const QString &prefFolder) {
-    if (!prefFolder.isEmpty()) {
-        QFile file(QDir(prefFolder).filePath(kAreaTableFileName));
-        if (file.open(QIODevice::ReadOnly)) {
-            if (std::optional<AreaTable> table = parseAreaTable(file.readAll()))
-                return *table;
-        }
+    if (const std::optional<QByteArray> text = readPrefFolderFile(prefFolder, kAreaTableFileName)) {
+        if (std::optional<AreaTable> table = parseAreaTable(*text))
+            return *table;
     }
     return shippedAreaTable();
 }
@@ -125,12 +121,8 @@ QString areaKeyFromText(const QString &text) {
 }
 
 QString readAreaKey(const QString &prefFolder) {
-    if (prefFolder.isEmpty())
-        return {};
-    QFile file(QDir(prefFolder).filePath(kAreaFileName));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return areaKeyFromText(QString::fromUtf8(file.readAll()));
+    const std::optional<QByteArray> text = readPrefFolderFile(prefFolder, kAreaFileName);
+    return text ? areaKeyFromText(QString::fromUtf8(*text)) : QString();
 }
 
 QByteArray areaFileText(const QString &key) {
@@ -138,18 +130,7 @@ QByteArray areaFileText(const QString &key) {
 }
 
 bool saveAreaKey(const QString &prefFolder, const QString &key) {
-    if (prefFolder.isEmpty())
-        return false;
-    QDir().mkpath(prefFolder);
-    QSaveFile file(QDir(prefFolder).filePath(kAreaFileName));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = areaFileText(key);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return writePrefFolderFile(prefFolder, kAreaFileName, areaFileText(key));
 }
 
 QDateTime japanTime(const QDateTime &now) {

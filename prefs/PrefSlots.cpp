@@ -1,11 +1,8 @@
 #include "prefs/PrefSlots.h"
 
 #include "core/Extraction.h"
+#include "core/PrefFolder.h"
 #include "core/Text.h"
-
-#include <QDir>
-#include <QFile>
-#include <QSaveFile>
 
 namespace kapparo {
 
@@ -72,30 +69,15 @@ QByteArray prefFileText(const QStringList &prefSet) {
 }
 
 QString readPrefText(const QString &folder) {
-    if (folder.isEmpty())
-        return {};
-    QFile file(QDir(folder).filePath(kPrefFileName));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll());
+    const std::optional<QByteArray> text = readPrefFolderFile(folder, kPrefFileName);
+    return text ? QString::fromUtf8(*text) : QString();
 }
 
 bool StandardPrefSave(QStringList &prefSet, const QString &folder) {
     if (prefSet.size() < kPrefSetSize)
         prefSet.resize(kPrefSetSize);
     prefSet[6].remove(u' ');
-    if (folder.isEmpty())
-        return false;
-    QDir().mkpath(folder);
-    QSaveFile file(QDir(folder).filePath(kPrefFileName));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = prefFileText(prefSet);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return writePrefFolderFile(folder, kPrefFileName, prefFileText(prefSet));
 }
 
 } // namespace kapparo
