@@ -1,13 +1,21 @@
-# The end-to-end smoke test runs in a build whose three servers are the sample feed on one fixed
-# local port (tools/test configures its sanitizer build so); other builds leave it out.
+# The end-to-end tests of the real executable run in a build whose servers are the sample feed on
+# one fixed local port (tools/test configures its sanitizer build so); other builds leave them out.
 if(KAPPARO_FORECAST_BASE_URL MATCHES "^http://127\\.0\\.0\\.1:([0-9]+)$"
    AND KAPPARO_OUTAGE_BASE_URL STREQUAL KAPPARO_FORECAST_BASE_URL
    AND KAPPARO_UPDATE_BASE_URL STREQUAL KAPPARO_FORECAST_BASE_URL
    AND EXISTS ${CMAKE_SOURCE_DIR}/tools/feed)
+  # Each has its own display and session bus; the leak check of the real executable stays on.
   add_test(NAME e2e_smoke
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e.sh $<TARGET_FILE:kapparo>
                    $<TARGET_FILE:kapparo_feed> $<TARGET_FILE:fake_notification_service>
                    ${CMAKE_MATCH_1} ${CMAKE_BINARY_DIR}/e2e)
-  # Its own display and session bus; the leak check of the real executable stays on.
   set_tests_properties(e2e_smoke PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
+  # Every area, when the areas' files and pages are on the feed too.
+  if(KAPPARO_AREA_BASE_URL STREQUAL KAPPARO_FORECAST_BASE_URL)
+    add_test(NAME e2e_areas
+             COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/areas_e2e.sh $<TARGET_FILE:kapparo>
+                     $<TARGET_FILE:kapparo_feed> $<TARGET_FILE:fake_notification_service>
+                     ${CMAKE_MATCH_1} ${KAPPARO_FIXTURES_DIR} ${CMAKE_BINARY_DIR}/e2e-areas)
+    set_tests_properties(e2e_areas PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+  endif()
 endif()

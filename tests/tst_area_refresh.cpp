@@ -6,6 +6,7 @@
 #include "tests/support/Fixtures.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/TestSeams.h"
+#include "tests/support/TopLevels.h"
 #include "ui/Widgets.h"
 #include "ui/Window1.h"
 #include "ui/Window2.h"
@@ -289,17 +290,13 @@ void TestAreaRefresh::windowsShowTheArea() {
     QCOMPARE(session.window->windowTitle(), QStringLiteral("Kapparo for Mac（九州エリア）"));
 
     session.window->showAbout();
-    auto *about = session.window->findChild<WindowAbout *>();
-    for (QWidget *top : QApplication::topLevelWidgets())
-        about = about ? about : qobject_cast<WindowAbout *>(top);
+    auto *about = test::topLevels<WindowAbout>().value(0);
     QVERIFY(about);
     QCOMPARE(about->windowTitle(), QStringLiteral("九州エリア（九州電力送配電）"));
 
     // The forecast window loads the operator's page and carries the operator's name.
     session.window->findChild<QPushButton *>("BevelButton1")->click();
-    Window2 *forecast = nullptr;
-    for (QWidget *top : QApplication::topLevelWidgets())
-        forecast = forecast ? forecast : qobject_cast<Window2 *>(top);
+    auto *forecast = test::topLevels<Window2>().value(0);
     QVERIFY(forecast);
     QCOMPARE(forecast->windowTitle(), QStringLiteral("九州電力送配電"));
     const auto pageRequested = [&session] {

@@ -9,6 +9,7 @@
 #include "tests/support/LocalServer.h"
 #include "tests/support/SampleDemand.h"
 #include "tests/support/TestSeams.h"
+#include "tests/support/TopLevels.h"
 #include "ui/MenuBar1.h"
 #include "ui/Widgets.h"
 #include "ui/Window1.h"
@@ -30,6 +31,7 @@
 #include <QToolTip>
 
 using namespace kapparo;
+using test::topLevels;
 using kapparo::test::realFile;
 
 Q_DECLARE_METATYPE(kapparo::DemandChartSource)
@@ -55,14 +57,6 @@ QString bandLetters(const QList<ChartColumn> &columns) {
                    : column.colour == QColor(0xFF0000) ? u'R'
                                                        : u'?';
     return letters;
-}
-
-template <typename T> QList<T *> topLevels() {
-    QList<T *> found;
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *w = qobject_cast<T *>(widget))
-            found << w;
-    return found;
 }
 
 // Points drawn per legend name: the five-minute line, the forecast line, and the columns (four

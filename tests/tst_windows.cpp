@@ -4,6 +4,7 @@
 #include "tests/support/LocalServer.h"
 #include "tests/support/SampleOutage.h"
 #include "tests/support/TestSeams.h"
+#include "tests/support/TopLevels.h"
 #include "ui/MenuBar1.h"
 #include "ui/Widgets.h"
 #include "ui/Window1.h"
@@ -29,6 +30,7 @@
 #include <unistd.h>
 
 using namespace kapparo;
+using test::topLevels;
 
 namespace {
 
@@ -104,14 +106,6 @@ struct BothWindows {
 
 QColor rgb(QRgb value) {
     return QColor::fromRgb(value);
-}
-
-template <typename T> QList<T *> topLevels() {
-    QList<T *> found;
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *w = qobject_cast<T *>(widget))
-            found << w;
-    return found;
 }
 
 } // namespace
