@@ -8,7 +8,9 @@
 set -euo pipefail
 if [ "${1:-}" != --inside ]; then
   rm -rf "$6" && mkdir -p "$6"
-  exec xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session -- bash "$0" --inside "$@"
+  # -noreset: otherwise the server resets each time its last client leaves, and a client still
+  # connecting then (trayer, while a probe of the test disconnects) finds no display.
+  exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" dbus-run-session -- bash "$0" --inside "$@"
 fi
 shift
 app=$1 feed=$2 notifier=$3 port=$4 fixtures=$5 out=$6

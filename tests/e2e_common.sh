@@ -31,9 +31,9 @@ start_feed() {
 # trayer as tray host, and the notification service writing to $out/notifications.jsonl.
 start_desktop() {
   trayer --edge top --align right --widthtype request --height 28 --SetDockType true \
-    --transparent false --tint 0x303030 >/dev/null 2>&1 &
+    --transparent false --tint 0x303030 >"$out/trayer.log" 2>&1 &
   pids+=($!)
-  await 100 xdotool search --classname '^panel$' || fail "trayer did not start"
+  await 100 xdotool search --classname '^panel$' || fail "trayer did not start (its output: $out/trayer.log)"
 
   "$notifier" "$out/notifications.jsonl" >"$work/notifier.out" 2>&1 &
   pids+=($!)
