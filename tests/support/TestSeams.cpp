@@ -4,7 +4,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTcpServer>
+#include <QTcpSocket>
 
 namespace kapparo::test {
 
@@ -35,12 +35,16 @@ QByteArray TestEnvironment::readPrefFile() const {
 }
 
 QString refusedBaseUrl() {
-    // Take a free port and release it: connecting to it is refused at once.
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return QStringLiteral("http://127.0.0.1:%1").arg(port);
+    // A port that stays bound without listening for the life of the test: connecting to it is
+    // refused at once, and no server of the test can be given it (a port taken and released
+    // again can be handed to the next server that listens, which then answers in its place).
+    static QTcpSocket *const holder = [] {
+        auto *socket = new QTcpSocket;
+        if (!socket->bind(QHostAddress::LocalHost, 0))
+            qFatal("no local port to refuse connections on: %s", qPrintable(socket->errorString()));
+        return socket;
+    }();
+    return QStringLiteral("http://127.0.0.1:%1").arg(holder->localPort());
 }
 
 } // namespace kapparo::test

@@ -45,7 +45,8 @@ struct TestEnvironment {
     QByteArray readPrefFile() const;
 };
 
-// A base URL on 127.0.0.1 where nothing listens (connection refused at once).
+// A base URL on 127.0.0.1 where nothing listens (connection refused at once), the same port
+// throughout the process and never one that a test server gets.
 QString refusedBaseUrl();
 
 } // namespace kapparo::test
