@@ -39,19 +39,25 @@ opened() { # opened NAME-PATTERN: the successful opens of installed pictures who
     grep -E "/$1\\.png\", O_RDONLY[^)]*\\) = [0-9]+" || true
 }
 mkdir -p "$work/home/.config"
+# The traced shell writes its own process number and becomes the program: the number is the
+# program's, whatever else runs beside it.
 env HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" QT_QPA_PLATFORM=offscreen \
-  strace -f -ff -qq -e trace=openat -o "$work/trace" "$root/usr/bin/kapparo" &
+  strace -f -ff -qq -e trace=openat -o "$work/trace" \
+  sh -c 'echo $$ >"$1.tmp" && mv "$1.tmp" "$1" && exec "$2"' sh "$work/pid" "$root/usr/bin/kapparo" &
 tracer=$!
 app=
 stop() {
-  [ -n "$app" ] && { kill -TERM "$app" 2>/dev/null || true; }
+  if [ -n "$app" ]; then
+    kill -TERM "$app" 2>/dev/null || true
+    for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$app" 2>/dev/null || true
+  fi
   wait "$tracer" 2>/dev/null || true
   app=
 }
 trap 'stop; rm -rf "$work"' EXIT
 for _ in $(seq 300); do
-  app=$(pgrep -P "$tracer" || true)
-  [ -n "$app" ] && break
+  [ -s "$work/pid" ] && app=$(cat "$work/pid") && break
   kill -0 "$tracer" 2>/dev/null || break
   sleep 0.1
 done
