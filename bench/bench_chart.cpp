@@ -9,6 +9,7 @@
 #include "tests/support/SampleDemand.h"
 #include "tests/support/SampleOutage.h"
 #include "tests/support/TestSeams.h"
+#include "tests/support/TopLevels.h"
 #include "ui/Widgets.h"
 #include "ui/Window1.h"
 #include "ui/WindowChart.h"
@@ -22,17 +23,6 @@
 #include <cstdio>
 
 using namespace kapparo;
-
-namespace {
-
-template <typename T> T *topLevel() {
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *found = qobject_cast<T *>(widget))
-            return found;
-    return nullptr;
-}
-
-} // namespace
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
@@ -60,7 +50,7 @@ int main(int argc, char *argv[]) {
     QElapsedTimer wall;
     wall.start();
     window.showChart();
-    auto *chart = topLevel<WindowChart>();
+    auto *chart = test::topLevels<WindowChart>().value(0);
     if (!chart || !QTest::qWaitForWindowExposed(chart)) {
         std::printf("the chart window did not show\n");
         return 1;

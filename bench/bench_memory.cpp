@@ -11,6 +11,7 @@
 #include "tests/support/LocalServer.h"
 #include "tests/support/SampleOutage.h"
 #include "tests/support/TestSeams.h"
+#include "tests/support/TopLevels.h"
 #include "ui/Widgets.h"
 #include "ui/Window1.h"
 #include "ui/Window2.h"
@@ -71,12 +72,6 @@ void report(const char *when) {
     std::fflush(stdout);
 }
 
-template <typename T> T *topLevel() {
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *found = qobject_cast<T *>(widget))
-            return found;
-    return nullptr;
-}
 
 const char kForecastPage[] = R"(<!DOCTYPE html>
 <html lang="ja"><head><meta charset="utf-8"><title>でんき予報</title>
@@ -142,7 +137,7 @@ int main(int argc, char *argv[]) {
     report("idle, chart window open");
     bench::reportFigure(QStringLiteral("resident memory, chart window open"), QString(),
                         residentText());
-    if (auto *chart = topLevel<WindowChart>())
+    if (auto *chart = test::topLevels<WindowChart>().value(0))
         chart->close();
     QTest::qWait(kSettleMs);
     report("idle, chart window closed again");
@@ -151,7 +146,7 @@ int main(int argc, char *argv[]) {
         QDir().mkpath(shots);
         window.showAbout();
         QTest::qWait(500);
-        auto *about = topLevel<WindowAbout>();
+        auto *about = test::topLevels<WindowAbout>().value(0);
         if (about) {
             about->grab().save(QDir(shots).filePath(QStringLiteral("about.png")));
             about->close();
@@ -159,7 +154,7 @@ int main(int argc, char *argv[]) {
     }
 
     window.showForecast();
-    auto *forecast = topLevel<Window2>();
+    auto *forecast = test::topLevels<Window2>().value(0);
     QTest::qWait(kSettleMs);
     report("idle, forecast window open");
     if (!shots.isEmpty() && forecast) {
