@@ -6,15 +6,8 @@
 #
 #   areas_e2e.sh KAPPARO FEED NOTIFICATION_SERVICE PORT FIXTURES_DIR OUTPUT_DIR
 set -euo pipefail
-if [ "${1:-}" != --inside ]; then
-  rm -rf "$6" && mkdir -p "$6"
-  # -noreset: otherwise the server resets each time its last client leaves, and a client still
-  # connecting then (trayer, while a probe of the test disconnects) finds no display.
-  exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" dbus-run-session -- bash "$0" --inside "$@"
-fi
-shift
-app=$1 feed=$2 notifier=$3 port=$4 fixtures=$5 out=$6
 source "$(dirname "$0")/e2e_common.sh"
+app=$1 feed=$2 notifier=$3 port=$4 fixtures=$5 out=$6
 
 notifications_at_least() { [ "$(grep -c . "$out/notifications.jsonl")" -ge "$1" ]; }
 

@@ -8,15 +8,8 @@
 #
 # OUTPUT_DIR keeps the screenshot, the feed's request log, the notifications and the app's output.
 set -euo pipefail
-if [ "${1:-}" != --inside ]; then
-  rm -rf "$5" && mkdir -p "$5"
-  # -noreset: otherwise the server resets each time its last client leaves, and a client still
-  # connecting then (trayer, while a probe of the test disconnects) finds no display.
-  exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" dbus-run-session -- bash "$0" --inside "$@"
-fi
-shift
-app=$1 feed=$2 notifier=$3 port=$4 out=$5
 source "$(dirname "$0")/e2e_common.sh"
+app=$1 feed=$2 notifier=$3 port=$4 out=$5
 
 # Figures up to a fixed afternoon time: at any hour of the test run the file has complete hours.
 start_feed --time 14:30 --log --record "$work/demand.csv"

@@ -1,6 +1,17 @@
-# Sourced by the end-to-end scripts, after they have set $out (the output folder), $feed, $notifier
-# and $port: a scratch folder, the background processes stopped at exit, waiting and failing, and
-# the desktop the program runs in (the sample feed, trayer as tray host, the notification service).
+# Sourced first by the end-to-end scripts, whose last argument is the output folder. Outside, it
+# empties that folder and runs the script again inside Xvfb on a private session bus, with
+# --inside before the arguments; inside, it drops that word and gives a scratch folder, the
+# background processes stopped at exit, waiting and failing, and the desktop the program runs in
+# (the sample feed, trayer as tray host, the notification service), once the script has set $out,
+# $feed, $notifier and $port.
+if [ "${1:-}" != --inside ]; then
+  rm -rf "${!#}" && mkdir -p "${!#}"
+  # -noreset: otherwise the server resets each time its last client leaves, and a client still
+  # connecting then (trayer, while a probe of the test disconnects) finds no display.
+  exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" dbus-run-session -- bash "$0" --inside "$@"
+fi
+shift
+
 work=$(mktemp -d)
 pids=()
 cleanup() {
