@@ -1,6 +1,7 @@
 #include "core/Areas.h"
 
 #include "core/Extraction.h"
+#include "core/OwnSettings.h"
 #include "core/PrefFolder.h"
 #include "core/Text.h"
 
@@ -121,8 +122,7 @@ QString areaKeyFromText(const QString &text) {
 }
 
 QString readAreaKey(const QString &prefFolder) {
-    const std::optional<QByteArray> text = readPrefFolderFile(prefFolder, kAreaFileName);
-    return text ? areaKeyFromText(QString::fromUtf8(*text)) : QString();
+    return readOwnSetting(prefFolder, own::kArea);
 }
 
 QByteArray areaFileText(const QString &key) {
@@ -130,7 +130,8 @@ QByteArray areaFileText(const QString &key) {
 }
 
 bool saveAreaKey(const QString &prefFolder, const QString &key) {
-    return writePrefFolderFile(prefFolder, kAreaFileName, areaFileText(key));
+    // The file also holds Kapparo's other own settings: only the area's line changes.
+    return writeOwnSetting(prefFolder, own::kArea, key);
 }
 
 QDateTime japanTime(const QDateTime &now) {

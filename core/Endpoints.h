@@ -13,6 +13,8 @@ struct Endpoints {
     QString updateBase;   // maker's version file
     // When set, the scheme, host and port of every area's absolute file and page address.
     QString areaBase;
+    // When set, the scheme, host and port of the wide-area reserve download's address.
+    QString reserveBase;
 
     static Endpoints fromBuild();
 

@@ -1,0 +1,91 @@
+#include "core/OwnSettings.h"
+
+#include "core/Areas.h"
+#include "core/Extraction.h"
+#include "core/PrefFolder.h"
+#include "core/Text.h"
+
+#include <QStringList>
+
+namespace kapparo {
+
+namespace {
+
+QString escaped(const QString &value) {
+    QString out;
+    out.reserve(value.size());
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+        case u'&':
+            out += QStringLiteral("&amp;");
+            break;
+        case u'<':
+            out += QStringLiteral("&lt;");
+            break;
+        case u'>':
+            out += QStringLiteral("&gt;");
+            break;
+        case 13:
+            out += QStringLiteral("&#13;");
+            break;
+        case 10:
+            out += QStringLiteral("&#10;");
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString unescaped(QString value) {
+    if (!value.contains(u'&'))
+        return value;
+    value.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+    value.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+    value.replace(QStringLiteral("&#13;"), QString(CR));
+    value.replace(QStringLiteral("&#10;"), QStringLiteral("\n"));
+    value.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    return value;
+}
+
+QString line(const QString &tag, const QString &value) {
+    return u'<' + tag + u'>' + escaped(value) + QStringLiteral("</") + tag + u'>';
+}
+
+} // namespace
+
+QString ownSettingFromText(const QString &text, const QString &tag) {
+    return unescaped(StandardExtraction(text, tag));
+}
+
+QString withOwnSetting(const QString &text, const QString &tag, const QString &value) {
+    const QString opening = u'<' + tag + u'>';
+    QStringList lines = text.split(CR);
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast(); // the CR that ends the last line
+    bool replaced = false;
+    for (QString &l : lines) {
+        if (!replaced && l.contains(opening)) {
+            l = line(tag, value);
+            replaced = true;
+        }
+    }
+    if (!replaced)
+        lines.append(line(tag, value));
+    return lines.join(CR) + CR;
+}
+
+QString readOwnSetting(const QString &prefFolder, const QString &tag) {
+    const std::optional<QByteArray> text = readPrefFolderFile(prefFolder, kAreaFileName);
+    return text ? ownSettingFromText(QString::fromUtf8(*text), tag) : QString();
+}
+
+bool writeOwnSetting(const QString &prefFolder, const QString &tag, const QString &value) {
+    const std::optional<QByteArray> text = readPrefFolderFile(prefFolder, kAreaFileName);
+    const QString current = text ? QString::fromUtf8(*text) : QString();
+    return writePrefFolderFile(prefFolder, kAreaFileName,
+                               withOwnSetting(current, tag, value).toUtf8());
+}
+
+} // namespace kapparo

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+namespace kapparo {
+
+// Kapparo's own settings, kept beside the 18-line preference file in the area file
+// (com.brisklane.Kapparo.area.pref): one "<tag>value</tag>" line per setting, each ended by CR,
+// read and written like the preference file. The preference file itself is never touched by them.
+// Values are stored with &, <, >, CR and LF escaped as XML character references, so any text
+// (a folder name, say) comes back as it was written.
+namespace own {
+inline const QString kArea = QStringLiteral("area");                  // the area's key
+inline const QString kAlertLevel = QStringLiteral("alertlevel");      // 需給警告's threshold
+inline const QString kAlertsAnnounced = QStringLiteral("alertstate"); // today's announced alerts
+inline const QString kAutostart = QStringLiteral("autostart");        // start at login
+inline const QString kPictureFolder = QStringLiteral("picturefolder"); // last folder of 画像を保存
+} // namespace own
+
+// The value of tag in a settings text; "" when the tag is missing.
+QString ownSettingFromText(const QString &text, const QString &tag);
+// The settings text with tag set to value: its line replaced in place, or appended when missing;
+// every other line stays as it was.
+QString withOwnSetting(const QString &text, const QString &tag, const QString &value);
+
+// The value stored in the preferences folder; "" when the file or the tag is missing.
+QString readOwnSetting(const QString &prefFolder, const QString &tag);
+// Sets one value, keeping the others, and replaces the file atomically; false (the old file left
+// whole) when it cannot be written.
+bool writeOwnSetting(const QString &prefFolder, const QString &tag, const QString &value);
+
+} // namespace kapparo

@@ -1,0 +1,3 @@
+#include "demand/DemandOutlook.h"
+
+namespace kapparo {} // namespace kapparo

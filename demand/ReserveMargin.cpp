@@ -1,0 +1,3 @@
+#include "demand/ReserveMargin.h"
+
+namespace kapparo {} // namespace kapparo

@@ -1,0 +1,3 @@
+#include "demand/SupplyAlert.h"
+
+namespace kapparo {} // namespace kapparo

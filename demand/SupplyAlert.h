@@ -1,0 +1,117 @@
+#pragma once
+
+#include "demand/DemandOutlook.h"
+#include "demand/ReserveMargin.h"
+
+#include <QColor>
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace kapparo {
+
+// One scale for both kinds of level: usage (でんき予報's four steps) and reserve (the official
+// levels: 注意報の水準 counts as 厳しい, 警報の水準 as 非常に厳しい).
+enum class Severity {
+    Stable = 0,        // 安定的 (usage below 90 %), reserve 5 % and above
+    SomewhatTight = 1, // やや厳しい (90 to below 95 %)
+    Tight = 2,         // 厳しい (95 to below 97 %); 注意報の水準 (reserve below 5 %)
+    VeryTight = 3,     // 非常に厳しい (97 % and above); 警報の水準 (reserve below 3 %)
+};
+
+Severity usageSeverity(double usagePercent);
+Severity reserveSeverity(double reserveMargin);
+// 「安定的」「やや厳しい」「厳しい」「非常に厳しい」
+QString usageLevelText(Severity severity);
+// 「注意報の水準」 (Tight), 「警報の水準」 (VeryTight); "" below them
+QString reserveLevelText(Severity severity);
+// The colour of a level for the panel's icons and the tray's lines.
+QColor severityColour(Severity severity);
+
+// The horizons an alert is about.
+enum class Horizon { Now = 0, Today = 1, Tomorrow = 2 };
+QString horizonText(Horizon horizon); // 現在, 本日, 明日
+
+// The setting 「需給警告」: the lowest level that is announced. Stored as "0".."3"; anything else
+// (a missing setting included) is the default 厳しい以上.
+enum class AlertThreshold { Off = 0, SomewhatTight = 1, Tight = 2, VeryTight = 3 };
+inline constexpr AlertThreshold kDefaultAlertThreshold = AlertThreshold::Tight;
+AlertThreshold alertThresholdFromText(const QString &text);
+QString alertThresholdText(AlertThreshold threshold); // "0".."3"
+// The pop-up's items in order: 通知しない, やや厳しい以上, 厳しい以上, 非常に厳しい以上.
+QList<QString> alertThresholdLabels();
+
+// What one horizon says at a refresh. Unset values are not known (not published, not available).
+struct HorizonReading {
+    std::optional<double> usage; // 現在: the shown percentage; 本日/明日: the file's whole percent
+    QString usageBand;           // "17:00〜18:00"
+    std::optional<double> reserve; // the lowest 広域予備率 of the horizon
+    QString reserveBand;           // "17:30〜18:00"
+    QString reserveArea;           // the download's area name, "東京"
+};
+
+// What has been announced, per horizon, on one day of Japan's calendar. Kept in Kapparo's own
+// settings so that a restart does not repeat the day's alerts.
+struct AlertState {
+    QDate day;
+    std::array<Severity, 3> announced{Severity::Stable, Severity::Stable, Severity::Stable};
+    AlertThreshold threshold = kDefaultAlertThreshold; // the setting the state was made under
+};
+QString alertStateText(const AlertState &state);    // "2026-07-01 2 0 3 2"
+AlertState alertStateFromText(const QString &text); // a fresh state for anything unreadable
+
+// One desktop notification of the alert rule.
+struct AlertNotice {
+    QString summary; // 需給警告：警報の水準（明日） / 需給警告の解除（明日）
+    QString body;    // one line per reason, joined by CR
+    bool critical = false; // 非常に厳しい and 警報の水準: urgency critical, stays until dismissed
+};
+
+struct AlertDecision {
+    QList<AlertNotice> notices;
+    AlertState state;
+};
+
+// The alert rule. A horizon whose level reaches the threshold and is worse than what was
+// announced for it today gives one notice; one that was announced and has fallen below the
+// threshold gives one easing notice, but only after its values have moved 1 point (usage) or
+// 0.5 point (reserve) away from the threshold's line. A horizon with no known value changes
+// nothing. A new day starts afresh; a changed threshold forgets, silently, what lies below it.
+AlertDecision decideAlerts(const AlertState &state, const std::array<HorizonReading, 3> &readings,
+                           AlertThreshold threshold, QDate japanToday);
+
+// The reason lines of the notifications and the tray: "使用率 96%（17:00〜18:00）" (the 現在
+// horizon writes the shown figure, "96.23%"), "広域予備率 2.81%（17:30〜18:00・東京）".
+QString usageReasonLine(const HorizonReading &reading, Horizon horizon);
+QString reserveReasonLine(const HorizonReading &reading);
+
+// The outlook panel's lines for an area of today's layout (also the tray tooltip's lines).
+struct OutlookLine {
+    QString text;
+    std::optional<Severity> severity; // the icon's level; none when nothing is known
+};
+struct OutlookPanel {
+    QString heading; // 【需給の見通し（東京エリア）】
+    std::array<OutlookLine, 3> lines;
+    QString footnote; // names the sources
+};
+// today: "本日：使用率ピーク 89%（2:00〜3:00）予備率 13%", tomorrow: "明日：…" or
+// "明日：まだ発表されていません", reserve:
+// "広域予備率：本日最小 7.80%（16:30〜17:00）明日最小 2.81% （17:30〜18:00）" or
+// "広域予備率：取得できません". reserve is nothing when the download failed, was stale or does not
+// list the area; japanNow decides which of today's half hours have ended.
+OutlookPanel outlookPanel(const QString &areaLabel, const QString &operatorName,
+                          const DemandOutlook &outlook, const std::optional<AreaReserve> &reserve,
+                          const QDateTime &japanNow);
+
+// The three readings the alert rule takes: 現在 the shown figure (none when nothing is shown),
+// 本日 today's usage peak and the lowest margin of today's remaining half hours, 明日 tomorrow's.
+std::array<HorizonReading, 3>
+horizonReadings(std::optional<double> shownPercent, const QString &shownBand,
+                const DemandOutlook &outlook, const std::optional<AreaReserve> &reserve,
+                const QString &reserveArea, const QDateTime &japanNow);
+
+} // namespace kapparo
