@@ -142,6 +142,7 @@ private slots:
         QTest::addColumn<int>("fromOffset");
         QTest::addColumn<int>("toOffset");
         QTest::newRow("yesterday and today") << -1 << 0;
+        QTest::newRow("today only") << 0 << 0;
         QTest::newRow("tomorrow only") << 1 << 1;
     }
     void otherDatesGetThePageWithoutData() {
