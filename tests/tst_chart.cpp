@@ -31,8 +31,8 @@
 #include <QToolTip>
 
 using namespace kapparo;
-using test::topLevels;
 using kapparo::test::realFile;
+using test::topLevels;
 
 Q_DECLARE_METATYPE(kapparo::DemandChartSource)
 
@@ -127,7 +127,7 @@ private slots:
 
         const QString file2320 = realFile(QStringLiteral("juyo-j_2013-12-12_2320.sjis.csv"));
         QTest::newRow("2011 layout, hour")
-            << sourceOf(file2320, QStringLiteral("hour")) << "2013年12月12日"
+            << sourceOf(file2320, QStringLiteral("hour")) << "2013年12月12日の電力使用状況"
             << "BBBBBBBBBBBBBBBBBVVBBBB" << QPointF(0, 3098) << QPointF(22, 3698) << 0 << 0
             << 4849.0 << 281 << QPointF(23 * 60 + 20, 3524) << QPointF(22.5, 3698)
             << "22:00〜23:00 76.26% 使用" << QColor(0x1200FF) << 5000.0;
@@ -136,14 +136,14 @@ private slots:
         QTest::newRow("2011 layout, 5min, the collector's UTF-8 copy")
             << sourceOf(realFile(QStringLiteral("juyo-j_2013-12-12_2320.utf8.csv")),
                         QStringLiteral("5min"))
-            << "2013年12月12日"
+            << "2013年12月12日の電力使用状況"
             << "BBBBBBBBBBBBBBBBBVVBBBB" << QPointF(0, 3098) << QPointF(22, 3698) << 0 << 0
             << 4849.0 << 281 << QPointF(23 * 60 + 20, 3524) << QPointF(23 + 20 / 60.0, 3524)
             << "23:20の速報値 72.67% 使用" << QColor(0x1200FF) << 5000.0;
         QTest::newRow("2011 layout, 5min, early morning")
             << sourceOf(realFile(QStringLiteral("juyo-j_2013-12-12_0345.utf8.csv")),
                         QStringLiteral("5min"))
-            << "2013年12月12日"
+            << "2013年12月12日の電力使用状況"
             << "BBB" << QPointF(0, 3098) << QPointF(2, 2854) << 0 << 0 << 4926.0 << 46
             << QPointF(3 * 60 + 45, 2796) << QPointF(3.75, 2796) << "3:45の速報値 56.76% 使用"
             << QColor(0x1200FF) << 5000.0;
@@ -152,12 +152,12 @@ private slots:
         // hour would be blue.
         const QString today = realFile(QStringLiteral("tokyo_juyo-d1-j_2026-02-05_1540.csv"));
         QTest::newRow("today's layout, hour")
-            << sourceOf(today, QStringLiteral("hour")) << "2026年2月5日"
+            << sourceOf(today, QStringLiteral("hour")) << "2026年2月5日の電力使用状況"
             << "VBBVVVVVVVVBBBV" << QPointF(0, 3140) << QPointF(14, 3758) << 24 << 24 << 4877.0
             << 189 << QPointF(15 * 60 + 40, 3759) << QPointF(14.5, 3758)
             << "14:00〜15:00 86.99% 使用" << QColor(0x9C00FF) << 5000.0;
         QTest::newRow("today's layout, 5min")
-            << sourceOf(today, QStringLiteral("5min")) << "2026年2月5日"
+            << sourceOf(today, QStringLiteral("5min")) << "2026年2月5日の電力使用状況"
             << "VBBVVVVVVVVBBBV" << QPointF(0, 3140) << QPointF(14, 3758) << 24 << 24 << 4877.0
             << 189 << QPointF(15 * 60 + 40, 3759) << QPointF(15 + 40 / 60.0, 3759)
             << "15:40の速報値 87.50% 使用" << QColor(0x9C00FF) << 5000.0;
@@ -265,16 +265,16 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<double>("peak"); // 0: none
         QTest::addColumn<double>("axisMax");
-        QTest::newRow("a single line end") << "\r\n" << 0 << "" << 0.0 << 1000.0;
+        QTest::newRow("a single line end") << "\r\n" << 0 << "今日の電力使用状況" << 0.0 << 1000.0;
         QTest::newRow("headings without rows")
             << "2011/7/1 0:05 "
                "UPDATE\r\nピーク時供給力(万kW),時間帯\r\n4000,13:00～14:00\r\n\r\n\r\n"
                "\r\n\r\nDATE,TIME,当日実績(万kW),予測値\r\n\r\nDATE,TIME,当日実績(５分間隔値)\r\n"
-            << 4000 << "2011年7月1日" << 4000.0 << 4500.0;
+            << 4000 << "2011年7月1日の電力使用状況" << 4000.0 << 4500.0;
         QTest::newRow("every row unpublished, capacity of an earlier file")
             << "2011/7/2 0:00 UPDATE\r\n\r\n\r\n\r\n\r\n\r\n\r\nDATE,TIME,当日実績(万kW),予測値\r\n"
                "2011/7/2,0:00,0,0\r\n2011/7/2,1:00,0,0\r\n2011/7/2,0:00,\r\n"
-            << 4000 << "2011年7月2日" << 4000.0 << 4500.0;
+            << 4000 << "2011年7月2日の電力使用状況" << 4000.0 << 4500.0;
     }
     void dayWithoutFigures() {
         QFETCH(QString, text);

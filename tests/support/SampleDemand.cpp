@@ -263,25 +263,48 @@ double blockMargin(int block, double hour, int dayIndex) {
            3.0 * std::exp(-(hour - 17.5) * (hour - 17.5) / 2);
 }
 
+// The margin of a half hour (0..47) as the download writes it, to the hundredth. The tight day's
+// dip reaches 2.81 % at the half hour from 17:30 to 18:00 in the 東京 block.
+double halfHourMargin(int block, int index, int dayIndex, bool tightTomorrow) {
+    const double hour = index * 0.5 + 0.25;
+    double margin = blockMargin(block, hour, dayIndex);
+    if (tightTomorrow && dayIndex == 1 && block == 2) {
+        const double dip = blockMargin(2, 17.75, 1) - 2.81;
+        margin -= dip * std::exp(-(hour - 17.75) * (hour - 17.75) / 1.6);
+    }
+    return std::round(margin * 100) / 100;
+}
+
 struct ReserveArea {
     const char16_t *name;
     int block;
     int peakMw; // the area's demand at its busiest
 };
 
+const ReserveArea kReserveAreas[] = {
+    {u"北海道", 1, 4200}, {u"東北", 2, 12500}, {u"東京", 2, 46000}, {u"中部", 3, 21500},
+    {u"北陸", 3, 4600},   {u"関西", 3, 24000}, {u"中国", 3, 9800},  {u"四国", 3, 4300},
+    {u"九州", 3, 14500},  {u"沖縄", 4, 1300},
+};
+
 } // namespace
 
+AreaReserve sampleAreaReserve(const QString &area, bool tightTomorrow) {
+    AreaReserve reserve;
+    for (const ReserveArea &known : kReserveAreas)
+        if (QString::fromUtf16(known.name) == area)
+            for (int i = 0; i < 48; ++i) {
+                reserve.today[i] = halfHourMargin(known.block, i, 0, false);
+                reserve.tomorrow[i] = halfHourMargin(known.block, i, 1, tightTomorrow);
+            }
+    return reserve;
+}
+
 QByteArray sampleReserveDownload(QDate from, const QDateTime &stamp, bool tightTomorrow) {
-    static const ReserveArea areas[] = {
-        {u"北海道", 1, 4200}, {u"東北", 2, 12500}, {u"東京", 2, 46000}, {u"中部", 3, 21500},
-        {u"北陸", 3, 4600},   {u"関西", 3, 24000}, {u"中国", 3, 9800},  {u"四国", 3, 4300},
-        {u"九州", 3, 14500},  {u"沖縄", 4, 1300},
-    };
+    const auto &areas = kReserveAreas;
     const auto quoted = [](const QStringList &fields) {
         return u'"' + fields.join(QStringLiteral("\",\"")) + u'"';
     };
-    // The tight day's dip reaches 2.81 % at the half hour from 17:30 to 18:00.
-    const double tightDip = blockMargin(2, 17.75, 1) - 2.81;
 
     QStringList lines;
     lines << quoted(
@@ -301,10 +324,7 @@ QByteArray sampleReserveDownload(QDate from, const QDateTime &stamp, bool tightT
                 const auto areaDemand = [&](const ReserveArea &a) {
                     return a.peakMw * (0.6 + 0.3 * (demandAt(hour, 100, 0) - 55) / 33.0);
                 };
-                double margin = blockMargin(area.block, hour, dayIndex);
-                if (tightTomorrow && dayIndex == 1 && area.block == 2)
-                    margin -= tightDip * std::exp(-(hour - 17.75) * (hour - 17.75) / 1.6);
-                margin = std::round(margin * 100) / 100;
+                const double margin = halfHourMargin(area.block, i, dayIndex, tightTomorrow);
                 double blockDemand = 0;
                 for (const ReserveArea &other : areas)
                     if (other.block == area.block)

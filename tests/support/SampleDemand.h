@@ -1,5 +1,7 @@
 #pragma once
 
+#include "demand/ReserveMargin.h"
+
 #include <QByteArray>
 #include <QDateTime>
 
@@ -29,5 +31,7 @@ QByteArray sampleTodayFile(QDate day, const QDateTime &japanNow, int peak = 5200
 // figures. Margins run from about 20 % at night to about 8 % late in the afternoon; a tight
 // tomorrow drops the 東京 block (東北, 東京) to 2.81 % from 17:30 to 18:00. `stamp` is line 1.
 QByteArray sampleReserveDownload(QDate from, const QDateTime &stamp, bool tightTomorrow = false);
+// The margins of one area of that download ("東京"), as its reader gives them.
+AreaReserve sampleAreaReserve(const QString &area, bool tightTomorrow = false);
 
 } // namespace kapparo::test
