@@ -1,5 +1,6 @@
 #include "demand/DemandChart.h"
 
+#include "core/Areas.h"
 #include "core/Text.h"
 #include "demand/UsageEvaluation.h"
 
@@ -115,7 +116,7 @@ std::optional<ChartForecastMark> usagePeakMark(const PeakForecast &peak) {
 }
 
 QString chartTitle(QDate day, const QDateTime &japanNow) {
-    if (!day.isValid() || (japanNow.isValid() && japanNow.date() == day))
+    if (!day.isValid() || (japanNow.isValid() && japanTime(japanNow).date() == day))
         return QStringLiteral("今日の電力使用状況");
     return QStringLiteral("%1年%2月%3日の電力使用状況")
         .arg(day.year())
@@ -264,7 +265,7 @@ ReservePlot reservePlot(const std::optional<AreaReserve> &reserve, const QString
     }
     plot.levels = {{5, QStringLiteral("注意報の水準")}, {3, QStringLiteral("警報の水準")}};
     if (japanNow.isValid()) {
-        const QTime time = japanNow.time();
+        const QTime time = japanTime(japanNow).time();
         plot.now = (time.hour() * 60 + time.minute()) / 30 * 0.5 + 0.25;
     }
     plot.axisMax = std::max(10.0, (std::floor(largest / 5) + 1) * 5);
