@@ -157,6 +157,24 @@ DemandOutlook outlookWithUsagePeak(std::optional<int> usage, const QString &band
 
 const QTimeZone kJapan("Asia/Tokyo");
 
+// The user's Pictures folder, as the desktop's folder list names it, for the life of the object.
+struct PicturesFolder {
+    explicit PicturesFolder(bool exists) : path(config.filePath(QStringLiteral("Bilder"))) {
+        if (exists)
+            QDir().mkpath(path);
+        QFile dirs(config.filePath(QStringLiteral("user-dirs.dirs")));
+        if (dirs.open(QIODevice::WriteOnly))
+            dirs.write("XDG_PICTURES_DIR=\"" + path.toUtf8() + "\"\n");
+        dirs.close();
+        saved = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    }
+    ~PicturesFolder() { qputenv("XDG_CONFIG_HOME", saved); }
+    QTemporaryDir config;
+    QString path;
+    QByteArray saved;
+};
+
 struct Running {
     Running() {
         env.services.endpoints.forecastBase = server.baseUrl();
@@ -709,6 +727,7 @@ private slots:
     }
 
     void savesThePictureAsPng() {
+        const PicturesFolder pictures(true);
         Running r;
         r.serveDayAt(QTime(15, 12));
         QTemporaryDir folder;
@@ -732,9 +751,7 @@ private slots:
         // Cancelled: nothing written. The first picture starts in the Pictures folder.
         chart->SaveImage->trigger();
         QCOMPARE(suggested.size(), 1);
-        QCOMPARE(suggested.first(),
-                 QDir(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation))
-                     .filePath(QStringLiteral("電力使用状況_2011-07-15.png")));
+        QCOMPARE(suggested.first(), pictures.path + QStringLiteral("/電力使用状況_2011-07-15.png"));
         QVERIFY(QDir(folder.path()).isEmpty());
 
         // From the keyboard; a name without a suffix gets ".png".
@@ -765,8 +782,17 @@ private slots:
     // The platform's own dialog: it starts in the Pictures folder, and Qt's history of the
     // dialog (QtProject.conf, in the user's settings folder, which is the preferences folder)
     // is not written.
+    void fileDialogLeavesNothingOfQtInThePreferences_data() {
+        QTest::addColumn<bool>("picturesExist");
+        QTest::newRow("Pictures folder") << true;
+        QTest::newRow("no Pictures folder yet: the home folder") << false;
+    }
     void fileDialogLeavesNothingOfQtInThePreferences() {
+        QFETCH(bool, picturesExist);
         test::TestEnvironment env;
+        const PicturesFolder folder(picturesExist);
+        QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), folder.path);
+        const QString start = picturesExist ? folder.path : QDir::homePath();
         QTemporaryDir pictures;
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, env.prefDir.path());
         WindowChart chart(env.services, QStringLiteral("東京エリア"));
@@ -785,7 +811,7 @@ private slots:
                            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
         QVERIFY(saved);
         QVERIFY(QFileInfo::exists(pictures.filePath(QStringLiteral("day.png"))));
-        QVERIFY2(started.endsWith(u"/電力使用状況_東京エリア.png"), qPrintable(started));
+        QCOMPARE(started, start + u'|' + start + QStringLiteral("/電力使用状況_東京エリア.png"));
         QCOMPARE(QDir(env.prefDir.path()).entryList(QDir::Files),
                  QStringList{"com.brisklane.Kapparo.area.pref"});
         QCOMPARE(readOwnSetting(env.prefDir.path(), own::kPictureFolder), pictures.path());
@@ -842,15 +868,15 @@ private slots:
         WindowChart chart(env.services, {});
         chart.show();
         QVERIFY(QTest::qWaitForWindowExposed(&chart));
-        const DemandChart legacy = demandChart(sourceOf(
-            realFile(QStringLiteral("juyo-j_2013-12-12_2320.sjis.csv")), QStringLiteral("hour")));
         const DemandChart today =
             demandChart(sourceOf(realFile(QStringLiteral("tokyo_juyo-d1-j_2026-02-05_1540.csv")),
                                  QStringLiteral("hour")));
-        const QStringList legacyNames{"実績", "供給力", "5分値"}; // the file has no forecast
-        const QStringList todayNames{"実績", "予測", "供給力", "5分値"};
+        // The same day as the 2011 layout draws it: the peak supply as a level, no hour's supply.
+        DemandChart peakOnly = today;
+        peakOnly.supply.clear();
+        const QStringList names{"実績", "予測", "供給力", "5分値"};
         const QList<QPair<DemandChart, QStringList>> days{
-            {legacy, legacyNames}, {today, todayNames}, {legacy, legacyNames}, {today, todayNames}};
+            {peakOnly, names}, {today, names}, {peakOnly, names}, {today, names}};
         for (const auto &[day, names] : days) {
             chart.setChart(day);
             QApplication::processEvents();
@@ -863,8 +889,17 @@ private slots:
                 QVERIFY2(items[i - 1].second.right() <= items[i].second.left(),
                          qPrintable(items[i].first));
         }
-        // So does the saved picture: the legend is the same in the window's image.
-        QVERIFY(!chart.grab().isNull());
+        // A window drawn before it is first shown, as one that opens on the kept day, shows the
+        // same legend: no marker of a series without points comes back with the window.
+        WindowChart fresh(env.services, {});
+        fresh.setChart(today);
+        fresh.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+        QApplication::processEvents();
+        QStringList texts;
+        for (const auto &item : legendItems(fresh.Chart1))
+            texts << item.first;
+        QCOMPARE(texts, names);
     }
 
     // The label of the latest figure and the forecast mark keep clear of the supply and its
@@ -904,6 +939,11 @@ private slots:
         const QRectF plot = qobject_cast<QChartView *>(chart.Chart1)->chart()->plotArea();
         for (const QRectF &box : {latest, peak, forecast})
             QVERIFY(plot.contains(box));
+        // A day that is no longer today is named, with the area, and keeps its name when the
+        // area changes.
+        QCOMPARE(chart.windowTitle(), QStringLiteral("2026年2月5日の電力使用状況（東京エリア）"));
+        chart.setAreaLabel(QString());
+        QCOMPARE(chart.windowTitle(), QStringLiteral("2026年2月5日の電力使用状況"));
     }
 };
 

@@ -123,6 +123,10 @@ bool WindowChart::saveImage() {
     QString folder = readOwnSetting(m_services.prefFolder, own::kPictureFolder);
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    // A dialog given a folder that does not exist (a fresh account has no Pictures folder yet)
+    // starts in the working folder: the home folder is the better start then.
+    if (!QFileInfo(folder).isDir())
+        folder = QDir::homePath();
     QString path = askFileName(QDir(folder).filePath(name));
     if (path.isEmpty())
         return false;
