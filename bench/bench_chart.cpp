@@ -42,8 +42,8 @@ int main(int argc, char *argv[]) {
     const int sizeAt = args.indexOf(QStringLiteral("--size"));
     const QStringList size = sizeAt > 0 ? args.value(sizeAt + 1).split(u'x') : QStringList();
 
-    // The sample feed's file at 15:10 of a summer day.
-    const QDateTime now(QDate(2011, 7, 15), QTime(15, 10, 12));
+    // The sample feed's file at 15:10 of a summer day in Japan.
+    const QDateTime now(QDate(2011, 7, 15), QTime(15, 10, 12), QTimeZone("Asia/Tokyo"));
     const QByteArray file = test::sampleDemandFile(now);
     test::LocalServer server;
     server.serve(QStringLiteral("/forecast/html/images/juyo-j.csv"), file);
