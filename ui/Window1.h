@@ -5,6 +5,8 @@
 #include "core/StartupCommands.h"
 #include "core/WebRetrieval.h"
 #include "demand/DemandChart.h"
+#include "demand/ReserveMargin.h"
+#include "demand/SupplyAlert.h"
 
 #include <QColor>
 #include <QList>
@@ -110,6 +112,14 @@ public:
     // Notifications (Window1Notify.cpp).
     void LoadGrowl();
     void PushGrowl(const QString &title, const QString &description);
+    void PushAlert(const AlertNotice &notice);
+
+    // The supply outlook (Window1Outlook.cpp): the setting 「需給警告」, kept in Kapparo's own
+    // settings file.
+    AlertThreshold alertThreshold() const;
+    bool setAlertThreshold(AlertThreshold threshold);
+    // The outlook's three lines as the panel and the tray show them.
+    QStringList outlookLines(const QDateTime &checkTime) const;
 
     // Version check, secondary windows and the application menu (Window1Update.cpp).
     void CheckUpdate(int mode);
@@ -166,6 +176,14 @@ private:
     void showArea();
     void showConnectionError();
     void showCheckTime(const QDateTime &checkTime);
+    // Steps of the outlook (Window1Outlook.cpp).
+    void keepOutlook(const DemandReading &reading, const QDateTime &checkTime);
+    void LoadReserve(const QDateTime &checkTime);
+    DemandOutlook currentOutlook(const QDateTime &checkTime) const;
+    std::optional<AreaReserve> currentReserve(const QDateTime &checkTime) const;
+    void showOutlookPanel(const QDateTime &checkTime);
+    void announceSupply(const QDateTime &checkTime, std::optional<double> shownPercent,
+                        const QString &shownBand);
     // Keeps a good demand file's tables for the chart and redraws the chart when it is open.
     void keepForChart(const DemandParse &parse, const QString &mode);
     void connectChartClicks();
@@ -191,6 +209,16 @@ private:
     QPointer<Window2> m_forecast;
     QPointer<WindowChart> m_chart;
     std::optional<DemandChartSource> m_chartSource; // the last good demand file
+    // The outlook of the last good demand file, for the day of Japan's calendar it was read on.
+    DemandOutlook m_outlook;
+    QDate m_outlookDay;
+    // The last wide-area reserve download (nothing when it failed), when it was asked for, and
+    // whether the next refresh asks again whatever the time (a manual refresh).
+    QString m_reserveAddress;
+    std::optional<ReserveTable> m_reserve;
+    QDateTime m_reserveFetched;
+    bool m_reserveForced = false;
+    QDateTime m_lastCheck;
     bool m_quitting = false;
 };
 
