@@ -7,6 +7,8 @@
 #include "demand/DemandChart.h"
 #include "demand/ReserveMargin.h"
 #include "demand/SupplyAlert.h"
+#include "menubar/MyCocoaMBS.h"
+#include "prefs/PreferenceHost.h"
 
 #include <QColor>
 #include <QList>
@@ -22,9 +24,6 @@ class QTimer;
 namespace kapparo {
 
 class FilledRect;
-class MyCocoaMenuItemMBS;
-class MyCocoaMenuMBS;
-class MyCocoaStatusItemMBS;
 class MyGrowlMBS;
 class PictureCanvas;
 class TextLabel;
@@ -37,7 +36,7 @@ struct DemandReading;
 // The main window "Kapparo for Mac" and the application's controller. It holds the run-time
 // state under its documented names; each working method orchestrates the subsystems' own
 // functions and writes their results into the controls.
-class Window1 : public QMainWindow {
+class Window1 : public QMainWindow, public PreferenceHost, public MenuCommandTarget {
     Q_OBJECT
 public:
     Window1(const Services &services, const QString &preftext, QWidget *parent = nullptr);
@@ -96,7 +95,7 @@ public:
     bool isRefreshing() const { return m_refreshing; }
     // A refresh the user asked for by saving the preferences: at once, or right after the
     // refresh that is running, so the new settings are never skipped.
-    void refreshNow();
+    void refreshNow() override;
 
     // Outage query and display (Window1Outage.cpp).
     void LoadTeidenAPI();
@@ -107,7 +106,7 @@ public:
     void createStatusItem();
     void SetUpMenu();
     void SetUpMenu2();
-    void dispatchMenuTag(int tag);
+    void dispatchMenuTag(int tag) override;
 
     // Notifications (Window1Notify.cpp).
     void LoadGrowl();
@@ -116,8 +115,8 @@ public:
 
     // The supply outlook (Window1Outlook.cpp): the setting 「需給警告」, kept in Kapparo's own
     // settings file.
-    AlertThreshold alertThreshold() const;
-    bool setAlertThreshold(AlertThreshold threshold);
+    AlertThreshold alertThreshold() const override;
+    bool setAlertThreshold(AlertThreshold threshold) override;
     // The outlook's three lines as the panel and the tray show them.
     QStringList outlookLines(const QDateTime &checkTime) const;
 
@@ -155,6 +154,17 @@ public:
     void quitApplication(int exitCode);
 
     const Services &services() const { return m_services; }
+
+    // What the preferences window reaches (Window1Prefs.cpp).
+    QStringList &preferenceSlots() override { return PrefSet; }
+    QString resourcesFolder() const override { return m_services.resourcesDir; }
+    QString preferencesFolder() const override { return m_services.prefFolder; }
+    const AreaTable &areaTable() const override { return m_areas; }
+    QString areaKey() const override { return m_area.key; }
+    QWidget *preferencesParent() override { return this; }
+    void savePreferences() override { StandardPrefSave(); }
+    bool chooseArea(const QString &key) override { return setArea(key); }
+    void restartTimer() override;
 
     void PushButton3_Action();
     void PushButton4_Action();
