@@ -44,7 +44,8 @@ DemandOutlook outlookOfDay(const DemandReading &reading, QDate japanToday) {
     if (reading.kind != DemandReading::Kind::Read || reading.parse.hourly.isEmpty())
         return {};
     // The day of the file is the day of its hourly table.
-    const QDate day = QDate::fromString(reading.parse.hourly.first().value(0), QStringLiteral("yyyy/M/d"));
+    const QDate day =
+        QDate::fromString(reading.parse.hourly.first().value(0), QStringLiteral("yyyy/M/d"));
     if (day == japanToday)
         return reading.outlook;
     DemandOutlook shifted;

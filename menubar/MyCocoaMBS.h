@@ -37,8 +37,7 @@ public:
     static MyCocoaMenuItemMBS *CreateMenuItem(Owner *owner, const QString &text) {
         return new MyCocoaMenuItemMBS(owner, owner, Kind::Text, text);
     }
-    template <typename Owner>
-    static MyCocoaMenuItemMBS *CreateSeparator(Owner *owner) {
+    template <typename Owner> static MyCocoaMenuItemMBS *CreateSeparator(Owner *owner) {
         return new MyCocoaMenuItemMBS(owner, owner, Kind::Separator, {});
     }
 

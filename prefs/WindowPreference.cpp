@@ -1,8 +1,8 @@
 #include "prefs/WindowPreference.h"
 
+#include "outage/OutageQuery.h"
 #include "prefs/PrefSlots.h"
 #include "ui/Widgets.h"
-#include "outage/OutageQuery.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -23,8 +23,8 @@ const QColor kColumnFill(0xFF, 0xFA, 0xD4);
 
 WindowPreference::WindowPreference(PreferenceHost &host)
     : QDialog(host.preferencesParent(), Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                            Qt::WindowMinimizeButtonHint),
+                                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                                            Qt::WindowMinimizeButtonHint),
       m_host(host) {
     setObjectName(QStringLiteral("WindowPreference"));
     setWindowTitle(QStringLiteral("環境設定"));
@@ -78,8 +78,7 @@ void WindowPreference::buildControls() {
     Rectangle1 = new FilledRect(kColumnFill, this);
     Rectangle1->setObjectName(QStringLiteral("Rectangle1"));
     Rectangle1->setGeometry(0, 0, 169, 507);
-    Canvas1 =
-        new PictureCanvas(m_host.resourcesFolder(), QStringLiteral("prefart.png"), this);
+    Canvas1 = new PictureCanvas(m_host.resourcesFolder(), QStringLiteral("prefart.png"), this);
     Canvas1->setObjectName(QStringLiteral("Canvas1"));
     Canvas1->setGeometry(-125, 324, 333, 195);
 

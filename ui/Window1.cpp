@@ -254,10 +254,10 @@ void Window1::LoadTOKYO() {
     showCheckTime(checkTime);
     showOutage();
     SetUpMenu();
-    announceSupply(checkTime, shown,
-                   shown ? usageTimeText(PrefSet[17], reading.parse.rowTime,
-                                         reading.parse.rowDateTime)
-                         : QString());
+    announceSupply(
+        checkTime, shown,
+        shown ? usageTimeText(PrefSet[17], reading.parse.rowTime, reading.parse.rowDateTime)
+              : QString());
     if (std::exchange(m_refreshPending, false))
         QTimer::singleShot(0, this, &Window1::LoadTOKYO);
 }

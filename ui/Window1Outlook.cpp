@@ -120,8 +120,7 @@ AlertThreshold Window1::alertThreshold() const {
 }
 
 bool Window1::setAlertThreshold(AlertThreshold threshold) {
-    return writeOwnSetting(m_services.prefFolder, own::kAlertLevel,
-                           alertThresholdText(threshold));
+    return writeOwnSetting(m_services.prefFolder, own::kAlertLevel, alertThresholdText(threshold));
 }
 
 } // namespace kapparo
