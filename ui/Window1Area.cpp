@@ -12,8 +12,11 @@ bool Window1::setArea(const QString &key) {
     const bool saved = saveAreaKey(m_services.prefFolder, chosen.key);
     if (chosen != m_area) {
         m_area = chosen;
-        // The first figures of another area are new, as the first ones of a run are.
+        // The first figures of another area are new, as the first ones of a run are; the
+        // outlook of the other area's file is no outlook of this one.
         lastdate.clear();
+        m_outlook = {};
+        m_outlookDay = {};
     }
     showArea();
     return saved;
