@@ -98,11 +98,14 @@ struct OutlookPanel {
     std::array<OutlookLine, 3> lines;
     QString footnote; // names the sources
 };
-// today: "本日：使用率ピーク 89%（2:00〜3:00）予備率 13%", tomorrow: "明日：…" or
-// "明日：まだ発表されていません", reserve:
-// "広域予備率：本日最小 7.80%（16:30〜17:00）明日最小 2.81% （17:30〜18:00）" or
-// "広域予備率：取得できません". reserve is nothing when the download failed, was stale or does not
-// list the area; japanNow decides which of today's half hours have ended.
+// today: "本日：使用率ピーク 89%（2:00〜3:00）予備率 13%" ("予備率 N%" left out when the file
+// gives none; "使用率ピーク 89% 予備率 13%" when it gives no band) or "本日：まだ発表されていません", tomorrow: "明日：…" likewise, reserve:
+// "広域予備率：本日最小 7.80%（16:30〜17:00）明日最小 2.81%（17:30〜18:00）" or
+// "広域予備率：取得できません". A day without a margin is left out of the reserve line
+// ("広域予備率：明日最小 2.81%（17:30〜18:00）" once today's half hours have all ended or are
+// blank); with neither day it is "取得できません". reserve is nothing when the download failed, was
+// stale or does not list the area; japanNow decides which of today's half hours have ended. Each
+// line's severity is the worse of its usage and reserve levels.
 OutlookPanel outlookPanel(const QString &areaLabel, const QString &operatorName,
                           const DemandOutlook &outlook, const std::optional<AreaReserve> &reserve,
                           const QDateTime &japanNow);
