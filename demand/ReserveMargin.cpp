@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QVarLengthArray>
 
 #include <cmath>
 #include <vector>
@@ -18,34 +19,35 @@ namespace {
 // Two days of ten areas are under a thousand rows; a reply far longer is not read to its end.
 constexpr int kMaxReserveLines = 20000;
 
-using csv::Fields;
+template <typename View> using FieldsOf = QVarLengthArray<View, 16>;
 
-// The fields of a line, the quotes around a field removed (a comma inside quotes stays in its
-// field; the download writes no quotes inside a field).
-Fields quotedFieldsOf(QStringView line) {
-    Fields fields;
+// The first fields of a line (up to maxFields), the quotes around a field removed (a comma inside
+// quotes stays in its field; the download writes no quotes inside a field). The rows are read as
+// UTF-8 bytes, the headings as text: the separators are ASCII in both.
+template <typename View, typename Char>
+FieldsOf<View> quotedFieldsOf(View line, qsizetype maxFields = 64) {
+    FieldsOf<View> fields;
     qsizetype pos = 0;
-    while (true) {
+    while (fields.size() < maxFields) {
         qsizetype end;
-        QStringView field;
-        const qsizetype start = pos;
-        while (pos < line.size() && line[pos] == u' ')
+        View field;
+        while (pos < line.size() && line[pos] == Char(' '))
             ++pos;
-        if (pos < line.size() && line[pos] == u'"') {
-            const qsizetype close = line.indexOf(u'"', pos + 1);
-            const qsizetype inner = pos + 1;
+        if (pos < line.size() && line[pos] == Char('"')) {
+            const qsizetype close = line.indexOf(Char('"'), pos + 1);
             const qsizetype innerEnd = close < 0 ? line.size() : close;
-            field = line.sliced(inner, innerEnd - inner);
-            end = close < 0 ? -1 : line.indexOf(u',', close + 1);
+            field = line.sliced(pos + 1, innerEnd - pos - 1);
+            end = close < 0 ? -1 : line.indexOf(Char(','), close + 1);
         } else {
-            end = line.indexOf(u',', start);
-            field = (end < 0 ? line.sliced(start) : line.sliced(start, end - start));
+            end = line.indexOf(Char(','), pos);
+            field = end < 0 ? line.sliced(pos) : line.sliced(pos, end - pos);
         }
         fields.append(field.trimmed());
         if (end < 0)
-            return fields;
+            break;
         pos = end + 1;
     }
+    return fields;
 }
 
 struct Columns {
@@ -60,7 +62,7 @@ struct Columns {
 
 // The columns by their names: 対象年月日, 時刻, エリア名 or エリア, 広域予備率(%). The block
 // number (ブロックNo, ブロックNo.) and the others are not needed.
-Columns columnsOf(const Fields &fields) {
+Columns columnsOf(const FieldsOf<QStringView> &fields) {
     Columns columns;
     for (int i = 0; i < fields.size(); ++i) {
         const QString name = csv::folded(fields[i]);
@@ -77,22 +79,23 @@ Columns columnsOf(const Fields &fields) {
 }
 
 // A whole number of at most four digits; -1 for anything else.
-int smallNumber(QStringView text) {
+int smallNumber(QByteArrayView text) {
     if (text.isEmpty() || text.size() > 4)
         return -1;
     int value = 0;
-    for (const QChar c : text) {
-        if (!c.isDigit() || c.unicode() > u'9')
+    for (const char c : text) {
+        if (c < '0' || c > '9')
             return -1;
-        value = value * 10 + (c.unicode() - u'0');
+        value = value * 10 + (c - '0');
     }
     return value;
 }
 
 // "2022/08/02", "2022/8/2" (or with "-").
-QDate dateOf(QStringView text) {
-    const qsizetype first = text.indexOf(text.contains(u'/') ? u'/' : u'-');
-    const qsizetype second = first < 0 ? -1 : text.indexOf(text[first], first + 1);
+QDate dateOf(QByteArrayView text) {
+    const char separator = text.contains('/') ? '/' : '-';
+    const qsizetype first = text.indexOf(separator);
+    const qsizetype second = first < 0 ? -1 : text.indexOf(separator, first + 1);
     if (second < 0)
         return {};
     const int year = smallNumber(text.first(first));
@@ -102,8 +105,8 @@ QDate dateOf(QStringView text) {
 }
 
 // "00:30" ... "24:00", the end of a half hour -> its index 0..47; -1 for anything else.
-int endIndexOf(QStringView text) {
-    const qsizetype colon = text.indexOf(u':');
+int endIndexOf(QByteArrayView text) {
+    const qsizetype colon = text.indexOf(':');
     if (colon < 0)
         return -1;
     const int hour = smallNumber(text.first(colon));
@@ -116,7 +119,7 @@ int endIndexOf(QStringView text) {
 
 // One area's day while reading: a handful of these, so a look-up walks them.
 struct AreaDay {
-    QString area;
+    QByteArrayView area; // UTF-8, inside the download
     QDate day;
     HalfHourMargins margins;
 };
@@ -147,52 +150,66 @@ std::optional<ReserveTable> readReserveDownload(const QByteArray &bytes) {
     QByteArrayView body(bytes);
     if (body.startsWith("\xEF\xBB\xBF"))
         body = body.sliced(3);
-    const QString text = QString::fromUtf8(body);
-    if (QStringView(text).trimmed().startsWith(u'<'))
+    if (body.trimmed().startsWith('<'))
         return std::nullopt; // the server's page for "no data"
 
     ReserveTable table;
     std::vector<AreaDay> days;
     Columns columns;
-    csv::Lines lines(text, kMaxReserveLines);
-    QStringView line;
-    AreaDay *current = nullptr;
-    while (lines.next(line)) {
+    std::size_t current = 0; // the area's day of the row before; rows cycle through the areas
+    qsizetype pos = 0;
+    for (int count = 0; pos < body.size() && count < kMaxReserveLines; ++count) {
+        qsizetype end = body.indexOf('\n', pos);
+        const qsizetype next = end < 0 ? body.size() : end + 1;
+        if (end < 0)
+            end = body.size();
+        if (end > pos && body[end - 1] == '\r')
+            --end;
+        const QByteArrayView line = body.sliced(pos, end - pos);
+        pos = next;
         if (line.trimmed().isEmpty())
             continue;
-        const Fields fields = quotedFieldsOf(line);
         if (!columns.complete()) {
+            // Stamp and headings are few lines: read as text, headings folded to half-width.
+            const QString text = QString::fromUtf8(line);
+            const FieldsOf<QStringView> fields = quotedFieldsOf<QStringView, QChar>(text);
             if (table.stamp.isEmpty() && fields[0].endsWith(u"UPDATE"))
                 table.stamp = fields[0].chopped(6).trimmed().toString();
             columns = columnsOf(fields);
             continue;
         }
+        const FieldsOf<QByteArrayView> fields =
+            quotedFieldsOf<QByteArrayView, char>(line, columns.last() + 1);
         if (fields.size() <= columns.last())
             continue;
         const QDate day = dateOf(fields[columns.date]);
         const int index = endIndexOf(fields[columns.time]);
-        QStringView area = fields[columns.area];
-        if (area.endsWith(u"エリア"))
-            area.chop(3);
+        QByteArrayView area = fields[columns.area];
+        if (area.endsWith("エリア"))
+            area.chop(qsizetype(sizeof("エリア") - 1));
         if (!day.isValid() || index < 0 || area.isEmpty())
             continue;
-        if (!current || current->day != day || current->area != area) {
-            current = nullptr;
-            for (AreaDay &known : days)
-                if (known.day == day && known.area == area)
-                    current = &known;
-            if (!current)
-                current = &days.emplace_back(AreaDay{area.toString(), day, {}});
+        if (current + 1 < days.size() && days[current + 1].day == day &&
+            days[current + 1].area == area) {
+            ++current;
+        } else if (current >= days.size() || days[current].day != day ||
+                   days[current].area != area) {
+            current = 0;
+            while (current < days.size() &&
+                   (days[current].day != day || days[current].area != area))
+                ++current;
+            if (current == days.size())
+                days.push_back(AreaDay{area, day, {}});
         }
         bool ok = false;
         const double margin = fields[columns.margin].toDouble(&ok);
         if (ok && std::isfinite(margin))
-            current->margins[std::size_t(index)] = margin;
+            days[current].margins[std::size_t(index)] = margin;
     }
     if (days.empty())
         return std::nullopt;
     for (const AreaDay &areaDay : days)
-        table.margins[areaDay.area].insert(areaDay.day, areaDay.margins);
+        table.margins[QString::fromUtf8(areaDay.area)].insert(areaDay.day, areaDay.margins);
     return table;
 }
 
