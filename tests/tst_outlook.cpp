@@ -306,6 +306,16 @@ void TestOutlook::variants_data() {
                                            "1126,19:00～20:00,,,9,91", "1025,19:00～20:00,,")))
         << today << todayDemand << highest << "91 9 19:00〜20:00 1126 1025"
         << "88 12 17:00〜18:00 1532 1345";
+    QTest::newRow("zeros with a zero usage")
+        << served(
+               todayFile(tomorrowBlocks("0,0:00～1:00,12/24,16:29,0,0", "0,0:00～1:00,12/24,16:29",
+                                        "0,0:00～1:00,12/24,16:29,0,0", "0,,,")))
+        << today << todayDemand << highest << "-"
+        << "-";
+    QTest::newRow("supply without usage or expected demand")
+        << served(todayFile(tomorrowBlocks("1532,17:00～18:00,,,12,", ",,,", ",,,,,", ",,,")))
+        << today << todayDemand << highest << "-"
+        << "-";
     QTest::newRow("tomorrow's values unreadable")
         << served(todayFile(tomorrowBlocks("*,*,*,*,*,*", "-,-,,", "abc,8:00～9:00,,,9,91",
                                            "1025,19:00～20:00,,")))
@@ -401,10 +411,11 @@ void TestOutlook::variants_data() {
     // A cut file: a heading whose value line is the next heading; blocks only at the end.
     QTest::newRow("heading without its value line")
         << served({QStringLiteral("2026/2/5 20:55 UPDATE"), kSupply, kExpected,
-                   QStringLiteral("4316,8:00～9:00,2/5,15:10"), kUsageSupply})
+                   QStringLiteral("4316,8:00～9:00,2/5,15:10"), kUsageSupply,
+                   QStringLiteral("最大使用率(%),時間帯"), QStringLiteral("89,5:00～6:00")})
         << "-"
         << "-"
-        << "- "
+        << "89 5:00〜6:00"
         << "-"
         << "-";
 }
@@ -495,9 +506,11 @@ void TestOutlook::reserveDownload() {
 void TestOutlook::notATable_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("empty reply") << QByteArray();
+    // The server's answer when it has no data, even one that quotes a table, is no table.
     QTest::newRow("HTML page for no data")
-        << QByteArray("\r\n<!DOCTYPE html>\r\n<html><body>対象年月日,時刻,エリア名,広域予備率(%)"
-                      "<br>\"2022/08/02\",\"00:30\",\"東京\",\"16.61\"</body></html>");
+        << QByteArray("\xEF\xBB\xBF\r\n<!DOCTYPE html>\r\n<html><body><pre>\r\n"
+                      "対象年月日,時刻,エリア名,広域予備率(%)\r\n"
+                      "2022/08/02,00:30,東京,16.61\r\n</pre></body></html>\r\n");
     QTest::newRow("headings, no row") << reserveFile({}, true, true, QStringLiteral("\r\n"));
     QTest::newRow("rows without the headings")
         << reserveFile(kReserveRows, true, true, QStringLiteral("\r\n"))
@@ -507,7 +520,8 @@ void TestOutlook::notATable_data() {
                         {"2022/08/02", "00:15", "東京", "1"},
                         {"2022/08/02", "24:30", "東京", "1"},
                         {"2022/13/02", "00:30", "東京", "1"},
-                        {"2022/08/02", "00:30", "", "1"}},
+                        {"2022/08/02", "00:30", "", "1"},
+                        {"2022/08/", "00:30", "東京", "1"}},
                        false, true, QStringLiteral("\n"));
 }
 
