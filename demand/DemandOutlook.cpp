@@ -128,7 +128,7 @@ PeakForecast peakOf(const Block &supply, const Block &expected) {
         peak.usagePercent = int(std::lround(*supply.usage));
     else if (peak.expected && *peak.supply > 0)
         peak.usagePercent = int(std::lround(double(*peak.expected) * 100.0 / *peak.supply));
-    if (!peak.usagePercent)
+    if (!peak.usagePercent || *peak.usagePercent <= 0)
         return {};
     if (supply.reserve)
         peak.reservePercent = int(std::lround(*supply.reserve));

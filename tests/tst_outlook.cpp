@@ -312,6 +312,11 @@ void TestOutlook::variants_data() {
                                         "0,0:00～1:00,12/24,16:29,0,0", "0,,,")))
         << today << todayDemand << highest << "-"
         << "-";
+    QTest::newRow("expected demand rounding to 0 %")
+        << served(todayFile(
+               tomorrowBlocks("563,17:00～18:00,,,12,", "1,17:00～18:00,,", ",,,,,", ",,,")))
+        << today << todayDemand << highest << "-"
+        << "-";
     QTest::newRow("supply without usage or expected demand")
         << served(todayFile(tomorrowBlocks("1532,17:00～18:00,,,12,", ",,,", ",,,,,", ",,,")))
         << today << todayDemand << highest << "-"
