@@ -206,10 +206,19 @@ std::optional<ReserveTable> readReserveDownload(const QByteArray &bytes) {
         if (ok && std::isfinite(margin))
             days[current].margins[std::size_t(index)] = margin;
     }
-    if (days.empty())
+    for (const AreaDay &areaDay : days) {
+        // Bytes that differ may still be one name (a stray byte-order mark is dropped): their
+        // half hours are merged.
+        const QString name = QString::fromUtf8(areaDay.area).trimmed();
+        if (name.isEmpty())
+            continue;
+        HalfHourMargins &margins = table.margins[name][areaDay.day];
+        for (std::size_t i = 0; i < margins.size(); ++i)
+            if (areaDay.margins[i])
+                margins[i] = areaDay.margins[i];
+    }
+    if (table.margins.isEmpty())
         return std::nullopt;
-    for (const AreaDay &areaDay : days)
-        table.margins[QString::fromUtf8(areaDay.area)].insert(areaDay.day, areaDay.margins);
     return table;
 }
 
