@@ -111,8 +111,9 @@ Block blockOf(QStringView line, const Columns &columns) {
     return block;
 }
 
+// A figure that is at least 1 once rounded to the whole number it is kept as.
 bool isPositive(const std::optional<double> &value) {
-    return value && *value > 0;
+    return value && std::lround(*value) > 0;
 }
 
 // One peak from its supply block and its expected-demand block. Nothing of it is kept unless a

@@ -317,6 +317,11 @@ void TestOutlook::variants_data() {
                tomorrowBlocks("563,17:00～18:00,,,12,", "1,17:00～18:00,,", ",,,,,", ",,,")))
         << today << todayDemand << highest << "-"
         << "-";
+    QTest::newRow("supply below one unit")
+        << served(todayFile(
+               tomorrowBlocks("0.4,17:00～18:00,,,12,88", "0.3,17:00～18:00,,", ",,,,,", ",,,")))
+        << today << todayDemand << highest << "-"
+        << "-";
     QTest::newRow("supply without usage or expected demand")
         << served(todayFile(tomorrowBlocks("1532,17:00～18:00,,,12,", ",,,", ",,,,,", ",,,")))
         << today << todayDemand << highest << "-"
