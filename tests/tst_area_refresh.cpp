@@ -207,11 +207,13 @@ void TestAreaRefresh::realFilesOfEveryArea() {
         QCOMPARE(int(std::floor(session.window->wariai)), published);
     QCOMPARE(session.window->BasicData[10], demand);
 
-    // The tray item's tooltip names the area; tokyo2011 keeps the bare figure.
+    // The tray item's tooltip names the area; tokyo2011 keeps the bare figure. The outlook's three
+    // lines follow it (their texts are the outlook panel's).
     const QString title = QString::number(std::lround(session.window->wariai)) + u'%';
     const QString label = session.window->area().label;
-    QCOMPARE(session.window->emenu->trayIcon()->toolTip(),
-             area == kLegacyAreaKey ? title : title + u' ' + label);
+    const QStringList tip = session.window->emenu->trayIcon()->toolTip().split(u'\n');
+    QCOMPARE(tip.first(), area == kLegacyAreaKey ? title : title + u' ' + label);
+    QCOMPARE(tip.size(), 4);
 }
 
 void TestAreaRefresh::justAfterMidnight_data() {
