@@ -1,5 +1,7 @@
 #include "prefs/WindowPreference.h"
 
+#include "core/Autostart.h"
+#include "core/OwnSettings.h"
 #include "prefs/PrefSlots.h"
 #include "ui/Widgets.h"
 #include "ui/Window1.h"
@@ -7,6 +9,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -135,6 +138,10 @@ void WindowPreference::buildControls() {
         areaLabels << area.label;
     popup(PopupMenu35, "PopupMenu35", {181, 339, 262, 20}, areaLabels);
 
+    // Start at login, in the last row above the buttons.
+    checkBox(CheckBox40, "CheckBox40", {181, 403, 262, 20}, QStringLiteral("ログイン時に起動"),
+             false);
+
     button(PushButton2, "PushButton2", {250, 430, 116, 20}, QStringLiteral("Cancel"));
     button(PushButton1, "PushButton1", {372, 430, 116, 20}, QStringLiteral("設定"));
     PushButton1->setDefault(true);
@@ -151,6 +158,8 @@ void WindowPreference::Event_Open() {
         if (areas[i].key == m_window1.area().key)
             PopupMenu35->setCurrentIndex(int(i));
     }
+    // The entry itself, not the saved choice: it may have been removed by other means.
+    CheckBox40->setChecked(autostartEntryExists(m_window1.services().autostartFolder));
 }
 
 PrefForm WindowPreference::form() const {
@@ -217,6 +226,15 @@ void WindowPreference::PushButton1_Action() {
     const int area = PopupMenu35->currentIndex();
     if (area >= 0 && area < areas.size())
         m_window1.setArea(areas[area].key);
+    const bool atLogin = CheckBox40->isChecked();
+    const QString loginSetting = atLogin ? QStringLiteral("on") : QStringLiteral("off");
+    // Written when it changes only (missing counts as off), so the file stays as small as it was.
+    const QString &folder = m_window1.services().prefFolder;
+    const QString saved = readOwnSetting(folder, own::kAutostart);
+    if ((saved.isEmpty() ? QStringLiteral("off") : saved) != loginSetting)
+        writeOwnSetting(folder, own::kAutostart, loginSetting);
+    setAutostartEntry(m_window1.services().autostartFolder, atLogin,
+                      QCoreApplication::applicationFilePath());
     const QPointer<WindowPreference> self(this);
     m_window1.refreshNow();
     if (!self)

@@ -71,6 +71,7 @@ public:
     QComboBox *PopupMenu33 = nullptr;
     TextLabel *StaticText13 = nullptr; // "エリア："
     QComboBox *PopupMenu35 = nullptr;  // the areas' labels, in the table's order
+    QCheckBox *CheckBox40 = nullptr;   // "ログイン時に起動"
     QPushButton *PushButton2 = nullptr;
     QPushButton *PushButton1 = nullptr;
 
