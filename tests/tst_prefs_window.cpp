@@ -648,7 +648,7 @@ private slots:
         QTest::addColumn<bool>("check");           // the box as the user leaves it
         QTest::addColumn<bool>("save");            // else Cancel
         QTest::addColumn<bool>("entryAfter");
-        QTest::addColumn<QByteArray>("ownAfter");
+        QTest::addColumn<QByteArray>("ownAfter"); // its line after; empty: as before
         const QByteArray on = "<autostart>on</autostart>\r";
         const QByteArray off = "<autostart>off</autostart>\r";
         QTest::newRow("switched on") << false << QByteArray() << true << true << true << on;
@@ -703,9 +703,14 @@ private slots:
                                   "\"\n"));
             QVERIFY(text.contains("\nX-GNOME-Autostart-enabled=true\n"));
         }
+        // The choice is kept in Kapparo's own settings (beside the area, which 設定 saves too).
         QFile ownFile(own);
-        QCOMPARE(ownFile.open(QIODevice::ReadOnly) ? ownFile.readAll() : QByteArray(),
-                 ownAfter.isEmpty() ? ownBefore : ownAfter);
+        const QByteArray ownText = ownFile.open(QIODevice::ReadOnly) ? ownFile.readAll() : "";
+        if (ownAfter.isEmpty())
+            QCOMPARE(ownText.contains("<autostart>"), ownBefore.contains("<autostart>"));
+        else
+            QCOMPARE(ownText.count("<autostart>"), 1);
+        QVERIFY(ownText.contains(ownAfter.isEmpty() ? ownBefore : ownAfter));
         // Without the entry, a second opening shows the box off whatever was saved.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         window1.showPreferences();
