@@ -13,15 +13,16 @@ foreach(doc kapparo.1 changelog)
   # -n: no name or time stamp inside, so the same text gives the same bytes.
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/packaging/${doc}.gz
                      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
-                     COMMAND ${KAPPARO_GZIP} -9nc ${CMAKE_SOURCE_DIR}/packaging/${doc} >
-                             ${CMAKE_BINARY_DIR}/packaging/${doc}.gz
+                     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/packaging/${doc}
+                             ${CMAKE_BINARY_DIR}/packaging/${doc}
+                     COMMAND ${KAPPARO_GZIP} -9nf ${CMAKE_BINARY_DIR}/packaging/${doc}
                      DEPENDS ${CMAKE_SOURCE_DIR}/packaging/${doc} VERBATIM)
 endforeach()
 add_custom_target(kapparo_docs ALL DEPENDS ${CMAKE_BINARY_DIR}/packaging/kapparo.1.gz
                                            ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/kapparo.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kapparo)
 
 # Each square kapparo*.png of the resources goes into the hicolor theme under its own pixel size,
 # read from the PNG header (width at byte 16, height at byte 20).
