@@ -45,6 +45,7 @@ struct Services {
     // the user's session bus.
     QString notificationBus;
     int downloadDeadlineMs = 4000; // hard deadline of every download
+    int reserveDeadlineMs = 15000; // the wide-area reserve download's
     // Whether the desktop can show a tray item; empty means ask the platform.
     std::function<bool()> trayAvailable;
     // The file a picture is saved to, asked of the user over parent starting from suggested; ""
