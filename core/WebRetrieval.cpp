@@ -10,30 +10,51 @@
 
 namespace kapparo {
 
-QByteArray retrieve(const Download &download) {
-    QNetworkAccessManager manager;
+void applyProxy(QNetworkAccessManager &manager, const ProxySettings &proxy) {
     // A proxy needs an address: a port alone leaves the client's default (no proxy) in place,
     // as an empty address would on a client whose proxy address and port are separate settings.
-    if (download.proxy.host) {
-        // A number outside the TCP range is no port, like a text without a number.
-        int port = download.proxy.port.value_or(0);
-        if (port < 0 || port > 65535)
-            port = 0;
-        manager.setProxy(
-            QNetworkProxy(QNetworkProxy::HttpProxy, *download.proxy.host, quint16(port)));
-    }
+    if (!proxy.host)
+        return;
+    // A number outside the TCP range is no port, like a text without a number.
+    int port = proxy.port.value_or(0);
+    if (port < 0 || port > 65535)
+        port = 0;
+    manager.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, *proxy.host, quint16(port)));
+}
 
+QNetworkReply *startDownload(QNetworkAccessManager &manager, const Download &download) {
     QNetworkRequest request(download.url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
-
     if (download.headFirst) {
         // Fire and forget: the answer is never read.
         QNetworkReply *head = manager.head(request);
         QObject::connect(head, &QNetworkReply::finished, head, &QObject::deleteLater);
     }
+    return manager.get(request);
+}
 
-    QNetworkReply *reply = manager.get(request);
+QByteArray replyBody(QNetworkReply &reply, const Download &download) {
+    if (!reply.isFinished())
+        return {};
+    const auto error = reply.error();
+    // HTTP error statuses still carry a body worth passing on; transport failures do not,
+    // including a connection that closed before the announced body was complete.
+    const bool transportFailure =
+        error != QNetworkReply::NoError &&
+        (reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isNull() ||
+         error <= QNetworkReply::UnknownNetworkError);
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const bool refused = download.failOnHttpError && status >= 400;
+    if (transportFailure || refused)
+        return {};
+    return reply.readAll();
+}
+
+QByteArray retrieve(const Download &download) {
+    QNetworkAccessManager manager;
+    applyProxy(manager, download.proxy);
+    QNetworkReply *reply = startDownload(manager, download);
     QEventLoop loop;
     QTimer deadline;
     deadline.setSingleShot(true);
@@ -47,23 +68,43 @@ QByteArray retrieve(const Download &download) {
     if (!reply->isFinished())
         loop.exec();
 
-    QByteArray body;
-    if (!timedOut && reply->isFinished()) {
-        const auto error = reply->error();
-        // HTTP error statuses still carry a body worth passing on; transport failures do not,
-        // including a connection that closed before the announced body was complete.
-        const bool transportFailure =
-            error != QNetworkReply::NoError &&
-            (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isNull() ||
-             error <= QNetworkReply::UnknownNetworkError);
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const bool refused = download.failOnHttpError && status >= 400;
-        if (!transportFailure && !refused)
-            body = reply->readAll();
-    }
+    const QByteArray body = timedOut ? QByteArray() : replyBody(*reply, download);
     reply->abort();
     delete reply;
     return body;
+}
+
+AsyncDownload::AsyncDownload(const Download &download, QObject *parent)
+    : QObject(parent), m_download(download), m_manager(new QNetworkAccessManager(this)),
+      m_deadline(new QTimer(this)) {
+    applyProxy(*m_manager, download.proxy);
+    m_reply = startDownload(*m_manager, download);
+    m_deadline->setSingleShot(true);
+    connect(m_deadline, &QTimer::timeout, this, [this] { finish(QByteArray()); });
+    connect(m_reply, &QNetworkReply::finished, this,
+            [this] { finish(replyBody(*m_reply, m_download)); });
+    m_deadline->start(download.deadlineMs);
+}
+
+AsyncDownload::~AsyncDownload() {
+    abort();
+}
+
+void AsyncDownload::abort() {
+    m_deadline->stop();
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        m_reply->deleteLater();
+        m_reply = nullptr;
+    }
+}
+
+void AsyncDownload::finish(const QByteArray &body) {
+    if (!m_reply)
+        return;
+    abort();
+    emit finished(body);
 }
 
 Download downloadFor(Resource resource, const Endpoints &endpoints, const QStringList &prefSet) {

@@ -6,8 +6,13 @@
 #include <QStringList>
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 #include <QUrl>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QTimer;
 
 namespace kapparo {
 
@@ -26,6 +31,29 @@ struct Download {
 };
 
 QByteArray retrieve(const Download &download);
+
+// The same download without waiting: it starts at once and says finished (once) with the body,
+// empty on any failure as above, when the reply or the deadline comes. Deleting it or abort()
+// ends the download without a word.
+class AsyncDownload : public QObject {
+    Q_OBJECT
+public:
+    explicit AsyncDownload(const Download &download, QObject *parent = nullptr);
+    ~AsyncDownload() override;
+    void abort();
+    bool isRunning() const { return m_reply != nullptr; }
+
+signals:
+    void finished(const QByteArray &body);
+
+private:
+    void finish(const QByteArray &body);
+
+    Download m_download;
+    QNetworkAccessManager *m_manager;
+    QTimer *m_deadline;
+    QNetworkReply *m_reply = nullptr;
+};
 
 // The three downloads of the application. They differ only in the URL, in whether the
 // header-only request goes first (demand and version files) and in what an error status means

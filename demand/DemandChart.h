@@ -73,6 +73,12 @@ struct ReserveLevel {
     QString label;
 };
 
+// One area's margins on a plot of several areas.
+struct ReserveLine {
+    QString name;          // the download's name of the area, 「東京」
+    QList<QPointF> points; // as ReservePlot::points
+};
+
 // The wide-area reserve margins of today and tomorrow, per half hour, under the day.
 struct ReservePlot {
     QString title;              // "広域予備率（東京）"
@@ -81,8 +87,9 @@ struct ReservePlot {
     std::optional<double> now;  // the middle of the current half hour, hours from 0:00 today
     double axisMax = 0;         // top of the margin axis, in steps of 5 %
     QString note;               // instead of the plot when there are no margins
+    QList<ReserveLine> areas;   // every area's line, on the overview's plot (points stay empty)
 
-    bool hasData() const { return !points.isEmpty(); }
+    bool hasData() const { return !points.isEmpty() || !areas.isEmpty(); }
 };
 
 // The day's figures as plain series. Only published figures are present.

@@ -32,5 +32,5 @@ ChartViewFactory *chartViewFactory();
 
 } // namespace kapparo
 
-#define KapparoChartViewFactory_iid "com.brisklane.Kapparo.ChartViewFactory/1.1"
+#define KapparoChartViewFactory_iid "com.brisklane.Kapparo.ChartViewFactory/1.2"
 Q_DECLARE_INTERFACE(kapparo::ChartViewFactory, KapparoChartViewFactory_iid)

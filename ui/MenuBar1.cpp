@@ -80,6 +80,7 @@ MenuBar1::MenuBar1(QWidget *parent) : QMenuBar(parent) {
     ViewMenu = addMenu(QStringLiteral("表示"));
     ViewMenu->setObjectName(QStringLiteral("ViewMenu"));
     CHART = addItem(ViewMenu, "CHART", QStringLiteral("今日のグラフ"));
+    OVERVIEW = addItem(ViewMenu, "OVERVIEW", QStringLiteral("全国の需給"));
 
     const std::pair<QAction *, EditCommand> edits[] = {
         {EditUndo, EditCommand::Undo},   {EditCut, EditCommand::Cut},

@@ -38,6 +38,7 @@ public:
 
     QMenu *ViewMenu = nullptr;
     QAction *CHART = nullptr;
+    QAction *OVERVIEW = nullptr; // 「全国の需給」
 };
 
 // Runs an editing command on the focused text field, or on the forecast page when its window

@@ -13,6 +13,7 @@
 #include "ui/Window2.h"
 #include "ui/WindowAbout.h"
 #include "ui/WindowChart.h"
+#include "ui/WindowOverview.h"
 
 #include <QCloseEvent>
 #include <QLayout>
@@ -59,6 +60,7 @@ Window1::~Window1() {
     delete m_about;
     delete m_forecast;
     delete m_chart;
+    delete m_overview;
 }
 
 TextLabel *Window1::addLabel(const char *name, QRect geometry, const QString &text) {
@@ -251,6 +253,7 @@ void Window1::LoadTOKYO() {
     if (m_quitting)
         return;
     m_lastCheck = checkTime;
+    refreshOverview(&reading, checkTime);
     keepOutlookForChart(currentOutlook(checkTime), currentReserve(checkTime),
                         reserveAreaName(m_area.key));
     showCheckTime(checkTime);

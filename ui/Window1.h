@@ -30,6 +30,7 @@ class TextLabel;
 class Window2;
 class WindowAbout;
 class WindowChart;
+class WindowOverview;
 struct DemandParse;
 struct DemandReading;
 
@@ -135,6 +136,10 @@ public:
     // on the percentage or the bar.
     void showChart();
     void _CHART_Action() { showChart(); }
+    // The window of every area (Window1Overview.cpp), from the 「表示」 menu: created when first
+    // shown; while it is open each refresh refreshes it.
+    void showOverview();
+    void _OVERVIEW_Action() { showOverview(); }
     // Gives the chart the refresh's outlook (today's usage-peak forecast is marked on the day) and
     // the area's wide-area reserve margins (nothing when the download failed, was stale or does
     // not list the area), reserveArea the download's name of the area ("東京"). Redraws the chart
@@ -205,6 +210,9 @@ private:
     // Keeps a good demand file's tables for the chart and redraws the chart when it is open.
     void keepForChart(const DemandParse &parse, const QString &mode);
     void connectChartClicks();
+    // Gives an open overview the refresh's reading of the monitored area (none: it downloads that
+    // area too) and the reserve download.
+    void refreshOverview(const DemandReading *reading, const QDateTime &checkTime);
     // The area's label after the chart's title; none for tokyo2011.
     QString chartAreaLabel() const;
     TextLabel *addLabel(const char *name, QRect geometry, const QString &text);
@@ -226,6 +234,7 @@ private:
     QPointer<WindowAbout> m_about;
     QPointer<Window2> m_forecast;
     QPointer<WindowChart> m_chart;
+    QPointer<WindowOverview> m_overview;
     std::optional<DemandChartSource> m_chartSource; // the last good demand file
     // The outlook of the last good demand file, for the day of Japan's calendar it was read on.
     DemandOutlook m_outlook;

@@ -52,6 +52,7 @@ void Window1::buildMenuBar() {
     connect(bar->CHECKVER, &QAction::triggered, this, &Window1::_CHECKVER_Action);
     connect(bar->PREF, &QAction::triggered, this, &Window1::_PREF_Action);
     connect(bar->CHART, &QAction::triggered, this, &Window1::_CHART_Action);
+    connect(bar->OVERVIEW, &QAction::triggered, this, &Window1::_OVERVIEW_Action);
     connect(bar->FileQuit, &QAction::triggered, this, [this] { quitApplication(0); });
 }
 

@@ -425,6 +425,7 @@ public:
         m_y->setRange(0, top);
         setTicks(m_compact);
         m_margins->replace(plot.points);
+        drawAreas(plot.areas);
         m_midnight->replace(QList<QPointF>{{24, 0}, {24, top}});
 
         const auto level = [&](QLineSeries *line, int index) {
@@ -444,6 +445,10 @@ public:
             for (const QPointF &point : plot.points)
                 if (point.x() == *plot.now)
                     nowPoint << point;
+            for (const ReserveLine &area : plot.areas)
+                for (const QPointF &point : area.points)
+                    if (point.x() == *plot.now)
+                        nowPoint << point;
         }
         m_now->replace(now);
         m_nowPoint->replace(nowPoint);
@@ -459,6 +464,36 @@ protected:
     }
 
 private:
+    // One line per area on the overview's plot, made as needed and kept for the next drawing.
+    void drawAreas(const QList<ReserveLine> &areas) {
+        // Ten colours a reader tells apart, in the areas' order north to south.
+        static const QColor colours[] = {QColor(0x1F, 0x77, 0xB4), QColor(0x17, 0xBE, 0xCF),
+                                         QColor(0xD6, 0x27, 0x28), QColor(0xFF, 0x7F, 0x0E),
+                                         QColor(0x2C, 0xA0, 0x2C), QColor(0x94, 0x67, 0xBD),
+                                         QColor(0x8C, 0x56, 0x4B), QColor(0xE3, 0x77, 0xC2),
+                                         QColor(0x7F, 0x7F, 0x7F), QColor(0xBC, 0xBD, 0x22)};
+        m_margins->setVisible(areas.isEmpty());
+        for (QLegendMarker *marker : chart()->legend()->markers(m_margins))
+            marker->setVisible(areas.isEmpty());
+        while (m_areaLines.size() < areas.size()) {
+            const QColor colour = colours[m_areaLines.size() % std::size(colours)];
+            QLineSeries *line = lineSeries(QString(), QPen(colour, 1.5));
+            chart()->addSeries(line);
+            line->attachAxis(m_x);
+            line->attachAxis(m_y);
+            m_areaLines << line;
+        }
+        for (qsizetype i = 0; i < m_areaLines.size(); ++i) {
+            QLineSeries *line = m_areaLines[i];
+            const bool shown = i < areas.size();
+            line->replace(shown ? areas[i].points : QList<QPointF>());
+            line->setName(shown ? areas[i].name : QString());
+            line->setVisible(shown);
+            for (QLegendMarker *marker : chart()->legend()->markers(line))
+                marker->setVisible(shown);
+        }
+    }
+
     // Ticks every six hours over both days and every 5 % (every twelve hours and 10 % in a small
     // window); tomorrow's midnight says 明日. The labels of a category axis must differ, so
     // tomorrow's carry a space that does not show.
@@ -491,6 +526,7 @@ private:
     QLineSeries *m_warning = nullptr;
     QLineSeries *m_margins = nullptr;
     QScatterSeries *m_nowPoint = nullptr;
+    QList<QLineSeries *> m_areaLines;
     QGraphicsSimpleTextItem *m_note;
     bool m_compact = false;
 };

@@ -1,0 +1,179 @@
+#include "demand/AreaOverview.h"
+
+#include "demand/UsageEvaluation.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kapparo {
+
+namespace {
+
+QString bracketed(const QString &band) {
+    return band.isEmpty() ? QString() : u'（' + band + u'）';
+}
+
+QString marginCellText(double margin, const QString &band) {
+    return QString::number(margin, 'f', 2) + u'%' + bracketed(band);
+}
+
+OverviewCell peakCell(const HorizonReading &reading) {
+    if (!reading.usage)
+        return {kOverviewUnpublished, std::nullopt};
+    const double usage = *reading.usage;
+    return {QString::number(std::lround(usage)) + u'%' + bracketed(reading.usageBand),
+            usageSeverity(usage)};
+}
+
+OverviewCell reserveCell(const std::optional<AreaReserve> &reserve, const HorizonReading &reading) {
+    if (!reserve)
+        return {kOverviewUnavailable, std::nullopt};
+    if (!reading.reserve)
+        return {QStringLiteral("―"), std::nullopt}; // the day's half hours have ended or are blank
+    return {marginCellText(*reading.reserve, reading.reserveBand),
+            reserveSeverity(*reading.reserve)};
+}
+
+void takeLevel(OverviewRow &row, const OverviewCell &cell) {
+    if (cell.level && (!row.level || int(*cell.level) > int(*row.level)))
+        row.level = cell.level;
+}
+
+} // namespace
+
+AreaTable overviewAreas(const AreaTable &table) {
+    AreaTable areas;
+    for (const Area &area : table)
+        if (!area.isLegacy())
+            areas << area;
+    return areas;
+}
+
+OverviewRow overviewRow(const Area &area, const std::optional<DemandReading> &reading,
+                        const std::optional<ReserveTable> &reserve, const QString &mode,
+                        const QDateTime &japanNow) {
+    OverviewRow row;
+    row.key = area.key;
+    row.label = area.label;
+    const QString reserveArea = reserveAreaName(area.key);
+    const std::optional<AreaReserve> margins =
+        reserve ? areaReserve(*reserve, reserveArea, japanNow.date()) : std::nullopt;
+
+    const bool read = reading && reading->kind == DemandReading::Kind::Read;
+    std::optional<double> shown;
+    QString shownBand;
+    if (read) {
+        const DemandParse &parse = reading->parse;
+        if (parse.stampDate)
+            row.stamp = stampText(*parse.stampDate, parse.stampTime.value_or(QString()));
+        if (showsRow(parse)) {
+            const UsageView view = evaluateUsage(mode, parse.rowDemand, parse.rowTime,
+                                                 parse.rowDateTime, parse.capacity.value_or(0), 0);
+            shown = view.wariai;
+            shownBand = usageTimeText(mode, parse.rowTime, parse.rowDateTime);
+        }
+        row.note = companyMessage(parse, japanNow);
+    }
+    const DemandOutlook outlook = read ? outlookOfDay(*reading, japanNow.date()) : DemandOutlook{};
+    const std::array<HorizonReading, 3> horizons =
+        horizonReadings(shown, shownBand, outlook, margins, reserveArea, japanNow);
+
+    if (!reading) {
+        row.figure.text = kOverviewWaiting;
+    } else if (!read) {
+        row.figure.text = kOverviewUnavailable;
+        row.note = kOverviewUnavailable;
+    } else if (!shown) {
+        row.figure.text = kOverviewUnpublished;
+        if (row.note.isEmpty())
+            row.note = kOverviewUnpublished;
+    } else {
+        row.figure = {formatPercent(*shown) + u'%' + bracketed(shownBand), usageSeverity(*shown)};
+    }
+    if (read) {
+        row.today = peakCell(horizons[1]);
+        row.tomorrow = peakCell(horizons[2]);
+    } else {
+        row.today.text = row.tomorrow.text = QStringLiteral("―");
+    }
+    row.reserveToday = reserveCell(margins, horizons[1]);
+    row.reserveTomorrow = reserveCell(margins, horizons[2]);
+
+    for (const OverviewCell *cell :
+         {&row.figure, &row.today, &row.tomorrow, &row.reserveToday, &row.reserveTomorrow})
+        takeLevel(row, *cell);
+    for (int h = 1; h < 3; ++h)
+        if (const auto &margin = horizons[std::size_t(h)].reserve)
+            row.lowestReserve = row.lowestReserve ? std::min(*row.lowestReserve, *margin) : *margin;
+    return row;
+}
+
+std::optional<int> tightestRow(const QList<OverviewRow> &rows) {
+    std::optional<int> tightest;
+    for (int i = 0; i < rows.size(); ++i) {
+        const OverviewRow &row = rows[i];
+        if (!row.level)
+            continue;
+        if (!tightest) {
+            tightest = i;
+            continue;
+        }
+        const OverviewRow &best = rows[*tightest];
+        if (int(*row.level) != int(*best.level)) {
+            if (int(*row.level) > int(*best.level))
+                tightest = i;
+            continue;
+        }
+        // A known margin beats none; a lower one beats a higher one.
+        if (row.lowestReserve && (!best.lowestReserve || *row.lowestReserve < *best.lowestReserve))
+            tightest = i;
+    }
+    return tightest;
+}
+
+QString tightestText(const QList<OverviewRow> &rows) {
+    const std::optional<int> tightest = tightestRow(rows);
+    if (!tightest)
+        return {};
+    const OverviewRow &row = rows[*tightest];
+    QString text = QStringLiteral("最も厳しいエリア：") + row.label + QStringLiteral("（") +
+                   usageLevelText(*row.level);
+    if (row.lowestReserve)
+        text +=
+            QStringLiteral("・広域予備率 ") + QString::number(*row.lowestReserve, 'f', 2) + u'%';
+    return text + QStringLiteral("）");
+}
+
+ReservePlot areasReservePlot(const std::optional<ReserveTable> &reserve, const AreaTable &areas,
+                             const QDateTime &japanNow) {
+    ReservePlot plot;
+    plot.title = QStringLiteral("広域予備率（全エリア）");
+    double largest = 0;
+    QStringList seen;
+    for (const Area &area : areas) {
+        const QString name = reserveAreaName(area.key);
+        if (name.isEmpty() || seen.contains(name) || !reserve)
+            continue;
+        seen << name;
+        const std::optional<AreaReserve> margins = areaReserve(*reserve, name, japanNow.date());
+        if (!margins)
+            continue;
+        // The area's own plot gives its points; the overview draws them one line each.
+        const ReservePlot own = reservePlot(margins, name, japanNow);
+        if (!own.hasData())
+            continue;
+        plot.areas << ReserveLine{name, own.points};
+        for (const QPointF &point : own.points)
+            largest = std::max(largest, point.y());
+        plot.now = own.now;
+    }
+    if (plot.areas.isEmpty()) {
+        plot.note = QStringLiteral("広域予備率を取得できません");
+        return plot;
+    }
+    plot.levels = {{5, QStringLiteral("注意報の水準")}, {3, QStringLiteral("警報の水準")}};
+    plot.axisMax = std::max(10.0, (std::floor(largest / 5) + 1) * 5);
+    return plot;
+}
+
+} // namespace kapparo

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "core/Areas.h"
+#include "demand/DemandChart.h"
+#include "demand/DemandReading.h"
+#include "demand/ReserveMargin.h"
+#include "demand/SupplyAlert.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace kapparo {
+
+// The window 「全国の電力需給」: one row per area, north to south.
+
+// One cell: its text and the level that colours it (none: not coloured).
+struct OverviewCell {
+    QString text;
+    std::optional<Severity> level;
+};
+
+// What a row shows while its area's file has not answered yet.
+inline const QString kOverviewWaiting = QStringLiteral("取得中…");
+inline const QString kOverviewUnavailable = QStringLiteral("取得できません");
+inline const QString kOverviewUnpublished = QStringLiteral("まだ発表されていません");
+
+struct OverviewRow {
+    QString key;
+    QString label;         // 「東京エリア」
+    OverviewCell figure;   // 「86.99%（14:00〜15:00）」 as the main window shows the figure
+    OverviewCell today;    // 「89%（17:00〜18:00）」, today's usage-peak forecast
+    OverviewCell tomorrow; // likewise, or 「まだ発表されていません」
+    OverviewCell reserveToday;    // 「7.80%（16:30〜17:00）」: the lowest of today's remaining
+    OverviewCell reserveTomorrow; // half hours, and of tomorrow's
+    QString stamp;                // the file's stamp, 「2026/2/5 15:40」
+    QString note; // 「取得できません」, the stale notice, 「まだ発表されていません」
+    bool monitored = false;
+    // The worst level of the row's cells (none when no cell has one), and its lowest margin.
+    std::optional<Severity> level;
+    std::optional<double> lowestReserve;
+};
+
+// The areas of the overview in the table's order (the table lists them north to south); the
+// 2011 area is the same grid as 東京 and is left out.
+AreaTable overviewAreas(const AreaTable &table);
+
+// One area's row from its reading (nullopt: not answered yet), the wide-area reserve download
+// (nullopt: failed) and Japan's clock. mode is the tepcomode slot: the figure is the one the main
+// window shows in that mode. A failed reading says 「取得できません」; a file without a published
+// row 「まだ発表されていません」; a stale file the main window's note on it. The reserve comes from
+// the download whatever the file did.
+OverviewRow overviewRow(const Area &area, const std::optional<DemandReading> &reading,
+                        const std::optional<ReserveTable> &reserve, const QString &mode,
+                        const QDateTime &japanNow);
+
+// The row that stands out as the tightest: the worst level, then the lowest margin, then the first
+// one north; none when no row has a level.
+std::optional<int> tightestRow(const QList<OverviewRow> &rows);
+
+// The line above the rows: 「最も厳しいエリア：東京エリア（非常に厳しい）」; "" without a tightest
+// row.
+QString tightestText(const QList<OverviewRow> &rows);
+
+// The reserve plot with one line per area the download lists (named by the download, 「東京」),
+// in the areas' order, for today and tomorrow; a note when there is none.
+ReservePlot areasReservePlot(const std::optional<ReserveTable> &reserve, const AreaTable &areas,
+                             const QDateTime &japanNow);
+
+} // namespace kapparo

@@ -1,0 +1,39 @@
+// Window1's overview of every area: the window, and its refresh with the main refresh.
+#include "ui/Window1.h"
+
+#include "demand/DemandReading.h"
+#include "ui/WindowOverview.h"
+
+namespace kapparo {
+
+void Window1::showOverview() {
+    if (!m_overview) {
+        m_overview = new WindowOverview([this](const QString &key) {
+            // As choosing the area in the preferences and pressing 「設定」: saved, refreshed now.
+            setArea(key);
+            refreshNow();
+        });
+        refreshOverview(nullptr, m_lastCheck.isValid() ? m_lastCheck : m_services.clock->now());
+    }
+    m_overview->show();
+    m_overview->raise();
+    m_overview->activateWindow();
+}
+
+void Window1::refreshOverview(const DemandReading *reading, const QDateTime &checkTime) {
+    if (!m_overview)
+        return;
+    WindowOverview::Refresh refresh;
+    refresh.areas = m_areas;
+    refresh.monitored = m_area.key;
+    if (reading)
+        refresh.monitoredReading = *reading;
+    refresh.reserve = m_reserve;
+    refresh.japanNow = japanTime(checkTime);
+    refresh.endpoints = m_services.endpoints;
+    refresh.prefSet = PrefSet;
+    refresh.deadlineMs = m_services.downloadDeadlineMs;
+    m_overview->refresh(refresh);
+}
+
+} // namespace kapparo

@@ -1,0 +1,232 @@
+#include "ui/WindowOverview.h"
+
+#include "core/Proxy.h"
+#include "core/WebRetrieval.h"
+#include "demand/SupplyAlert.h"
+#include "ui/ChartView.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace kapparo {
+
+namespace {
+
+const QColor kTightestFill(0xFF, 0xE4, 0xC8);
+const QColor kMonitoredFill(0xE4, 0xEE, 0xFA);
+
+// Level colours are for icons; as text they need to be darker to stay legible on white.
+QColor textColour(std::optional<Severity> level) {
+    if (!level || *level == Severity::Stable)
+        return QColor(0x20, 0x20, 0x20);
+    return severityColour(*level).darker(140);
+}
+
+} // namespace
+
+WindowOverview::WindowOverview(std::function<void(const QString &)> showArea, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_showArea(std::move(showArea)) {
+    setObjectName(QStringLiteral("WindowOverview"));
+    setWindowTitle(QStringLiteral("全国の電力需給"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(1060, 470);
+
+    auto *layout = new QVBoxLayout(this);
+    StaticTextTightest = new QLabel(this);
+    StaticTextTightest->setObjectName(QStringLiteral("StaticTextTightest"));
+    QFont bold = StaticTextTightest->font();
+    bold.setBold(true);
+    StaticTextTightest->setFont(bold);
+    layout->addWidget(StaticTextTightest);
+
+    TableAreas = new QTableWidget(0, ColumnCount, this);
+    TableAreas->setObjectName(QStringLiteral("TableAreas"));
+    TableAreas->setHorizontalHeaderLabels(
+        {QStringLiteral("エリア"), QStringLiteral("現在の使用率"),
+         QStringLiteral("本日の予想ピーク"), QStringLiteral("明日の予想ピーク"),
+         QStringLiteral("広域予備率（本日最小）"), QStringLiteral("広域予備率（明日最小）"),
+         QStringLiteral("更新"), QStringLiteral("状態")});
+    TableAreas->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TableAreas->setSelectionBehavior(QAbstractItemView::SelectRows);
+    TableAreas->setSelectionMode(QAbstractItemView::SingleSelection);
+    TableAreas->verticalHeader()->setVisible(false);
+    TableAreas->horizontalHeader()->setStretchLastSection(true);
+    connect(TableAreas, &QTableWidget::cellDoubleClicked, this, [this] { showSelectedArea(); });
+    layout->addWidget(TableAreas, 1);
+
+    auto *buttons = new QHBoxLayout;
+    PushButtonReserveChart = new QPushButton(QStringLiteral("広域予備率のグラフ"), this);
+    PushButtonReserveChart->setObjectName(QStringLiteral("PushButtonReserveChart"));
+    PushButtonReserveChart->setCheckable(true);
+    connect(PushButtonReserveChart, &QPushButton::toggled, this, &WindowOverview::showReserveChart);
+    PushButtonShowArea = new QPushButton(QStringLiteral("このエリアを表示"), this);
+    PushButtonShowArea->setObjectName(QStringLiteral("PushButtonShowArea"));
+    PushButtonShowArea->setEnabled(false);
+    connect(PushButtonShowArea, &QPushButton::clicked, this, [this] { showSelectedArea(); });
+    connect(TableAreas, &QTableWidget::itemSelectionChanged, this,
+            [this] { PushButtonShowArea->setEnabled(!TableAreas->selectedItems().isEmpty()); });
+    buttons->addWidget(PushButtonReserveChart);
+    buttons->addStretch(1);
+    buttons->addWidget(PushButtonShowArea);
+    layout->addLayout(buttons);
+}
+
+WindowOverview::~WindowOverview() {
+    // Nothing more is asked for once the window is gone.
+    for (const QPointer<AsyncDownload> &download : std::as_const(m_downloads))
+        delete download.data();
+}
+
+int WindowOverview::runningDownloads() const {
+    int running = 0;
+    for (const QPointer<AsyncDownload> &download : m_downloads)
+        running += download && download->isRunning();
+    return running;
+}
+
+void WindowOverview::refresh(const Refresh &refresh) {
+    // The previous refresh's downloads that still wait give way to this one's.
+    for (const QPointer<AsyncDownload> &download : std::as_const(m_downloads))
+        delete download.data();
+    m_downloads.clear();
+
+    m_refresh = refresh;
+    const AreaTable areas = overviewAreas(refresh.areas);
+    if (areas != m_areas) {
+        m_areas = areas;
+        m_readings = QList<std::optional<DemandReading>>(areas.size());
+        m_rows = QList<OverviewRow>(areas.size());
+        TableAreas->setRowCount(int(areas.size()));
+    }
+    m_today = QList<std::optional<DemandReading>>(areas.size());
+    const QDate today = refresh.japanNow.date();
+    for (int row = 0; row < m_areas.size(); ++row) {
+        if (m_areas[row].key == refresh.monitored && refresh.monitoredReading)
+            m_readings[row] = refresh.monitoredReading;
+        else
+            fetch(row, today, false);
+        drawRow(row);
+    }
+    drawTightest();
+    drawChart();
+}
+
+void WindowOverview::fetch(int row, QDate day, bool previousDay) {
+    Download request =
+        demandDownload(areaFileUrl(m_areas[row], day, m_refresh.endpoints), m_refresh.prefSet);
+    request.deadlineMs = m_refresh.deadlineMs;
+    auto *download = new AsyncDownload(request, this);
+    m_downloads << download;
+    connect(download, &AsyncDownload::finished, this,
+            [this, row, previousDay, download](const QByteArray &reply) {
+                download->deleteLater();
+                const QString mode = m_refresh.prefSet.value(17);
+                received(row,
+                         readDemandText(reply.isEmpty() ? QString() : decodeShiftJis(reply), mode,
+                                        false),
+                         previousDay);
+            });
+}
+
+void WindowOverview::received(int row, const DemandReading &reading, bool previousDay) {
+    if (previousDay) {
+        m_readings[row] = preferredReading(m_today[row].value_or(DemandReading{}), reading);
+    } else if (wantsPreviousDay(reading, m_areas[row], m_refresh.japanNow)) {
+        // Just after midnight the previous day's file stands in for today's.
+        m_today[row] = reading;
+        fetch(row, m_refresh.japanNow.date().addDays(-1), true);
+        return;
+    } else {
+        m_readings[row] = reading;
+    }
+    drawRow(row);
+    drawTightest();
+}
+
+void WindowOverview::drawRow(int row) {
+    const Area &area = m_areas[row];
+    m_rows[row] = overviewRow(area, m_readings[row], m_refresh.reserve, m_refresh.prefSet.value(17),
+                              m_refresh.japanNow);
+    OverviewRow &data = m_rows[row];
+    // The 2011 file is Tokyo's grid too.
+    data.monitored = area.key == m_refresh.monitored ||
+                     (m_refresh.monitored == kLegacyAreaKey && area.key == u"tokyo");
+    const OverviewCell cells[ColumnCount] = {
+        {data.monitored ? data.label + QStringLiteral("（表示中）") : data.label, std::nullopt},
+        data.figure,
+        data.today,
+        data.tomorrow,
+        data.reserveToday,
+        data.reserveTomorrow,
+        {data.stamp, std::nullopt},
+        {data.note, std::nullopt},
+    };
+    for (int column = 0; column < ColumnCount; ++column) {
+        auto *item = TableAreas->item(row, column);
+        if (!item) {
+            item = new QTableWidgetItem;
+            TableAreas->setItem(row, column, item);
+        }
+        item->setText(cells[column].text);
+        item->setForeground(textColour(cells[column].level));
+        item->setData(Qt::UserRole, area.key);
+    }
+    emit rowChanged(row);
+}
+
+void WindowOverview::drawTightest() {
+    const std::optional<int> tightest = tightestRow(m_rows);
+    StaticTextTightest->setText(tightestText(m_rows));
+    for (int row = 0; row < m_rows.size(); ++row) {
+        const bool stands = tightest == row;
+        for (int column = 0; column < ColumnCount; ++column) {
+            QTableWidgetItem *item = TableAreas->item(row, column);
+            if (!item)
+                continue;
+            QFont font = item->font();
+            font.setBold(stands || (column == AreaColumn && m_rows[row].monitored));
+            item->setFont(font);
+            item->setBackground(stands                  ? QBrush(kTightestFill)
+                                : m_rows[row].monitored ? QBrush(kMonitoredFill)
+                                                        : QBrush());
+        }
+    }
+    TableAreas->resizeColumnsToContents();
+}
+
+void WindowOverview::showReserveChart(bool on) {
+    if (on && !Chart2) {
+        ChartViewFactory *factory = chartViewFactory();
+        if (!factory) {
+            PushButtonReserveChart->setChecked(false);
+            PushButtonReserveChart->setEnabled(false);
+            return;
+        }
+        Chart2 = factory->createReserveView(this);
+        Chart2->setMinimumHeight(240);
+        static_cast<QVBoxLayout *>(layout())->insertWidget(2, Chart2, 1);
+        resize(width(), height() + 280);
+    }
+    if (Chart2) {
+        Chart2->setVisible(on);
+        drawChart();
+    }
+}
+
+void WindowOverview::drawChart() {
+    if (Chart2 && !Chart2->isHidden())
+        chartViewFactory()->drawReserve(
+            Chart2, areasReservePlot(m_refresh.reserve, m_areas, m_refresh.japanNow));
+}
+
+void WindowOverview::showSelectedArea() {
+    const QList<QTableWidgetItem *> selected = TableAreas->selectedItems();
+    if (selected.isEmpty() || !m_showArea)
+        return;
+    m_showArea(selected.first()->data(Qt::UserRole).toString());
+}
+
+} // namespace kapparo

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "core/Areas.h"
+#include "core/Endpoints.h"
+#include "demand/AreaOverview.h"
+
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+namespace kapparo {
+
+class AsyncDownload;
+
+// The window 「全国の電力需給」: every area's figure, outlook and wide-area reserve margins, one
+// row per area north to south, the monitored area marked and the tightest one standing out. Each
+// refresh downloads the areas' files in parallel; a row changes when its own reply comes, so a
+// slow area holds up no other. Closing the window destroys it and ends its downloads.
+class WindowOverview : public QWidget {
+    Q_OBJECT
+public:
+    // What a refresh of the overview takes from the main window's refresh.
+    struct Refresh {
+        AreaTable areas; // the areas' table (the 2011 area is left out)
+        QString monitored;
+        // The monitored area's reading of the main refresh: its file is not asked for again.
+        std::optional<DemandReading> monitoredReading;
+        std::optional<ReserveTable> reserve; // the main refresh's reserve download
+        QDateTime japanNow;
+        Endpoints endpoints;
+        QStringList prefSet; // proxy and tepcomode
+        int deadlineMs = 4000;
+    };
+
+    // showArea makes an area the monitored one (「このエリアを表示」, a double click on a row).
+    explicit WindowOverview(std::function<void(const QString &key)> showArea,
+                            QWidget *parent = nullptr);
+    ~WindowOverview() override;
+
+    // Columns of TableAreas.
+    enum Column {
+        AreaColumn,
+        FigureColumn,
+        TodayColumn,
+        TomorrowColumn,
+        ReserveTodayColumn,
+        ReserveTomorrowColumn,
+        StampColumn,
+        NoteColumn,
+        ColumnCount
+    };
+
+    QLabel *StaticTextTightest = nullptr;
+    QTableWidget *TableAreas = nullptr;
+    QPushButton *PushButtonShowArea = nullptr;     // 「このエリアを表示」
+    QPushButton *PushButtonReserveChart = nullptr; // 「広域予備率のグラフ」
+    QWidget *Chart2 = nullptr; // every area's margins; made on the first press of the button
+
+    void refresh(const Refresh &refresh);
+    const QList<OverviewRow> &rows() const { return m_rows; }
+    int runningDownloads() const;
+    // Shows or hides the reserve plot of every area (loads the chart module the first time).
+    void showReserveChart(bool on);
+
+signals:
+    // A row has been drawn anew (its reply came, or the refresh started).
+    void rowChanged(int row);
+
+private:
+    void fetch(int row, QDate day, bool previousDay);
+    void received(int row, const DemandReading &reading, bool previousDay);
+    void drawRow(int row);
+    void drawTightest();
+    void drawChart();
+    void showSelectedArea();
+
+    std::function<void(const QString &)> m_showArea;
+    Refresh m_refresh;
+    AreaTable m_areas;
+    QList<std::optional<DemandReading>> m_readings;
+    QList<std::optional<DemandReading>> m_today; // today's reading while the previous day's waits
+    QList<OverviewRow> m_rows;
+    QList<QPointer<AsyncDownload>> m_downloads;
+};
+
+} // namespace kapparo
