@@ -65,7 +65,7 @@ OverviewRow overviewRow(const Area &area, const std::optional<DemandReading> &re
     if (read) {
         const DemandParse &parse = reading->parse;
         if (parse.stampDate)
-            row.stamp = stampText(*parse.stampDate, parse.stampTime.value_or(QString()));
+            row.stamp = (*parse.stampDate + u' ' + parse.stampTime.value_or(QString())).trimmed();
         if (showsRow(parse)) {
             const UsageView view = evaluateUsage(mode, parse.rowDemand, parse.rowTime,
                                                  parse.rowDateTime, parse.capacity.value_or(0), 0);

@@ -1,0 +1,357 @@
+// The window 「全国の電力需給」 through the whole controller: every area's file on a local server
+// at the area's own path (operators' real files where there are some), the wide-area reserve
+// download beside them, the proxy of the preferences, the row's action, and the downloads that end
+// with the window.
+#include "core/Areas.h"
+#include "demand/AreaOverview.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/LocalServer.h"
+#include "tests/support/TestSeams.h"
+#include "tests/support/TopLevels.h"
+#include "ui/MenuBar1.h"
+#include "ui/Widgets.h"
+#include "ui/Window1.h"
+#include "ui/WindowOverview.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QStringEncoder>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimeZone>
+
+#include <memory>
+
+using namespace kapparo;
+using kapparo::test::fixtureBytes;
+using kapparo::test::LocalServer;
+
+namespace {
+
+QDateTime japan(int year, int month, int day, int hour, int minute) {
+    return QDateTime(QDate(year, month, day), QTime(hour, minute), QTimeZone("Asia/Tokyo"));
+}
+
+const QString kReservePath =
+    QStringLiteral("/kks-web-public/download/downloadCsv?jhSybt=02&tgtYmdFrom=2026%2F02%2F05"
+                   "&tgtYmdTo=2026%2F02%2F06");
+
+// A reserve download for 2026/2/5 and 2/6 listing the ten areas: 12 % everywhere except the
+// 東京 block (東北, 東京) at 4.50 % in today's 17:30〜18:00 and 九州 at 2.90 % in tomorrow's
+// 18:00〜18:30.
+QByteArray reserveFile() {
+    QByteArray csv = "\xEF\xBB\xBF\"2026/02/05 15:30 UPDATE\"\r\n"
+                     "\"対象年月日\",\"時刻\",\"ブロックNo\",\"エリア名\",\"広域予備率(%)\"\r\n";
+    const char *areas[] = {"北海道", "東北", "東京", "中部", "北陸",
+                           "関西",   "中国", "四国", "九州", "沖縄"};
+    for (const char *day : {"2026/02/05", "2026/02/06"}) {
+        for (int i = 1; i <= 48; ++i) {
+            const QString end = QStringLiteral("%1:%2")
+                                    .arg(i / 2, 2, 10, QLatin1Char('0'))
+                                    .arg(i % 2 ? 30 : 0, 2, 10, QLatin1Char('0'));
+            for (const char *area : areas) {
+                const QString name = QString::fromUtf8(area);
+                QString margin = QStringLiteral("12.00");
+                if (qstrcmp(day, "2026/02/05") == 0 && end == u"18:00" &&
+                    (name == u"東北" || name == u"東京"))
+                    margin = QStringLiteral("4.50");
+                if (qstrcmp(day, "2026/02/06") == 0 && end == u"18:30" && name == u"九州")
+                    margin = QStringLiteral("2.90");
+                csv += QStringLiteral("\"%1\",\"%2\",\"1\",\"%3\",\"%4\"\r\n")
+                           .arg(QLatin1String(day), end, name, margin)
+                           .toUtf8();
+            }
+        }
+    }
+    return csv;
+}
+
+// A small file of today's layout for 2026/2/5: hourly rows up to 14:00 published with the given
+// figures of 14:00, nothing published when demand is 0.
+QByteArray smallDay(int demand, int supply) {
+    const QString text =
+        QStringLiteral("2026/2/5 15:35 UPDATE\r\n"
+                       "ピーク時供給力(万kW),時間帯,供給力情報更新日,供給力情報更新時刻\r\n"
+                       "%2,18:00～19:00,2/5,8:30\r\n"
+                       "\r\n"
+                       "DATE,TIME,当日実績(万kW),予測値(万kW),使用率(%),供給力(万kW)\r\n"
+                       "2026/2/5,13:00,%3,%1,,%2\r\n"
+                       "2026/2/5,14:00,%1,%1,,%2\r\n"
+                       "2026/2/5,15:00,0,%1,,%2\r\n")
+            .arg(demand)
+            .arg(supply)
+            .arg(demand ? demand - 10 : 0);
+    return QStringEncoder("Shift_JIS").encode(text);
+}
+
+// Where each area's address points on the local server on 2026/2/5.
+const QHash<QString, QString> kPaths = {
+    {"hokkaido", "/area/data/juyo_01_20260205.csv"},
+    {"tohoku", "/common/demand/juyo_02_20260205.csv"},
+    {"tokyo", "/forecast/html/images/juyo-d1-j.csv"},
+    {"chubu", "/denki_yoho_content_data/juyo_cepco003.csv"},
+    {"hokuriku", "/nw/denki-yoho/csv/juyo_05_20260205.csv"},
+    {"kansai", "/yamasou/juyo_06_20260205.csv"},
+    {"chugoku", "/nw/jukyuu/sys/juyo_07_20260205.csv"},
+    {"shikoku", "/nw/denkiyoho/juyo_08_20260205.csv"},
+    {"kyushu", "/td_power_usages/csv/juyo-hourly-20260205.csv"},
+    {"okinawa", "/denki2/juyo_10_20260205.csv"},
+};
+
+// A started controller monitoring an area at 2026/2/5 15:45 in Japan, every area's file and the
+// reserve download on a local server: the real files of Hokkaido, Tokyo, Chubu, Shikoku, and of
+// Kansai and Chugoku from earlier days (stale), small files for Kyushu, Okinawa and Hokuriku
+// (nothing published yet), and 404 for Tohoku.
+struct Session {
+    explicit Session(const QString &area, const QString &extraPrefs = {}) {
+        env.services.endpoints.forecastBase = server.baseUrl();
+        env.services.endpoints.areaBase = server.baseUrl();
+        env.services.endpoints.reserveBase = server.baseUrl();
+        env.services.downloadDeadlineMs = 3000;
+        env.services.trayAvailable = [] { return true; };
+        env.clock.at = japan(2026, 2, 5, 15, 45);
+        saveAreaKey(env.prefDir.path(), area);
+        preftext = QStringLiteral("<growlon>0</growlon><tepcomode>hour</tepcomode>") + extraPrefs;
+        const QHash<QString, QString> files = {
+            {"hokkaido", "hokkaido_juyo_01_2026-02-05.lf.csv"},
+            {"tokyo", "tokyo_juyo-d1-j_2026-02-05_1540.csv"},
+            {"chubu", "chubu_juyo_cepco003_2026-02-05_1540.lf.csv"},
+            {"kansai", "kansai_juyo1_kansai_2025-12-25_1345.csv"},
+            {"chugoku", "chugoku_juyo_07_2023-01-01.csv"},
+            {"shikoku", "shikoku_juyo_shikoku_2026-02-05_2055.csv"},
+        };
+        for (auto it = files.begin(); it != files.end(); ++it)
+            server.serve(kPaths[it.key()], fixtureBytes(it.value()));
+        server.serve(kPaths["kyushu"], smallDay(1455, 1500));
+        server.serve(kPaths["okinawa"], smallDay(90, 120));
+        server.serve(kPaths["hokuriku"], smallDay(0, 500));
+        server.notFound(kPaths["tohoku"]);
+        server.serve(kReservePath, reserveFile());
+    }
+    void start() {
+        window = std::make_unique<Window1>(env.services, preftext);
+        window->StartABC();
+    }
+    WindowOverview *overview() const {
+        const QList<WindowOverview *> found = test::topLevels<WindowOverview>();
+        return found.isEmpty() ? nullptr : found.first();
+    }
+    // Opens the overview from the menu and waits for its downloads.
+    WindowOverview *open() {
+        static_cast<MenuBar1 *>(window->menuBar())->OVERVIEW->trigger();
+        WindowOverview *w = overview();
+        if (w && !QTest::qWaitFor([w] { return w->runningDownloads() == 0; }, 5000))
+            return nullptr;
+        return w;
+    }
+    // The area files asked for (GET), by area key, in order.
+    QStringList areaRequests(const QList<LocalServer::Request> &requests) const {
+        QStringList keys;
+        for (const auto &request : requests)
+            if (request.method == "GET")
+                for (auto it = kPaths.begin(); it != kPaths.end(); ++it)
+                    if (request.path == it.value())
+                        keys << it.key();
+        return keys;
+    }
+
+    LocalServer server;
+    test::TestEnvironment env;
+    QString preftext;
+    std::unique_ptr<Window1> window;
+};
+
+QStringList rowTexts(const WindowOverview *w, int row) {
+    QStringList texts;
+    for (int column = 0; column < WindowOverview::ColumnCount; ++column) {
+        const QTableWidgetItem *item = w->TableAreas->item(row, column);
+        texts << (item ? item->text() : QStringLiteral("<none>"));
+    }
+    return texts;
+}
+
+} // namespace
+
+class TestOverview : public QObject {
+    Q_OBJECT
+private slots:
+    void tightestRow_data();
+    void tightestRow();
+    void everyAreaInOneRefresh();
+    void proxyForEveryArea();
+    void rowActionsSwitchTheArea();
+    void silentAreaHoldsUpNoOther();
+};
+
+void TestOverview::tightestRow_data() {
+    QTest::addColumn<QList<int>>("levels");      // -1: no level
+    QTest::addColumn<QList<double>>("reserves"); // -1: no margin
+    QTest::addColumn<int>("tightest");           // -1: none
+    QTest::newRow("worst level wins over a lower margin")
+        << QList<int>{1, 2, 0} << QList<double>{3.5, 8.0, 2.0} << 1;
+    QTest::newRow("same level: lowest margin")
+        << QList<int>{2, 2, 2} << QList<double>{4.8, 4.1, 4.6} << 1;
+    QTest::newRow("same level: a margin beats none")
+        << QList<int>{1, 1} << QList<double>{-1, 9.0} << 1;
+    QTest::newRow("a tie keeps the first north")
+        << QList<int>{0, 0} << QList<double>{12.0, 12.0} << 0;
+    QTest::newRow("rows without a level never stand out")
+        << QList<int>{-1, 0, -1} << QList<double>{1.0, 12.0, -1} << 1;
+    QTest::newRow("nothing known") << QList<int>{-1, -1} << QList<double>{-1, -1} << -1;
+}
+
+void TestOverview::tightestRow() {
+    QFETCH(QList<int>, levels);
+    QFETCH(QList<double>, reserves);
+    QFETCH(int, tightest);
+    QList<OverviewRow> rows(levels.size());
+    for (qsizetype i = 0; i < levels.size(); ++i) {
+        if (levels[i] >= 0)
+            rows[i].level = Severity(levels[i]);
+        if (reserves[i] >= 0)
+            rows[i].lowestReserve = reserves[i];
+    }
+    const std::optional<int> found = kapparo::tightestRow(rows);
+    QCOMPARE(found.value_or(-1), tightest);
+}
+
+namespace {
+// The rows of the session's files at 2026/2/5 15:45 with the tokyo area monitored.
+const QStringList kRows[] = {
+    {"北海道エリア", "86.93%（23:00〜0:00）", "91%（17:00〜18:00）", "92%（0:00〜1:00）",
+     "12.00%（15:30〜16:00）", "12.00%（0:00〜0:30）", "2026/2/6 17:05", ""},
+    {"東北エリア", "取得できません", "―", "―", "4.50%（17:30〜18:00）", "12.00%（0:00〜0:30）", "",
+     "取得できません"},
+    {"東京エリア（表示中）", "86.99%（14:00〜15:00）", "90%（5:00〜6:00）",
+     "まだ発表されていません", "4.50%（17:30〜18:00）", "12.00%（0:00〜0:30）", "2026/2/5 15:40",
+     ""},
+    {"中部エリア", "85.97%（14:00〜15:00）", "89%（2:00〜3:00）", "まだ発表されていません",
+     "12.00%（15:30〜16:00）", "12.00%（0:00〜0:30）", "2026/02/05 15:40", ""},
+    {"北陸エリア", "まだ発表されていません", "まだ発表されていません", "まだ発表されていません",
+     "12.00%（15:30〜16:00）", "12.00%（0:00〜0:30）", "2026/2/5 15:35", "まだ発表されていません"},
+    {"関西エリア", "87.23%（12:00〜13:00）", "まだ発表されていません", "まだ発表されていません",
+     "12.00%（15:30〜16:00）", "12.00%（0:00〜0:30）", "2025/12/25 13:45",
+     "データは2025/12/25 13:45から更新されていません。"},
+    {"中国エリア", "67.03%（23:00〜0:00）", "まだ発表されていません", "まだ発表されていません",
+     "12.00%（15:30〜16:00）", "12.00%（0:00〜0:30）", "2023/01/02 00:04",
+     "データは2023/01/02 00:04から更新されていません。"},
+    {"四国エリア", "75.97%（19:00〜20:00）", "83%（7:00〜8:00）", "82%（18:00〜19:00）",
+     "12.00%（15:30〜16:00）", "12.00%（0:00〜0:30）", "2026/02/05 20:55", ""},
+    {"九州エリア", "97.00%（14:00〜15:00）", "まだ発表されていません", "まだ発表されていません",
+     "12.00%（15:30〜16:00）", "2.90%（18:00〜18:30）", "2026/2/5 15:35", ""},
+    {"沖縄エリア", "75.00%（14:00〜15:00）", "まだ発表されていません", "まだ発表されていません",
+     "12.00%（15:30〜16:00）", "12.00%（0:00〜0:30）", "2026/2/5 15:35", ""},
+};
+const QStringList kAreaOrder = {"hokkaido", "tohoku",  "tokyo",   "chubu",  "hokuriku",
+                                "kansai",   "chugoku", "shikoku", "kyushu", "okinawa"};
+} // namespace
+
+void TestOverview::everyAreaInOneRefresh() {
+    // One area answering 404, two stale files and one with nothing published leave every other
+    // row exact; the window's first refresh asks for every area's file at once.
+    Session session("tokyo");
+    session.start();
+    QVERIFY(!session.overview()); // a run that never opens it has none
+    QCOMPARE(session.areaRequests(session.server.requests()), QStringList{"tokyo"});
+    session.server.clearRequests();
+
+    WindowOverview *w = session.open();
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), QStringLiteral("全国の電力需給"));
+    QCOMPARE(w->TableAreas->rowCount(), 10);
+    for (int row = 0; row < 10; ++row)
+        QCOMPARE(rowTexts(w, row), kRows[row]);
+    QCOMPARE(w->StaticTextTightest->text(),
+             QStringLiteral("最も厳しいエリア：九州エリア（非常に厳しい・広域予備率 2.90%）"));
+    QCOMPARE(w->TableAreas->item(8, 0)->background().color(), QColor(0xFF, 0xE4, 0xC8));
+    QStringList asked = session.areaRequests(session.server.requests());
+    asked.sort();
+    QStringList all = kAreaOrder;
+    all.sort();
+    QCOMPARE(asked, all);
+
+    // The main refresh gives the monitored area's row its own reading: the other nine are asked
+    // for.
+    session.server.clearRequests();
+    session.window->findChild<QPushButton *>("PushButton4")->click();
+    QTRY_COMPARE(w->runningDownloads(), 0);
+    asked = session.areaRequests(session.server.requests());
+    QCOMPARE(asked.count("tokyo"), 1);
+    QCOMPARE(asked.size(), 10);
+    for (int row = 0; row < 10; ++row)
+        QCOMPARE(rowTexts(w, row), kRows[row]);
+}
+
+void TestOverview::proxyForEveryArea() {
+    LocalServer proxy;
+    proxy.startProxy();
+    Session session("chubu", QStringLiteral("<proxyon>1</proxyon><proxyserver>127.0.0.1"
+                                            "</proxyserver><proxyport>%1</proxyport>")
+                                 .arg(proxy.port()));
+    session.start();
+    proxy.clearRequests();
+    WindowOverview *w = session.open();
+    QVERIFY(w);
+    QCOMPARE(rowTexts(w, 3)[1], QStringLiteral("85.97%（14:00〜15:00）"));
+    QStringList viaProxy;
+    for (const auto &request : proxy.requests())
+        if (request.method == "GET" && request.viaProxy)
+            viaProxy << QUrl(request.target).path();
+    for (const QString &key : kAreaOrder)
+        QVERIFY2(viaProxy.contains(kPaths[key]), qPrintable(key));
+}
+
+void TestOverview::rowActionsSwitchTheArea() {
+    Session session("tokyo");
+    session.start();
+    WindowOverview *w = session.open();
+    QVERIFY(w);
+    QVERIFY(!w->PushButtonShowArea->isEnabled());
+    w->TableAreas->selectRow(3); // 中部
+    w->PushButtonShowArea->click();
+    QCOMPARE(session.window->area().key, QStringLiteral("chubu"));
+    QCOMPARE(readAreaKey(session.env.prefDir.path()), QStringLiteral("chubu"));
+    QCOMPARE(session.window->findChild<TextLabel *>("StaticTextPer")->text(),
+             QStringLiteral("85.97% 使用"));
+    QTRY_COMPARE(w->runningDownloads(), 0);
+    QCOMPARE(rowTexts(w, 3)[0], QStringLiteral("中部エリア（表示中）"));
+    QCOMPARE(rowTexts(w, 2)[0], QStringLiteral("東京エリア"));
+
+    // A double click on a row does the same.
+    w->TableAreas->selectRow(8);
+    emit w->TableAreas->cellDoubleClicked(8, 1);
+    QCOMPARE(session.window->area().key, QStringLiteral("kyushu"));
+    QCOMPARE(readAreaKey(session.env.prefDir.path()), QStringLiteral("kyushu"));
+    QCOMPARE(session.window->findChild<TextLabel *>("StaticTextPer")->text(),
+             QStringLiteral("97.00% 使用"));
+}
+
+void TestOverview::silentAreaHoldsUpNoOther() {
+    // Okinawa never answers: the other rows come with their replies; Okinawa's row waits and says
+    // 取得できません at the deadline. Closing the window ends its downloads and asks for no more.
+    Session session("tokyo");
+    session.server.neverAnswer(kPaths["okinawa"]);
+    session.start();
+    static_cast<MenuBar1 *>(session.window->menuBar())->OVERVIEW->trigger();
+    QPointer<WindowOverview> w = session.overview();
+    QVERIFY(w);
+    QVERIFY(QTest::qWaitFor([&] { return w->runningDownloads() == 1; }, 2500));
+    for (int row = 0; row < 9; ++row)
+        QCOMPARE(rowTexts(w, row), kRows[row]);
+    QCOMPARE(rowTexts(w, 9)[1], QStringLiteral("取得中…"));
+    QTRY_COMPARE_WITH_TIMEOUT(rowTexts(w, 9)[1], QStringLiteral("取得できません"), 5000);
+
+    // Again, and closed while Okinawa still waits.
+    session.window->findChild<QPushButton *>("PushButton4")->click();
+    QVERIFY(QTest::qWaitFor([&] { return w->runningDownloads() == 1; }, 2500));
+    w->close();
+    QTRY_VERIFY(!w);
+    session.server.clearRequests();
+    session.window->findChild<QPushButton *>("PushButton4")->click();
+    QTest::qWait(200);
+    QCOMPARE(session.areaRequests(session.server.requests()), QStringList{"tokyo"});
+}
+
+QTEST_MAIN(TestOverview)
+#include "tst_overview.moc"
