@@ -140,6 +140,7 @@ private slots:
         row("EditMenu", 6, "UntitledMenu0", "-");
         row("EditMenu", 7, "EditSelectAll", "すべてを選択", "Ctrl+A");
         row("ViewMenu", 0, "CHART", "今日のグラフ");
+        row("ViewMenu", 1, "OVERVIEW", "全国の需給");
     }
     void menuBar() {
         QFETCH(QString, menu);
@@ -165,7 +166,7 @@ private slots:
             QVERIFY(m->shortcut().isEmpty());
         QCOMPARE(menus[0]->menu()->actions().size(), 6);
         QCOMPARE(menus[1]->menu()->actions().size(), 8);
-        QCOMPARE(menus[2]->menu()->actions().size(), 1);
+        QCOMPARE(menus[2]->menu()->actions().size(), 2);
 
         const QList<QAction *> items = bar->findChild<QMenu *>(menu)->actions();
         QAction *item = items.value(index);
