@@ -53,6 +53,7 @@ WindowOverview::WindowOverview(std::function<void(const QString &)> showArea, QW
     TableAreas->setSelectionBehavior(QAbstractItemView::SelectRows);
     TableAreas->setSelectionMode(QAbstractItemView::SingleSelection);
     TableAreas->verticalHeader()->setVisible(false);
+    TableAreas->setTabKeyNavigation(false); // Tab reaches the buttons
     TableAreas->horizontalHeader()->setStretchLastSection(true);
     connect(TableAreas, &QTableWidget::cellDoubleClicked, this, [this] { showSelectedArea(); });
     layout->addWidget(TableAreas, 1);
