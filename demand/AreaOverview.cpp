@@ -150,7 +150,7 @@ ReservePlot areasReservePlot(const std::optional<ReserveTable> &reserve, const A
     plot.title = QStringLiteral("広域予備率（全エリア）");
     double largest = 0;
     QStringList seen;
-    for (const Area &area : areas) {
+    for (const Area &area : overviewAreas(areas)) {
         const QString name = reserveAreaName(area.key);
         if (name.isEmpty() || seen.contains(name) || !reserve)
             continue;

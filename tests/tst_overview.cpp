@@ -182,6 +182,7 @@ private slots:
     void proxyForEveryArea();
     void rowActionsSwitchTheArea();
     void silentAreaHoldsUpNoOther();
+    void reservePlotOfEveryArea();
 };
 
 void TestOverview::tightestRow_data() {
@@ -346,11 +347,49 @@ void TestOverview::silentAreaHoldsUpNoOther() {
     session.window->findChild<QPushButton *>("PushButton4")->click();
     QVERIFY(QTest::qWaitFor([&] { return w->runningDownloads() == 1; }, 2500));
     w->close();
-    QTRY_VERIFY(!w);
     session.server.clearRequests();
     session.window->findChild<QPushButton *>("PushButton4")->click();
     QTest::qWait(200);
     QCOMPARE(session.areaRequests(session.server.requests()), QStringList{"tokyo"});
+    QVERIFY(!w);
+
+    // Opened again, it is a new window with every row.
+    WindowOverview *again = session.open();
+    QVERIFY(again);
+    QCOMPARE(rowTexts(again, 3), kRows[3]);
+}
+
+void TestOverview::reservePlotOfEveryArea() {
+    const std::optional<ReserveTable> table = readReserveDownload(reserveFile());
+    QVERIFY(table);
+    const ReservePlot plot = areasReservePlot(table, shippedAreaTable(), japan(2026, 2, 5, 15, 45));
+    QStringList names;
+    for (const ReserveLine &line : plot.areas)
+        names << line.name;
+    QCOMPARE(names, (QStringList{"北海道", "東北", "東京", "中部", "北陸", "関西", "中国", "四国",
+                                 "九州", "沖縄"}));
+    for (const ReserveLine &line : plot.areas)
+        QCOMPARE(line.points.size(), 96);
+    QCOMPARE(plot.areas[8].points[84], QPointF(42.25, 2.90)); // 九州, tomorrow 18:00〜18:30
+    QCOMPARE(plot.areas[1].points[35], QPointF(17.75, 4.50)); // 東北, today 17:30〜18:00
+    QCOMPARE(plot.axisMax, 15.0);
+    QCOMPARE(plot.now, std::optional<double>(15.75));
+    QVERIFY(plot.points.isEmpty());
+    QCOMPARE(areasReservePlot(std::nullopt, shippedAreaTable(), japan(2026, 2, 5, 15, 45)).note,
+             QStringLiteral("広域予備率を取得できません"));
+
+    // The window draws it on its first press, through the chart module.
+    Session session("tokyo");
+    session.start();
+    WindowOverview *w = session.open();
+    QVERIFY(w);
+    QVERIFY(!w->Chart2);
+    w->PushButtonReserveChart->click();
+    QVERIFY(w->Chart2);
+    QCOMPARE(w->Chart2->objectName(), QStringLiteral("Chart2"));
+    QVERIFY(!w->Chart2->isHidden());
+    w->PushButtonReserveChart->click();
+    QVERIFY(w->Chart2->isHidden());
 }
 
 QTEST_MAIN(TestOverview)

@@ -7,7 +7,8 @@
 namespace kapparo {
 
 void Window1::showOverview() {
-    if (!m_overview) {
+    // A window just closed waits for its deferred delete: a new one takes its place.
+    if (!m_overview || m_overview->isClosed()) {
         m_overview = new WindowOverview([this](const QString &key) {
             // As choosing the area in the preferences and pressing 「設定」: saved, refreshed now.
             setArea(key);

@@ -5,6 +5,7 @@
 #include "demand/SupplyAlert.h"
 #include "ui/ChartView.h"
 
+#include <QCloseEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -76,9 +77,21 @@ WindowOverview::WindowOverview(std::function<void(const QString &)> showArea, QW
 }
 
 WindowOverview::~WindowOverview() {
-    // Nothing more is asked for once the window is gone.
+    stopDownloads();
+}
+
+void WindowOverview::closeEvent(QCloseEvent *event) {
+    // The window is deleted later; a refresh that comes meanwhile (the main refresh runs its own
+    // event loops, where deferred deletes wait) must ask for nothing.
+    m_closed = true;
+    stopDownloads();
+    QWidget::closeEvent(event);
+}
+
+void WindowOverview::stopDownloads() {
     for (const QPointer<AsyncDownload> &download : std::as_const(m_downloads))
         delete download.data();
+    m_downloads.clear();
 }
 
 int WindowOverview::runningDownloads() const {
@@ -89,10 +102,10 @@ int WindowOverview::runningDownloads() const {
 }
 
 void WindowOverview::refresh(const Refresh &refresh) {
+    if (m_closed)
+        return;
     // The previous refresh's downloads that still wait give way to this one's.
-    for (const QPointer<AsyncDownload> &download : std::as_const(m_downloads))
-        delete download.data();
-    m_downloads.clear();
+    stopDownloads();
 
     m_refresh = refresh;
     const AreaTable areas = overviewAreas(refresh.areas);

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+class QCloseEvent;
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -67,14 +68,20 @@ public:
     void refresh(const Refresh &refresh);
     const QList<OverviewRow> &rows() const { return m_rows; }
     int runningDownloads() const;
+    // Closed by the user and about to be destroyed: it refreshes no more.
+    bool isClosed() const { return m_closed; }
     // Shows or hides the reserve plot of every area (loads the chart module the first time).
     void showReserveChart(bool on);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 signals:
     // A row has been drawn anew (its reply came, or the refresh started).
     void rowChanged(int row);
 
 private:
+    void stopDownloads();
     void fetch(int row, QDate day, bool previousDay);
     void received(int row, const DemandReading &reading, bool previousDay);
     void drawRow(int row);
@@ -89,6 +96,7 @@ private:
     QList<std::optional<DemandReading>> m_today; // today's reading while the previous day's waits
     QList<OverviewRow> m_rows;
     QList<QPointer<AsyncDownload>> m_downloads;
+    bool m_closed = false; // destroyed soon: asks for nothing more
 };
 
 } // namespace kapparo
