@@ -33,7 +33,7 @@ WindowOverview::WindowOverview(std::function<void(const QString &)> showArea, QW
     setObjectName(QStringLiteral("WindowOverview"));
     setWindowTitle(QStringLiteral("全国の電力需給"));
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(1060, 470);
+    resize(1000, 420);
 
     auto *layout = new QVBoxLayout(this);
     StaticTextTightest = new QLabel(this);
@@ -222,7 +222,7 @@ void WindowOverview::showReserveChart(bool on) {
         Chart2 = factory->createReserveView(this);
         Chart2->setMinimumHeight(240);
         static_cast<QVBoxLayout *>(layout())->insertWidget(2, Chart2, 1);
-        resize(width(), height() + 280);
+        resize(width(), height() + 270);
     }
     if (Chart2) {
         Chart2->setVisible(on);
