@@ -201,7 +201,8 @@ private slots:
 
     // A download that is no table, or another day's, leaves nothing of an earlier one on screen.
     void unavailableReserve_data() {
-        QTest::addColumn<QByteArray>("second");
+        QTest::addColumn<QByteArray>("second"); // empty: the server answers 404
+        QTest::newRow("404") << QByteArray();
         QTest::newRow("HTML page") << QByteArray("<html><body>データがありません</body></html>");
         QTest::newRow("another day")
             << reserveFile("7.80", "2.81").replace("2026/02/05", "2026/02/01");
@@ -212,7 +213,10 @@ private slots:
         session.server.serve(kReservePath, reserveFile("7.80", "9.00"));
         session.start(QStringLiteral("<tepcomode>hour</tepcomode><growlon>0</growlon>"));
         QVERIFY(session.text("StaticTextA3").contains(QStringLiteral("7.80%")));
-        session.server.serve(kReservePath, second);
+        if (second.isEmpty())
+            session.server.notFound(kReservePath);
+        else
+            session.server.serve(kReservePath, second);
         session.window->PushButton4->click();
         QCOMPARE(session.text("StaticTextA3"), QStringLiteral("広域予備率：取得できません"));
     }
