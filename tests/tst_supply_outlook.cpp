@@ -199,6 +199,23 @@ private slots:
         QCOMPARE(session.reserveRequests(), 3);
     }
 
+    // Another area starts without the outlook of the previous area's file, even when its own
+    // file cannot be had.
+    void anotherArea() {
+        Session session(m_bus->address());
+        session.server.serve(kReservePath, reserveFile("7.80", "9.00"));
+        session.start(QStringLiteral("<tepcomode>hour</tepcomode><growlon>0</growlon>"));
+        QCOMPARE(session.text("StaticTextA1"),
+                 QStringLiteral("本日：使用率ピーク 90%（5:00〜6:00）予備率 11%"));
+        QVERIFY(session.window->setArea(QStringLiteral("hokkaido")));
+        session.window->refreshNow();
+        QCOMPARE(session.text("StaticTextPer"), QStringLiteral("Error"));
+        QCOMPARE(session.text("StaticText3"), QStringLiteral("【需給の見通し（北海道エリア）】"));
+        QCOMPARE(session.text("StaticTextA1"), QStringLiteral("本日：まだ発表されていません"));
+        // The download lists no 北海道.
+        QCOMPARE(session.text("StaticTextA3"), QStringLiteral("広域予備率：取得できません"));
+    }
+
     // A download that is no table, or another day's, leaves nothing of an earlier one on screen.
     void unavailableReserve_data() {
         QTest::addColumn<QByteArray>("second"); // empty: the server answers 404
