@@ -158,6 +158,7 @@ private slots:
         QCOMPARE(alert.body, QStringLiteral("広域予備率 2.81%（17:30〜18:00・東京）"));
         QCOMPARE(alert.hints.value("urgency").toInt(), 2);
         QCOMPARE(alert.expireTimeout, 0);
+        QCOMPARE(alert.appName, QStringLiteral("Kapparo for Mac"));
 
         // A restart on the same day repeats nothing.
         session.start();
