@@ -5,6 +5,7 @@
 #include "core/StartupCommands.h"
 #include "core/WebRetrieval.h"
 #include "demand/DemandChart.h"
+#include "demand/UsageEvaluation.h"
 
 #include <QColor>
 #include <QList>
@@ -164,6 +165,8 @@ private:
     DemandReading readDemand(const QDateTime &checkTime);
     void showDemand(const DemandParse &parse, const QDateTime &checkTime);
     void showArea();
+    // Writes a usage view into the percentage, both lines, the advice and the bar.
+    void showFigures(const UsageView &view);
     void showConnectionError();
     void showCheckTime(const QDateTime &checkTime);
     // Keeps a good demand file's tables for the chart and redraws the chart when it is open.
@@ -176,6 +179,7 @@ private:
 
     Services m_services;
     QString m_preftext;
+    QString m_areaTableError; // why the preferences folder's table is not used; said once at start
     AreaTable m_areas;
     Area m_area;
     QWidget *m_content = nullptr;
@@ -191,6 +195,9 @@ private:
     QPointer<Window2> m_forecast;
     QPointer<WindowChart> m_chart;
     std::optional<DemandChartSource> m_chartSource; // the last good demand file
+    // The area's last published figures of this run, kept while a file has none yet.
+    std::optional<UsageView> m_shownFigures;
+    bool m_figureAwaited = false; // the unpublished state is shown in place of a figure
     bool m_quitting = false;
 };
 

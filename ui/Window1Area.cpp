@@ -10,12 +10,18 @@ namespace kapparo {
 bool Window1::setArea(const QString &key) {
     const Area chosen = areaFor(m_areas, key);
     const bool saved = saveAreaKey(m_services.prefFolder, chosen.key);
-    if (chosen != m_area) {
+    const bool changed = chosen != m_area;
+    if (changed) {
         m_area = chosen;
-        // The first figures of another area are new, as the first ones of a run are.
+        // The first figures of another area are new, as the first ones of a run are, and the
+        // figures of the area left never stand in for the new area's.
         lastdate.clear();
+        m_shownFigures.reset();
     }
     showArea();
+    // An open forecast window follows the area to its operator's page.
+    if (changed && m_forecast)
+        m_forecast->loadPage(areaPageUrl(m_area, m_services.endpoints));
     return saved;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QStringList>
 
 namespace kapparo::test {
 
@@ -16,5 +17,12 @@ QByteArray sampleDemandFile(const QDateTime &now, int capacity = 5200, int jitte
 // end gives the whole day. `peak` is the day's peak supply; each hour has its own supply, and
 // the usage column is the hour's actual over it, rounded down.
 QByteArray sampleTodayFile(QDate day, const QDateTime &japanNow, int peak = 5200, int jitter = 0);
+
+// The rows of a whole day's table in the 2011 layout, for a small file written for a case: the
+// given rows (fields "date,H:MM,..." ) where their time is, and for every other hour (hourly: 24
+// rows "date,H:00,0,0") or five minutes (288 rows "date,H:MM,") a row without a figure, as the
+// real file lists the hours to come.
+QStringList wholeHours2011(const QString &date, const QStringList &given = {});
+QStringList wholeFiveMinutes2011(const QString &date, const QStringList &given = {});
 
 } // namespace kapparo::test
