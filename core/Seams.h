@@ -47,6 +47,7 @@ struct Services {
     // Deadline of the demand file of an area of today's layout: larger files from slower servers
     // over https; the 2011 file keeps downloadDeadlineMs.
     int todayAreaDeadlineMs = 15000;
+    int reserveDeadlineMs = 15000; // the wide-area reserve download's
     // Whether the desktop can show a tray item; empty means ask the platform.
     std::function<bool()> trayAvailable;
     // Whether a web view can be created in this process; empty means ask the process

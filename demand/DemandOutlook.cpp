@@ -1,3 +1,13 @@
 #include "demand/DemandOutlook.h"
 
-namespace kapparo {} // namespace kapparo
+namespace kapparo {
+
+DemandOutlook readDemandOutlook(const QString &) {
+    return {};
+}
+
+QString normalisedBand(const QString &) {
+    return {};
+}
+
+} // namespace kapparo

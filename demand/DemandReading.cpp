@@ -55,6 +55,8 @@ DemandReading readDemandText(const QString &text, const QString &tepcomode, bool
     else if (reading.parse.layout != DemandLayout::Unknown &&
              isWholeDemandFile(text, reading.parse))
         reading.kind = DemandReading::Kind::Read;
+    if (reading.kind == DemandReading::Kind::Read)
+        reading.outlook = readDemandOutlook(text);
     return reading;
 }
 
@@ -82,6 +84,20 @@ DemandReading preferredReading(const DemandReading &today, const DemandReading &
     if (hasRow(previous))
         return previous;
     return today.kind == DemandReading::Kind::Read ? today : previous;
+}
+
+DemandOutlook outlookOfDay(const DemandReading &reading, QDate japanToday) {
+    if (reading.kind != DemandReading::Kind::Read || reading.parse.hourly.isEmpty())
+        return {};
+    // The day of the file is the day of its hourly table.
+    const QDate day =
+        QDate::fromString(reading.parse.hourly.first().value(0), QStringLiteral("yyyy/M/d"));
+    if (day == japanToday)
+        return reading.outlook;
+    DemandOutlook shifted;
+    if (day.isValid() && day.addDays(1) == japanToday)
+        shifted.today = reading.outlook.tomorrow;
+    return shifted;
 }
 
 bool showsRow(const DemandParse &parse) {

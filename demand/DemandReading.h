@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Areas.h"
+#include "demand/DemandOutlook.h"
 #include "demand/DemandParser.h"
 
 #include <QDateTime>
@@ -17,6 +18,7 @@ struct DemandReading {
     };
     Kind kind = Kind::Failed;
     DemandParse parse;
+    DemandOutlook outlook; // the file's outlook blocks (Read only)
 };
 
 // Reads one decoded reply ("" for a failed download). The tokyo2011 area keeps the 2011 rules for a
@@ -46,6 +48,11 @@ bool wantsPreviousDay(const DemandReading &today, const Area &area, const QDateT
 // The reading to show of today's and the previous day's: the previous day's when it has a
 // published row and today's has none.
 DemandReading preferredReading(const DemandReading &today, const DemandReading &previous);
+
+// The outlook of a reading as seen on Japan's day: a file of that day as it stands; the previous
+// day's file (read just after midnight) gives its tomorrow as today and nothing for tomorrow; a
+// file of any other day, or of no readable day, gives nothing.
+DemandOutlook outlookOfDay(const DemandReading &reading, QDate japanToday);
 
 // Whether the parse has a row to show: a chosen row with a published figure (actual above 0), in
 // either layout. Without one the previous figures stay.

@@ -6,7 +6,12 @@
 
 namespace kapparo {
 
-class Window1;
+// Carries out the command of a chosen menu entry, given by its tag.
+class MenuCommandTarget {
+public:
+    virtual ~MenuCommandTarget() = default;
+    virtual void dispatchMenuTag(int tag) = 0;
+};
 
 // The application's tray item.
 class MyCocoaStatusItemMBS : public TrayStatusItem {
@@ -27,8 +32,14 @@ public:
 class MyCocoaMenuItemMBS : public TrayMenuEntry {
     Q_OBJECT
 public:
-    static MyCocoaMenuItemMBS *CreateMenuItem(Window1 *window, const QString &text);
-    static MyCocoaMenuItemMBS *CreateSeparator(Window1 *window);
+    // The entry belongs to owner, which also carries out its command.
+    template <typename Owner>
+    static MyCocoaMenuItemMBS *CreateMenuItem(Owner *owner, const QString &text) {
+        return new MyCocoaMenuItemMBS(owner, owner, Kind::Text, text);
+    }
+    template <typename Owner> static MyCocoaMenuItemMBS *CreateSeparator(Owner *owner) {
+        return new MyCocoaMenuItemMBS(owner, owner, Kind::Separator, {});
+    }
 
     void Event_Action();
 
@@ -36,8 +47,9 @@ protected:
     void chosen() override { Event_Action(); }
 
 private:
-    MyCocoaMenuItemMBS(Window1 *window, Kind kind, const QString &text);
-    QPointer<Window1> m_window;
+    MyCocoaMenuItemMBS(QObject *owner, MenuCommandTarget *target, Kind kind, const QString &text);
+    QPointer<QObject> m_owner; // the target, while it lives
+    MenuCommandTarget *m_target;
 };
 
 } // namespace kapparo

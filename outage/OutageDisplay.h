@@ -11,6 +11,10 @@ namespace kapparo {
 // any calendar.
 QDateTime outageClockTime(double secondsSince1904);
 
+// The footnote under the outage area.
+inline const QString kOutageFootnote =
+    QStringLiteral("※停電情報は正確さを保証できません。直接、東京電力にご確認下さい。");
+
 // The heading of the outage area: the service's update time, or that none could be obtained
 // (0 seconds, or a count beyond any calendar).
 QString outageHeading(double lastUpdate);

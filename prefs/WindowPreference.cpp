@@ -1,8 +1,8 @@
 #include "prefs/WindowPreference.h"
 
+#include "outage/OutageQuery.h"
 #include "prefs/PrefSlots.h"
 #include "ui/Widgets.h"
-#include "ui/Window1.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -21,11 +21,11 @@ constexpr int kHeight = 470;
 const QColor kColumnFill(0xFF, 0xFA, 0xD4);
 } // namespace
 
-WindowPreference::WindowPreference(Window1 &window1)
-    : QDialog(&window1, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                            Qt::WindowMinimizeButtonHint),
-      m_window1(window1) {
+WindowPreference::WindowPreference(PreferenceHost &host)
+    : QDialog(host.preferencesParent(), Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                                            Qt::WindowMinimizeButtonHint),
+      m_host(host) {
     setObjectName(QStringLiteral("WindowPreference"));
     setWindowTitle(QStringLiteral("環境設定"));
     setModal(false);
@@ -78,8 +78,7 @@ void WindowPreference::buildControls() {
     Rectangle1 = new FilledRect(kColumnFill, this);
     Rectangle1->setObjectName(QStringLiteral("Rectangle1"));
     Rectangle1->setGeometry(0, 0, 169, 507);
-    Canvas1 =
-        new PictureCanvas(m_window1.services().resourcesDir, QStringLiteral("prefart.png"), this);
+    Canvas1 = new PictureCanvas(m_host.resourcesFolder(), QStringLiteral("prefart.png"), this);
     Canvas1->setObjectName(QStringLiteral("Canvas1"));
     Canvas1->setGeometry(-125, 324, 333, 195);
 
@@ -131,9 +130,12 @@ void WindowPreference::buildControls() {
     label(StaticText13, "StaticText13", {-7, 343, 165, 20}, QStringLiteral("エリア："),
           Qt::AlignRight);
     QStringList areaLabels;
-    for (const Area &area : m_window1.areas())
+    for (const Area &area : m_host.areaTable())
         areaLabels << area.label;
     popup(PopupMenu35, "PopupMenu35", {181, 339, 262, 20}, areaLabels);
+    label(StaticText14, "StaticText14", {-7, 371, 165, 20}, QStringLiteral("需給警告："),
+          Qt::AlignRight);
+    popup(PopupMenu36, "PopupMenu36", {181, 367, 262, 20}, alertThresholdLabels());
 
     button(PushButton2, "PushButton2", {250, 430, 116, 20}, QStringLiteral("Cancel"));
     button(PushButton1, "PushButton1", {372, 430, 116, 20}, QStringLiteral("設定"));
@@ -145,12 +147,13 @@ void WindowPreference::buildControls() {
 }
 
 void WindowPreference::Event_Open() {
-    setForm(formFromSlots(m_window1.PrefSet, &Window1::groupIDout));
-    const AreaTable &areas = m_window1.areas();
+    setForm(formFromSlots(m_host.preferenceSlots(), &groupIDout));
+    const AreaTable &areas = m_host.areaTable();
     for (qsizetype i = 0; i < areas.size(); ++i) {
-        if (areas[i].key == m_window1.area().key)
+        if (areas[i].key == m_host.areaKey())
             PopupMenu35->setCurrentIndex(int(i));
     }
+    PopupMenu36->setCurrentIndex(int(m_host.alertThreshold()));
 }
 
 PrefForm WindowPreference::form() const {
@@ -211,19 +214,19 @@ void WindowPreference::PushButton1_Action() {
     if (m_applying)
         return;
     m_applying = true;
-    slotsFromForm(form(), m_window1.PrefSet);
-    m_window1.StandardPrefSave();
-    const AreaTable &areas = m_window1.areas();
+    slotsFromForm(form(), m_host.preferenceSlots());
+    m_host.savePreferences();
+    const AreaTable &areas = m_host.areaTable();
     const int area = PopupMenu35->currentIndex();
     if (area >= 0 && area < areas.size())
-        m_window1.setArea(areas[area].key);
+        m_host.chooseArea(areas[area].key);
+    m_host.setAlertThreshold(AlertThreshold(PopupMenu36->currentIndex()));
     const QPointer<WindowPreference> self(this);
-    m_window1.refreshNow();
+    m_host.refreshNow();
     if (!self)
         return;
     // Restarted after the refresh, so the next automatic one follows a full period later.
-    m_window1.Timer1->start();
-    m_window1.applyTimerPeriod();
+    m_host.restartTimer();
     m_applying = false;
     if (m_closed)
         deleteLater(); // closed while the refresh waited

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "prefs/PrefForm.h"
+#include "prefs/PreferenceHost.h"
 
 #include <QDialog>
 
@@ -14,17 +15,16 @@ namespace kapparo {
 class FilledRect;
 class PictureCanvas;
 class TextLabel;
-class Window1;
 
-// The preferences window "環境設定". Its controls show the preference slots of Window1 when it
-// opens; "設定" writes them back, saves, refreshes and re-arms the timer. It is shown without
+// The preferences window "環境設定". Its controls show the host's preference slots when it opens;
+// "設定" writes them back, saves, refreshes and re-arms the timer. It is shown without
 // waiting for it; closing it by any other way changes nothing.
 class WindowPreference : public QDialog {
     Q_OBJECT
 public:
-    explicit WindowPreference(Window1 &window1);
+    explicit WindowPreference(PreferenceHost &host);
 
-    // Fills the controls from Window1's slots.
+    // Fills the controls from the host's slots and settings.
     void Event_Open();
     void CheckBox1_Action();
     void PushButton1_Action(); // "設定"
@@ -71,6 +71,8 @@ public:
     QComboBox *PopupMenu33 = nullptr;
     TextLabel *StaticText13 = nullptr; // "エリア："
     QComboBox *PopupMenu35 = nullptr;  // the areas' labels, in the table's order
+    TextLabel *StaticText14 = nullptr; // "需給警告："
+    QComboBox *PopupMenu36 = nullptr;  // the supply alerts' threshold
     QPushButton *PushButton2 = nullptr;
     QPushButton *PushButton1 = nullptr;
 
@@ -82,7 +84,7 @@ private:
     void buildControls();
     void setProxyControlsEnabled(bool enabled);
 
-    Window1 &m_window1;
+    PreferenceHost &m_host;
     bool m_applying = false; // "設定" is saving and waiting for its refresh
     bool m_closed = false;
 };

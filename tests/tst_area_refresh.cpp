@@ -257,7 +257,8 @@ void TestAreaRefresh::realFilesOfEveryArea() {
 
     // The tray item's tooltip names the area; tokyo2011 keeps the bare figure.
     const QString label = session.window->area().label;
-    QCOMPARE(session.window->emenu->trayIcon()->toolTip(),
+    // Its first line; the outlook's lines follow.
+    QCOMPARE(session.window->emenu->trayIcon()->toolTip().section(u'\n', 0, 0),
              area == kLegacyAreaKey ? tray : tray + u' ' + label);
 }
 
@@ -369,7 +370,9 @@ void TestAreaRefresh::fileWithoutFigure() {
     QFETCH(QByteArray, empty);
     QFETCH(QDateTime, now);
     Session session(area, now, QStringLiteral("hour"));
-    const auto trayTip = [&session] { return session.window->emenu->trayIcon()->toolTip(); };
+    const auto trayTip = [&session] {
+        return session.window->emenu->trayIcon()->toolTip().section(u'\n', 0, 0);
+    };
     const auto trayTitle = [&](const QString &title) {
         return area == kLegacyAreaKey ? title : title + u' ' + session.window->area().label;
     };

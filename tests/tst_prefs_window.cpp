@@ -626,7 +626,8 @@ private slots:
             window->PushButton2->click();
         QFile file(areaPath);
         QCOMPARE(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(),
-                 save ? QByteArray("<area>hokkaido</area>\r") : areaFile);
+                 save ? QByteArray("<area>hokkaido</area>\r<alertlevel>2</alertlevel>\r")
+                      : areaFile);
         QCOMPARE(window1.area().key, save ? QStringLiteral("hokkaido") : area);
         // "設定" refreshes at once from the new area's file of Japan's day; the preference file
         // keeps its 18 lines.
@@ -639,6 +640,43 @@ private slots:
         QCOMPARE(env.readPrefFile().count('\r'), save ? 18 : 0);
         QCOMPARE(window1.windowTitle(), save ? QStringLiteral("Kapparo for Mac（北海道エリア）")
                                              : mainWindowTitle(window1.area()));
+    }
+
+    // 「需給警告」: its four levels, 厳しい以上 until chosen otherwise, kept beside the area and
+    // never in the preference file.
+    void alertPopup() {
+        test::TestEnvironment env;
+        {
+            Window1 window1(env.services, QString());
+            fillSlots(window1.PrefSet, QString());
+            window1.showPreferences();
+            auto *window = window1.findChild<WindowPreference *>();
+            QVERIFY(window);
+            QStringList items;
+            for (int i = 0; i < window->PopupMenu36->count(); ++i)
+                items << window->PopupMenu36->itemText(i);
+            QCOMPARE(items, (QStringList{"通知しない", "やや厳しい以上", "厳しい以上",
+                                         "非常に厳しい以上"}));
+            QCOMPARE(window->PopupMenu36->currentText(), QStringLiteral("厳しい以上"));
+            QCOMPARE(window->StaticText14->text(), QStringLiteral("需給警告："));
+            edit(window, {"PopupMenu36=非常に厳しい以上"});
+            window->PushButton1->click();
+        }
+        QFile file(QDir(env.prefDir.path()).filePath(kAreaFileName));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(),
+                 QByteArray("<area>tokyo2011</area>\r<alertlevel>3</alertlevel>\r"));
+        QVERIFY(!env.readPrefFile().contains("alert"));
+
+        Window1 again(env.services, QString());
+        fillSlots(again.PrefSet, QString());
+        again.showPreferences();
+        auto *window = again.findChild<WindowPreference *>();
+        QVERIFY(window);
+        QCOMPARE(window->PopupMenu36->currentText(), QStringLiteral("非常に厳しい以上"));
+        edit(window, {"PopupMenu36=通知しない"});
+        window->PushButton2->click(); // Cancel keeps the saved level
+        QCOMPARE(again.alertThreshold(), AlertThreshold::VeryTight);
     }
 
     void oneInstance() {

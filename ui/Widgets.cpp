@@ -43,11 +43,19 @@ PictureCanvas::PictureCanvas(const QString &resourcesDir, const QString &fileNam
     : QWidget(parent), m_resourcesDir(resourcesDir), m_fileName(fileName) {}
 
 bool PictureCanvas::hasPicture() const {
-    return !resourcePicture(m_resourcesDir, m_fileName, devicePixelRatioF()).isNull();
+    return !m_drawn.isNull() ||
+           !resourcePicture(m_resourcesDir, m_fileName, devicePixelRatioF()).isNull();
+}
+
+void PictureCanvas::setPicture(const QPixmap &picture) {
+    m_drawn = picture;
+    update();
 }
 
 void PictureCanvas::paintEvent(QPaintEvent *) {
-    const QPixmap picture = resourcePicture(m_resourcesDir, m_fileName, devicePixelRatioF());
+    const QPixmap picture = !m_drawn.isNull()
+                                ? m_drawn
+                                : resourcePicture(m_resourcesDir, m_fileName, devicePixelRatioF());
     if (picture.isNull())
         return;
     QPainter painter(this);

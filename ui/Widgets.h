@@ -33,6 +33,9 @@ public:
     PictureCanvas(const QString &resourcesDir, const QString &fileName, QWidget *parent = nullptr);
     QString pictureFile() const { return m_fileName; }
     bool hasPicture() const;
+    // A picture drawn by the program in place of the file's; a null one brings the file back.
+    void setPicture(const QPixmap &picture);
+    QPixmap drawnPicture() const { return m_drawn; }
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -40,6 +43,7 @@ protected:
 private:
     QString m_resourcesDir;
     QString m_fileName;
+    QPixmap m_drawn;
 };
 
 // A filled rectangle with an optional one-pixel border (top/left and bottom/right colours).

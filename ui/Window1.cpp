@@ -5,7 +5,9 @@
 #include "core/WebRetrieval.h"
 #include "demand/DemandParser.h"
 #include "demand/DemandReading.h"
+#include "demand/UsageEvaluation.h"
 #include "menubar/MyCocoaMBS.h"
+#include "outage/OutageDisplay.h"
 #include "prefs/PrefSlots.h"
 #include "ui/Widgets.h"
 #include "ui/Window2.h"
@@ -36,7 +38,8 @@ Window1::Window1(const Services &services, const QString &preftext, QWidget *par
                               Qt::WindowMinimizeButtonHint),
       PrefSet(emptyPrefSet()), m_services(services), m_preftext(preftext),
       m_areas(loadAreaTable(services.prefFolder, &m_areaTableError)),
-      m_area(areaFor(m_areas, readAreaKey(services.prefFolder))) {
+      m_area(areaFor(m_areas, readAreaKey(services.prefFolder))),
+      m_reserveAddress(loadReserveAddress(services.prefFolder)) {
     setObjectName(QStringLiteral("Window1"));
     setWindowTitle(mainWindowTitle(m_area));
     BasicData.resize(101);
@@ -159,9 +162,7 @@ void Window1::buildControls() {
     connect(PushButton4, &QPushButton::clicked, this, &Window1::PushButton4_Action);
     connect(BevelButton1, &QPushButton::clicked, this, &Window1::BevelButton1_Action);
 
-    StaticText4 = addLabel(
-        "StaticText4", {21, 399, 384, 20},
-        QStringLiteral("※停電情報は正確さを保証できません。直接、東京電力にご確認下さい。"));
+    StaticText4 = addLabel("StaticText4", {21, 399, 384, 20}, kOutageFootnote);
     style(StaticText4, osakaFont(9), Qt::black, Qt::AlignLeft, false, false);
     StaticText2 = addLabel("StaticText2", {20, 118, 236, 25}, untitled);
     style(StaticText2, systemFont, Qt::white, Qt::AlignLeft, false, false);
@@ -230,6 +231,7 @@ void Window1::LoadTOKYO() {
     const DemandReading reading = readDemand(checkTime);
     if (m_quitting)
         return;
+    std::optional<double> shown;
     switch (reading.kind) {
     case DemandReading::Kind::Fatal:
         // The file's format changed beyond recognition: the application ends.
@@ -238,14 +240,26 @@ void Window1::LoadTOKYO() {
         return;
     case DemandReading::Kind::Read:
         showDemand(reading.parse, checkTime);
+        if (showsRow(reading.parse))
+            shown = wariai;
         break;
     case DemandReading::Kind::Failed:
         showConnectionError();
         break;
     }
+    keepOutlook(reading, checkTime);
+    // After the documented downloads, so that their order stays as it was.
+    LoadReserve(checkTime);
+    if (m_quitting)
+        return;
+    m_lastCheck = checkTime;
     showCheckTime(checkTime);
     showOutage();
     SetUpMenu();
+    announceSupply(
+        checkTime, shown,
+        shown ? usageTimeText(PrefSet[17], reading.parse.rowTime, reading.parse.rowDateTime)
+              : QString());
     if (std::exchange(m_refreshPending, false))
         QTimer::singleShot(0, this, &Window1::LoadTOKYO);
 }
@@ -293,8 +307,10 @@ bool Window1::admit(SlotCommand command) {
 }
 
 void Window1::PushButton4_Action() {
-    if (admit(SlotCommand::Refresh))
+    if (admit(SlotCommand::Refresh)) {
+        m_reserveForced = !m_refreshing;
         LoadTOKYO();
+    }
 }
 
 void Window1::Timer1_Action() {

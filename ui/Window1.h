@@ -5,7 +5,11 @@
 #include "core/StartupCommands.h"
 #include "core/WebRetrieval.h"
 #include "demand/DemandChart.h"
+#include "demand/ReserveMargin.h"
+#include "demand/SupplyAlert.h"
 #include "demand/UsageEvaluation.h"
+#include "menubar/MyCocoaMBS.h"
+#include "prefs/PreferenceHost.h"
 
 #include <QColor>
 #include <QList>
@@ -21,9 +25,6 @@ class QTimer;
 namespace kapparo {
 
 class FilledRect;
-class MyCocoaMenuItemMBS;
-class MyCocoaMenuMBS;
-class MyCocoaStatusItemMBS;
 class MyGrowlMBS;
 class PictureCanvas;
 class TextLabel;
@@ -36,7 +37,7 @@ struct DemandReading;
 // The main window "Kapparo for Mac" and the application's controller. It holds the run-time
 // state under its documented names; each working method orchestrates the subsystems' own
 // functions and writes their results into the controls.
-class Window1 : public QMainWindow {
+class Window1 : public QMainWindow, public PreferenceHost, public MenuCommandTarget {
     Q_OBJECT
 public:
     Window1(const Services &services, const QString &preftext, QWidget *parent = nullptr);
@@ -95,7 +96,7 @@ public:
     bool isRefreshing() const { return m_refreshing; }
     // A refresh the user asked for by saving the preferences: at once, or right after the
     // refresh that is running, so the new settings are never skipped.
-    void refreshNow();
+    void refreshNow() override;
 
     // Outage query and display (Window1Outage.cpp).
     void LoadTeidenAPI();
@@ -106,11 +107,19 @@ public:
     void createStatusItem();
     void SetUpMenu();
     void SetUpMenu2();
-    void dispatchMenuTag(int tag);
+    void dispatchMenuTag(int tag) override;
 
     // Notifications (Window1Notify.cpp).
     void LoadGrowl();
     void PushGrowl(const QString &title, const QString &description);
+    void PushAlert(const AlertNotice &notice);
+
+    // The supply outlook (Window1Outlook.cpp): the setting 「需給警告」, kept in Kapparo's own
+    // settings file.
+    AlertThreshold alertThreshold() const override;
+    bool setAlertThreshold(AlertThreshold threshold) override;
+    // The outlook's three lines as the panel and the tray show them.
+    QStringList outlookLines(const QDateTime &checkTime) const;
 
     // Version check, secondary windows and the application menu (Window1Update.cpp).
     void CheckUpdate(int mode);
@@ -147,6 +156,17 @@ public:
 
     const Services &services() const { return m_services; }
 
+    // What the preferences window reaches (Window1Prefs.cpp).
+    QStringList &preferenceSlots() override { return PrefSet; }
+    QString resourcesFolder() const override { return m_services.resourcesDir; }
+    QString preferencesFolder() const override { return m_services.prefFolder; }
+    const AreaTable &areaTable() const override { return m_areas; }
+    QString areaKey() const override { return m_area.key; }
+    QWidget *preferencesParent() override { return this; }
+    void savePreferences() override { StandardPrefSave(); }
+    bool chooseArea(const QString &key) override { return setArea(key); }
+    void restartTimer() override;
+
     void PushButton3_Action();
     void PushButton4_Action();
     void Timer1_Action();
@@ -169,6 +189,14 @@ private:
     void showFigures(const UsageView &view);
     void showConnectionError();
     void showCheckTime(const QDateTime &checkTime);
+    // Steps of the outlook (Window1Outlook.cpp).
+    void keepOutlook(const DemandReading &reading, const QDateTime &checkTime);
+    void LoadReserve(const QDateTime &checkTime);
+    DemandOutlook currentOutlook(const QDateTime &checkTime) const;
+    std::optional<AreaReserve> currentReserve(const QDateTime &checkTime) const;
+    void showOutlookPanel(const QDateTime &checkTime);
+    void announceSupply(const QDateTime &checkTime, std::optional<double> shownPercent,
+                        const QString &shownBand);
     // Keeps a good demand file's tables for the chart and redraws the chart when it is open.
     void keepForChart(const DemandParse &parse, const QString &mode);
     void connectChartClicks();
@@ -195,6 +223,16 @@ private:
     QPointer<Window2> m_forecast;
     QPointer<WindowChart> m_chart;
     std::optional<DemandChartSource> m_chartSource; // the last good demand file
+    // The outlook of the last good demand file, for the day of Japan's calendar it was read on.
+    DemandOutlook m_outlook;
+    QDate m_outlookDay;
+    // The last wide-area reserve download (nothing when it failed), when it was asked for, and
+    // whether the next refresh asks again whatever the time (a manual refresh).
+    QString m_reserveAddress;
+    std::optional<ReserveTable> m_reserve;
+    QDateTime m_reserveFetched;
+    bool m_reserveForced = false;
+    QDateTime m_lastCheck;
     // The area's last published figures of this run, kept while a file has none yet.
     std::optional<UsageView> m_shownFigures;
     bool m_figureAwaited = false; // the unpublished state is shown in place of a figure

@@ -23,7 +23,10 @@ void Window1::SetUpMenu() {
         emenu->place();
         const QString title = m_figureAwaited ? kUnpublishedPercentText : statusTitle(wariai);
         emenu->setTitle(title);
-        emenu->setToolTip(trayToolTip(title, m_area));
+        QStringList tip{trayToolTip(title, m_area)};
+        if (m_lastCheck.isValid())
+            tip << outlookLines(m_lastCheck);
+        emenu->setToolTip(tip.join(u'\n'));
         emenu->setImage(statusImage(wariai, BarColor));
     }
     SetUpMenu2();
@@ -85,8 +88,10 @@ void Window1::dispatchMenuTag(int tag) {
         quitApplication(0);
         break;
     case kTagRefresh:
-        if (admit(SlotCommand::Refresh))
+        if (admit(SlotCommand::Refresh)) {
+            m_reserveForced = !m_refreshing;
             LoadTOKYO();
+        }
         break;
     default:
         break;

@@ -33,4 +33,16 @@ void Window1::PushGrowl(const QString &title, const QString &description) {
     m->PostNotification(growlNotification(title, description, PrefSet[3]));
 }
 
+void Window1::PushAlert(const AlertNotice &notice) {
+    if (!m)
+        return;
+    GrowlNotification notification = growlNotification(notice.summary, notice.body, PrefSet[3]);
+    if (notice.critical) {
+        // Critical urgency, and it stays until the user dismisses it.
+        notification.Priority = 2;
+        notification.IsSticky = true;
+    }
+    m->PostNotification(notification);
+}
+
 } // namespace kapparo

@@ -20,8 +20,16 @@ void Window1::LoadTeidenAPI() {
 }
 
 void Window1::showOutage() {
+    // Today's areas have no rolling outages: the panel holds their supply outlook.
+    if (!m_area.isLegacy()) {
+        showOutlookPanel(m_lastCheck);
+        return;
+    }
     StaticText3->setText(outageHeading(TeidenLastupdate));
+    StaticText4->setText(kOutageFootnote);
     PictureCanvas *const icons[] = {Canvas3, Canvas4, Canvas5};
+    for (PictureCanvas *icon : icons)
+        icon->setPicture({});
     TextLabel *const lines[] = {StaticTextA1, StaticTextA2, StaticTextA3};
     for (int place = 0; place < 3; ++place) {
         // Use slots 7..9; name and group slots in pairs from 10.

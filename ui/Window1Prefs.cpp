@@ -3,6 +3,8 @@
 
 #include "prefs/WindowPreference.h"
 
+#include <QTimer>
+
 namespace kapparo {
 
 void Window1::showPreferences() {
@@ -22,6 +24,11 @@ void Window1::showPreferences() {
     window->showNormal();
     window->raise();
     window->activateWindow();
+}
+
+void Window1::restartTimer() {
+    Timer1->start();
+    applyTimerPeriod();
 }
 
 } // namespace kapparo

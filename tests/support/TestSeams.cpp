@@ -17,6 +17,7 @@ TestEnvironment::TestEnvironment() {
     services.trayAvailable = [] { return false; };
     const QString nowhere = refusedBaseUrl();
     services.endpoints = {nowhere, nowhere, nowhere};
+    services.endpoints.reserveBase = nowhere;
 }
 
 QString TestEnvironment::prefFilePath() const {

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/Areas.h"
+#include "demand/SupplyAlert.h"
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace kapparo {
+
+// What the preferences window needs of the application: the slots it edits, the settings kept
+// beside them, and what 「設定」 sets off.
+class PreferenceHost {
+public:
+    virtual ~PreferenceHost() = default;
+
+    virtual QStringList &preferenceSlots() = 0;
+    virtual QString resourcesFolder() const = 0;
+    virtual QString preferencesFolder() const = 0;
+    virtual const AreaTable &areaTable() const = 0;
+    virtual QString areaKey() const = 0;
+    virtual AlertThreshold alertThreshold() const = 0;
+    // The window the preferences window belongs to.
+    virtual QWidget *preferencesParent() = 0;
+
+    // Writes the preference file from the slots.
+    virtual void savePreferences() = 0;
+    // Takes the area of the key; false when its file could not be written.
+    virtual bool chooseArea(const QString &key) = 0;
+    // False when the setting could not be written.
+    virtual bool setAlertThreshold(AlertThreshold threshold) = 0;
+    // Refreshes at once, or right after the refresh that is running.
+    virtual void refreshNow() = 0;
+    // Starts the refresh period anew with the period of the slots.
+    virtual void restartTimer() = 0;
+};
+
+} // namespace kapparo
