@@ -1,10 +1,15 @@
 // Figures of the chart window: wall time of its first show (loading the chart module, building
 // the window, drawing the day and painting it) and of one update after a refresh (the series from
-// the tables, the redraw and the repaint), on the sample feed's day at mid-afternoon.
-//   xvfb-run -a build/bench/bench_chart [--screenshot FILE]
-// With --screenshot it saves the chart window, as the README shows it, into FILE.
+// the tables and the reserve margins, the redraw of both plots and the repaint), on the sample
+// feed's day at mid-afternoon.
+//   xvfb-run -a build/bench/bench_chart [--screenshot FILE] [--reserve-screenshot FILE
+//                                        [--size WxH]]
+// With --screenshot it saves the chart window, as the README shows it, into FILE; with
+// --reserve-screenshot the window of 東京エリア on the sample feed's file of today's layout at
+// 17:40, the day before a tight day.
 #include "bench/BenchReport.h"
 #include "demand/DemandParser.h"
+#include "demand/TodayDemandParser.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/SampleDemand.h"
 #include "tests/support/SampleOutage.h"
@@ -18,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QStringDecoder>
 #include <QTest>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <cstdio>
@@ -31,9 +37,13 @@ int main(int argc, char *argv[]) {
     const QStringList args = QCoreApplication::arguments();
     const int shotAt = args.indexOf(QStringLiteral("--screenshot"));
     const QString shot = shotAt > 0 ? args.value(shotAt + 1) : QString();
+    const int reserveShotAt = args.indexOf(QStringLiteral("--reserve-screenshot"));
+    const QString reserveShot = reserveShotAt > 0 ? args.value(reserveShotAt + 1) : QString();
+    const int sizeAt = args.indexOf(QStringLiteral("--size"));
+    const QStringList size = sizeAt > 0 ? args.value(sizeAt + 1).split(u'x') : QStringList();
 
-    // The sample feed's file at 15:10 of a summer day.
-    const QDateTime now(QDate(2011, 7, 15), QTime(15, 10, 12));
+    // The sample feed's file at 15:10 of a summer day in Japan.
+    const QDateTime now(QDate(2011, 7, 15), QTime(15, 10, 12), QTimeZone("Asia/Tokyo"));
     const QByteArray file = test::sampleDemandFile(now);
     test::LocalServer server;
     server.serve(QStringLiteral("/forecast/html/images/juyo-j.csv"), file);
@@ -45,6 +55,12 @@ int main(int argc, char *argv[]) {
     Window1 window(env.services, QStringLiteral("<place1group>1A</place1group>"));
     window.show();
     window.StartABC();
+    // What the refresh gives the chart besides the file: the outlook of the sample file (its
+    // expected peak over its supply) and the sample margins of 東京.
+    DemandOutlook outlook;
+    outlook.today.usagePeak = {86, std::nullopt, QStringLiteral("14:00〜15:00"), 5200, 4461};
+    window.keepOutlookForChart(outlook, test::sampleAreaReserve(QStringLiteral("東京")),
+                               QStringLiteral("東京"));
     QApplication::processEvents();
 
     QElapsedTimer wall;
@@ -63,10 +79,11 @@ int main(int argc, char *argv[]) {
 
     // One update: what a refresh with the window open adds to it, between the day at 15:10 and
     // the same day an hour earlier.
-    const auto sourceAt = [](const QDateTime &at) {
+    const auto sourceAt = [&](const QDateTime &at) {
         const QString text = QStringDecoder("Shift_JIS").decode(test::sampleDemandFile(at));
-        return DemandChartSource{parseDemand(text, QStringLiteral("hour")), QStringLiteral("hour"),
-                                 5200};
+        return DemandChartSource{
+            parseDemand(text, QStringLiteral("hour")),       QStringLiteral("hour"), 5200, outlook,
+            test::sampleAreaReserve(QStringLiteral("東京")), QStringLiteral("東京"), at};
     };
     const DemandChartSource sources[] = {sourceAt(now.addSecs(-3600)), sourceAt(now)};
     const DemandChartSource &source = sources[1];
@@ -94,6 +111,34 @@ int main(int argc, char *argv[]) {
             std::printf("cannot write %s\n", qPrintable(shot));
             return 1;
         }
+    }
+    if (!reserveShot.isEmpty()) {
+        const QDateTime japanNow(QDate(2026, 7, 16), QTime(17, 40), QTimeZone("Asia/Tokyo"));
+        const QString text = QStringDecoder("Shift_JIS")
+                                 .decode(test::sampleTodayFile(japanNow.date(), japanNow, 4900));
+        DemandOutlook today;
+        today.today.usagePeak = {91, 10, QStringLiteral("17:00〜18:00"), 4573, 4165};
+        const DemandParse parse = parseAnyDemand(text, QStringLiteral("5min"), true);
+        DemandChartSource tokyo{parse,
+                                QStringLiteral("5min"),
+                                parse.capacity.value_or(0),
+                                today,
+                                test::sampleAreaReserve(QStringLiteral("東京"), true),
+                                QStringLiteral("東京"),
+                                japanNow};
+        auto *area = new WindowChart(env.services, QStringLiteral("東京エリア"));
+        area->setChart(demandChart(tokyo));
+        if (size.size() == 2)
+            area->resize(size[0].toInt(), size[1].toInt());
+        area->show();
+        if (!QTest::qWaitForWindowExposed(area))
+            return 1;
+        QTest::qWait(300);
+        if (!area->grab().save(reserveShot, "PNG")) {
+            std::printf("cannot write %s\n", qPrintable(reserveShot));
+            return 1;
+        }
+        area->close();
     }
     return 0;
 }

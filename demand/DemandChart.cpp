@@ -1,5 +1,6 @@
 #include "demand/DemandChart.h"
 
+#include "core/Areas.h"
 #include "core/Text.h"
 #include "demand/UsageEvaluation.h"
 
@@ -88,6 +89,41 @@ void fitAxis(DemandChart &chart, double largest) {
     chart.axisMax = (std::floor(largest / step) + 1) * step;
 }
 
+// "5:00〜6:00" -> (5, 6); nothing for any other text.
+std::optional<std::pair<int, int>> bandHours(const QString &band) {
+    const QStringList ends = band.split(u'〜');
+    if (ends.size() != 2)
+        return std::nullopt;
+    const std::optional<int> from = minuteOfDay(ends[0]);
+    const std::optional<int> to =
+        ends[1] == u"24:00" ? std::optional<int>(24 * 60) : minuteOfDay(ends[1]);
+    if (!from || !to || *to <= *from)
+        return std::nullopt;
+    return std::pair{*from / 60, *to / 60};
+}
+
+std::optional<ChartForecastMark> usagePeakMark(const PeakForecast &peak) {
+    const auto hours = bandHours(peak.band);
+    if (!peak.usagePercent || !hours)
+        return std::nullopt;
+    ChartForecastMark mark;
+    mark.fromHour = hours->first;
+    mark.toHour = hours->second;
+    mark.value = peak.expected.value_or(0);
+    mark.label = QStringLiteral("使用率ピーク予想 %1%（").arg(*peak.usagePercent) + peak.band +
+                 QStringLiteral("）");
+    return mark;
+}
+
+QString chartTitle(QDate day, const QDateTime &japanNow) {
+    if (!day.isValid() || (japanNow.isValid() && japanTime(japanNow).date() == day))
+        return QStringLiteral("今日の電力使用状況");
+    return QStringLiteral("%1年%2月%3日の電力使用状況")
+        .arg(day.year())
+        .arg(day.month())
+        .arg(day.day());
+}
+
 template <typename T> const T *atHour(const QList<T> &values, int hour) {
     const auto found = std::find_if(values.begin(), values.end(),
                                     [hour](const T &value) { return value.hour == hour; });
@@ -100,11 +136,7 @@ DemandChart demandChart(const DemandChartSource &source) {
     const DemandParse &parse = source.parse;
     DemandChart chart;
     chart.day = dayOf(parse);
-    if (chart.day.isValid())
-        chart.title = QStringLiteral("%1年%2月%3日")
-                          .arg(chart.day.year())
-                          .arg(chart.day.month())
-                          .arg(chart.day.day());
+    chart.title = chartTitle(chart.day, source.japanNow);
 
     if (parse.peakSupply && *parse.peakSupply > 0)
         chart.peakSupply = *parse.peakSupply;
@@ -153,6 +185,9 @@ DemandChart demandChart(const DemandChartSource &source) {
             marker.label = usageTimeText(source.mode, parse.rowTime, parse.rowDateTime) + u' ' +
                            view.percentText;
             marker.colour = view.barColor;
+            const ChartHourValue *supply = atHour(chart.supply, int(marker.hour));
+            const double above = supply ? supply->value : chart.peakSupply.value_or(0);
+            marker.labelBelow = above >= marker.value;
             chart.latest = marker;
         }
     }
@@ -167,7 +202,12 @@ DemandChart demandChart(const DemandChartSource &source) {
         largest = std::max(largest, value.value);
     if (chart.latest)
         largest = std::max(largest, chart.latest->value);
+    if (source.outlook)
+        chart.usagePeak = usagePeakMark(source.outlook->today.usagePeak);
+    if (chart.usagePeak)
+        largest = std::max(largest, chart.usagePeak->value);
     fitAxis(chart, largest);
+    chart.reserve = reservePlot(source.reserve, source.reserveArea, source.japanNow);
 
     if (!chart.hasData())
         chart.note = QStringLiteral("表示できるデータがありません。");
@@ -203,8 +243,36 @@ QString chartToolTip(const DemandChart &chart, double hour) {
     return lines.join(u'\n');
 }
 
-QString chartWindowTitle(const QString &areaLabel) {
-    const QString title = QStringLiteral("今日の電力使用状況");
+ReservePlot reservePlot(const std::optional<AreaReserve> &reserve, const QString &areaName,
+                        const QDateTime &japanNow) {
+    ReservePlot plot;
+    plot.title = areaName.isEmpty()
+                     ? QStringLiteral("広域予備率")
+                     : QStringLiteral("広域予備率（") + areaName + QStringLiteral("）");
+    double largest = 0;
+    if (reserve)
+        for (int day = 0; day < 2; ++day) {
+            const HalfHourMargins &margins = day == 0 ? reserve->today : reserve->tomorrow;
+            for (int i = 0; i < 48; ++i)
+                if (margins[i] && std::isfinite(*margins[i])) {
+                    plot.points << QPointF(day * 24 + i * 0.5 + 0.25, *margins[i]);
+                    largest = std::max(largest, *margins[i]);
+                }
+        }
+    if (plot.points.isEmpty()) {
+        plot.note = QStringLiteral("広域予備率を取得できません");
+        return plot;
+    }
+    plot.levels = {{5, QStringLiteral("注意報の水準")}, {3, QStringLiteral("警報の水準")}};
+    if (japanNow.isValid()) {
+        const QTime time = japanTime(japanNow).time();
+        plot.now = (time.hour() * 60 + time.minute()) / 30 * 0.5 + 0.25;
+    }
+    plot.axisMax = std::max(10.0, (std::floor(largest / 5) + 1) * 5);
+    return plot;
+}
+
+QString chartWindowTitle(const QString &areaLabel, const QString &title) {
     return areaLabel.isEmpty() ? title
                                : title + QStringLiteral("（") + areaLabel + QStringLiteral("）");
 }

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "demand/DemandOutlook.h"
 #include "demand/DemandParser.h"
+#include "demand/ReserveMargin.h"
 
 #include <QColor>
 #include <QDate>
+#include <QDateTime>
 #include <QList>
+#include <QPointF>
 #include <QString>
 
 #include <optional>
@@ -12,11 +16,17 @@
 namespace kapparo {
 
 // What a chart of the day is drawn from: the last good parse, the mode it was read in and the
-// capacity the main window took its percentage over.
+// capacity the main window took its percentage over; the file's outlook and the area's wide-area
+// reserve margins when the refresh had them; Japan's clock when it was kept (which day is today,
+// which half hour is the current one).
 struct DemandChartSource {
     DemandParse parse;
     QString mode;
     qint32 capacity = 0;
+    std::optional<DemandOutlook> outlook;
+    std::optional<AreaReserve> reserve;
+    QString reserveArea; // the download's area name, "東京"
+    QDateTime japanNow;
 };
 
 // One published hour of actual demand, drawn as a column over [hour, hour + 1).
@@ -45,12 +55,42 @@ struct ChartMarker {
     double value = 0; // 10,000 kW
     QString label;    // its time and the percentage text of the main window
     QColor colour;    // the bar's colour
+    // The label goes on the side of the point away from the hour's supply, so it never hides it.
+    bool labelBelow = true;
+};
+
+// Today's usage-peak forecast of the file's outlook, marked at its band.
+struct ChartForecastMark {
+    double fromHour = 0;
+    double toHour = 0;
+    double value = 0; // the expected demand of the band (10,000 kW), 0 when the file gives none
+    QString label;    // "使用率ピーク予想 90%（5:00〜6:00）"
+};
+
+// A level line of the reserve plot.
+struct ReserveLevel {
+    double margin = 0;
+    QString label;
+};
+
+// The wide-area reserve margins of today and tomorrow, per half hour, under the day.
+struct ReservePlot {
+    QString title;              // "広域予備率（東京）"
+    QList<QPointF> points;      // x: hours from 0:00 today (the middle of each half hour), y: %
+    QList<ReserveLevel> levels; // 5 % 注意報の水準, 3 % 警報の水準
+    std::optional<double> now;  // the middle of the current half hour, hours from 0:00 today
+    double axisMax = 0;         // top of the margin axis, in steps of 5 %
+    QString note;               // instead of the plot when there are no margins
+
+    bool hasData() const { return !points.isEmpty(); }
 };
 
 // The day's figures as plain series. Only published figures are present.
 struct DemandChart {
     QDate day;
-    QString title; // the day, "2013年12月12日"; "" when the file names none
+    // 「今日の電力使用状況」 for Japan's today (and a day without a date), otherwise the day's
+    // 「2026年12月10日の電力使用状況」
+    QString title = QStringLiteral("今日の電力使用状況");
     QList<ChartColumn> actual;
     QList<ChartHourValue> forecast;
     QList<ChartHourValue> supply; // each hour's supply (today's layout)
@@ -58,6 +98,8 @@ struct DemandChart {
     QString peakSupplyLabel; // "ピーク時供給力 4849万kW"
     QList<ChartMinuteValue> fiveMinute;
     std::optional<ChartMarker> latest;
+    std::optional<ChartForecastMark> usagePeak;
+    ReservePlot reserve;
     double axisMax = 0;  // top of the demand axis, a whole number of steps above every figure
     double axisStep = 0; // between two labels of the demand axis
     QString note;        // shown instead of figures when there are none
@@ -76,7 +118,12 @@ DemandChart demandChart(const DemandChartSource &source);
 // the figures of that hour, one per line; "" where the day has none.
 QString chartToolTip(const DemandChart &chart, double hour);
 
-// "今日の電力使用状況", with the area's label after it when there is one.
-QString chartWindowTitle(const QString &areaLabel);
+// The chart's title, with the area's label after it when there is one.
+QString chartWindowTitle(const QString &areaLabel,
+                         const QString &title = QStringLiteral("今日の電力使用状況"));
+
+// The reserve plot of an area's margins of today and tomorrow; a note when there are none.
+ReservePlot reservePlot(const std::optional<AreaReserve> &reserve, const QString &areaName,
+                        const QDateTime &japanNow);
 
 } // namespace kapparo

@@ -1,4 +1,5 @@
 #include "core/Areas.h"
+#include "core/OwnSettings.h"
 #include "core/Text.h"
 #include "core/WebRetrieval.h"
 #include "demand/DemandChart.h"
@@ -20,14 +21,21 @@
 #include <QAreaSeries>
 #include <QChart>
 #include <QChartView>
+#include <QFileDialog>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
 #include <QImage>
 #include <QLabel>
+#include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
+#include <QTimer>
 #include <QToolTip>
 
 using namespace kapparo;
@@ -35,6 +43,8 @@ using kapparo::test::realFile;
 using test::topLevels;
 
 Q_DECLARE_METATYPE(kapparo::DemandChartSource)
+Q_DECLARE_METATYPE(kapparo::DemandOutlook)
+Q_DECLARE_METATYPE(std::optional<kapparo::AreaReserve>)
 
 namespace {
 
@@ -84,6 +94,87 @@ QStringList legendNames(WindowChart *window) {
     return names;
 }
 
+// The visible texts of the legend of a chart view, left to right, with their places in the scene.
+QList<QPair<QString, QRectF>> legendItems(QWidget *view) {
+    QList<QPair<QString, QRectF>> items;
+    auto *chartView = qobject_cast<QChartView *>(view);
+    QList<QGraphicsItem *> pending = chartView->chart()->legend()->childItems();
+    while (!pending.isEmpty()) {
+        QGraphicsItem *item = pending.takeFirst();
+        pending << item->childItems();
+        if (auto *text = dynamic_cast<QGraphicsTextItem *>(item); text && text->isVisible())
+            items.append({text->toPlainText(), text->sceneBoundingRect()});
+    }
+    std::sort(items.begin(), items.end(),
+              [](const auto &a, const auto &b) { return a.second.left() < b.second.left(); });
+    return items;
+}
+
+// The light box of a label drawn over a chart view, in scene coordinates; empty when no label
+// with that text is shown.
+QRectF labelBox(QWidget *view, const QString &text) {
+    auto *chartView = qobject_cast<QChartView *>(view);
+    for (QGraphicsItem *item : chartView->scene()->items())
+        if (auto *label = dynamic_cast<QGraphicsSimpleTextItem *>(item);
+            label && label->isVisible() && label->text() == text)
+            return label->parentItem() ? label->parentItem()->sceneBoundingRect()
+                                       : label->sceneBoundingRect();
+    return {};
+}
+
+// The segments of every line with that legend name, in scene coordinates.
+QList<QLineF> drawnSegments(QWidget *view, const QString &name) {
+    auto *chartView = qobject_cast<QChartView *>(view);
+    QList<QLineF> segments;
+    for (QAbstractSeries *series : chartView->chart()->series())
+        if (auto *line = qobject_cast<QLineSeries *>(series); line && series->name() == name)
+            for (qsizetype i = 1; i < line->count(); ++i)
+                segments << QLineF(chartView->chart()->mapToPosition(line->at(i - 1), series),
+                                   chartView->chart()->mapToPosition(line->at(i), series));
+    return segments;
+}
+
+bool crosses(const QRectF &box, const QLineF &segment) {
+    if (box.contains(segment.p1()) || box.contains(segment.p2()))
+        return true;
+    const QLineF edges[] = {{box.topLeft(), box.topRight()},
+                            {box.topRight(), box.bottomRight()},
+                            {box.bottomRight(), box.bottomLeft()},
+                            {box.bottomLeft(), box.topLeft()}};
+    return std::any_of(std::begin(edges), std::end(edges), [&](const QLineF &edge) {
+        return segment.intersects(edge, nullptr) == QLineF::BoundedIntersection;
+    });
+}
+
+DemandOutlook outlookWithUsagePeak(std::optional<int> usage, const QString &band,
+                                   std::optional<qint32> expected) {
+    DemandOutlook outlook;
+    outlook.today.usagePeak.usagePercent = usage;
+    outlook.today.usagePeak.band = band;
+    outlook.today.usagePeak.expected = expected;
+    return outlook;
+}
+
+const QTimeZone kJapan("Asia/Tokyo");
+
+// The user's Pictures folder, as the desktop's folder list names it, for the life of the object.
+struct PicturesFolder {
+    explicit PicturesFolder(bool exists) : path(config.filePath(QStringLiteral("Bilder"))) {
+        if (exists)
+            QDir().mkpath(path);
+        QFile dirs(config.filePath(QStringLiteral("user-dirs.dirs")));
+        if (dirs.open(QIODevice::WriteOnly))
+            dirs.write("XDG_PICTURES_DIR=\"" + path.toUtf8() + "\"\n");
+        dirs.close();
+        saved = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    }
+    ~PicturesFolder() { qputenv("XDG_CONFIG_HOME", saved); }
+    QTemporaryDir config;
+    QString path;
+    QByteArray saved;
+};
+
 struct Running {
     Running() {
         env.services.endpoints.forecastBase = server.baseUrl();
@@ -127,7 +218,7 @@ private slots:
 
         const QString file2320 = realFile(QStringLiteral("juyo-j_2013-12-12_2320.sjis.csv"));
         QTest::newRow("2011 layout, hour")
-            << sourceOf(file2320, QStringLiteral("hour")) << "2013年12月12日"
+            << sourceOf(file2320, QStringLiteral("hour")) << "2013年12月12日の電力使用状況"
             << "BBBBBBBBBBBBBBBBBVVBBBB" << QPointF(0, 3098) << QPointF(22, 3698) << 0 << 0
             << 4849.0 << 281 << QPointF(23 * 60 + 20, 3524) << QPointF(22.5, 3698)
             << "22:00〜23:00 76.26% 使用" << QColor(0x1200FF) << 5000.0;
@@ -136,14 +227,14 @@ private slots:
         QTest::newRow("2011 layout, 5min, the collector's UTF-8 copy")
             << sourceOf(realFile(QStringLiteral("juyo-j_2013-12-12_2320.utf8.csv")),
                         QStringLiteral("5min"))
-            << "2013年12月12日"
+            << "2013年12月12日の電力使用状況"
             << "BBBBBBBBBBBBBBBBBVVBBBB" << QPointF(0, 3098) << QPointF(22, 3698) << 0 << 0
             << 4849.0 << 281 << QPointF(23 * 60 + 20, 3524) << QPointF(23 + 20 / 60.0, 3524)
             << "23:20の速報値 72.67% 使用" << QColor(0x1200FF) << 5000.0;
         QTest::newRow("2011 layout, 5min, early morning")
             << sourceOf(realFile(QStringLiteral("juyo-j_2013-12-12_0345.utf8.csv")),
                         QStringLiteral("5min"))
-            << "2013年12月12日"
+            << "2013年12月12日の電力使用状況"
             << "BBB" << QPointF(0, 3098) << QPointF(2, 2854) << 0 << 0 << 4926.0 << 46
             << QPointF(3 * 60 + 45, 2796) << QPointF(3.75, 2796) << "3:45の速報値 56.76% 使用"
             << QColor(0x1200FF) << 5000.0;
@@ -152,12 +243,12 @@ private slots:
         // hour would be blue.
         const QString today = realFile(QStringLiteral("tokyo_juyo-d1-j_2026-02-05_1540.csv"));
         QTest::newRow("today's layout, hour")
-            << sourceOf(today, QStringLiteral("hour")) << "2026年2月5日"
+            << sourceOf(today, QStringLiteral("hour")) << "2026年2月5日の電力使用状況"
             << "VBBVVVVVVVVBBBV" << QPointF(0, 3140) << QPointF(14, 3758) << 24 << 24 << 4877.0
             << 189 << QPointF(15 * 60 + 40, 3759) << QPointF(14.5, 3758)
             << "14:00〜15:00 86.99% 使用" << QColor(0x9C00FF) << 5000.0;
         QTest::newRow("today's layout, 5min")
-            << sourceOf(today, QStringLiteral("5min")) << "2026年2月5日"
+            << sourceOf(today, QStringLiteral("5min")) << "2026年2月5日の電力使用状況"
             << "VBBVVVVVVVVBBBV" << QPointF(0, 3140) << QPointF(14, 3758) << 24 << 24 << 4877.0
             << 189 << QPointF(15 * 60 + 40, 3759) << QPointF(15 + 40 / 60.0, 3759)
             << "15:40の速報値 87.50% 使用" << QColor(0x9C00FF) << 5000.0;
@@ -266,16 +357,16 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<double>("peak"); // 0: none
         QTest::addColumn<double>("axisMax");
-        QTest::newRow("a single line end") << "\r\n" << 0 << "" << 0.0 << 1000.0;
+        QTest::newRow("a single line end") << "\r\n" << 0 << "今日の電力使用状況" << 0.0 << 1000.0;
         QTest::newRow("headings without rows")
             << "2011/7/1 0:05 "
                "UPDATE\r\nピーク時供給力(万kW),時間帯\r\n4000,13:00～14:00\r\n\r\n\r\n"
                "\r\n\r\nDATE,TIME,当日実績(万kW),予測値\r\n\r\nDATE,TIME,当日実績(５分間隔値)\r\n"
-            << 4000 << "2011年7月1日" << 4000.0 << 4500.0;
+            << 4000 << "2011年7月1日の電力使用状況" << 4000.0 << 4500.0;
         QTest::newRow("every row unpublished, capacity of an earlier file")
             << "2011/7/2 0:00 UPDATE\r\n\r\n\r\n\r\n\r\n\r\n\r\nDATE,TIME,当日実績(万kW),予測値\r\n"
                "2011/7/2,0:00,0,0\r\n2011/7/2,1:00,0,0\r\n2011/7/2,0:00,\r\n"
-            << 4000 << "2011年7月2日" << 4000.0 << 4500.0;
+            << 4000 << "2011年7月2日の電力使用状況" << 4000.0 << 4500.0;
     }
     void dayWithoutFigures() {
         QFETCH(QString, text);
@@ -324,6 +415,169 @@ private slots:
         QFETCH(double, hour);
         QFETCH(QString, text);
         QCOMPARE(chartToolTip(demandChart(source), hour), text);
+    }
+
+    void titleNamesADayThatIsNotToday_data() {
+        QTest::addColumn<QDateTime>("japanNow");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("the day's last minute")
+            << QDateTime(QDate(2026, 2, 5), QTime(23, 59), kJapan) << "今日の電力使用状況";
+        QTest::newRow("the next day")
+            << QDateTime(QDate(2026, 2, 6), QTime(0, 0), kJapan) << "2026年2月5日の電力使用状況";
+        // The same moment on a clock of another zone is still the 5th there.
+        QTest::newRow("the next day in Japan, the day before in Europe")
+            << QDateTime(QDate(2026, 2, 6), QTime(1, 30), kJapan)
+                   .toTimeZone(QTimeZone("Europe/Paris"))
+            << "2026年2月5日の電力使用状況";
+        QTest::newRow("no clock") << QDateTime() << "2026年2月5日の電力使用状況";
+    }
+    void titleNamesADayThatIsNotToday() {
+        QFETCH(QDateTime, japanNow);
+        QFETCH(QString, title);
+        DemandChartSource source =
+            sourceOf(realFile(QStringLiteral("tokyo_juyo-d1-j_2026-02-05_1540.csv")),
+                     QStringLiteral("hour"));
+        source.japanNow = japanNow;
+        const DemandChart chart = demandChart(source);
+        QCOMPARE(chart.title, title);
+        QCOMPARE(chartWindowTitle(QStringLiteral("東京エリア"), chart.title),
+                 title + QStringLiteral("（東京エリア）"));
+    }
+
+    void usagePeakForecastMark_data() {
+        QTest::addColumn<DemandOutlook>("outlook");
+        QTest::addColumn<bool>("marked");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QPointF>("band"); // from, to
+        QTest::addColumn<double>("value");
+        QTest::newRow("published with its expected demand")
+            << outlookWithUsagePeak(90, QStringLiteral("5:00〜6:00"), 3330) << true
+            << "使用率ピーク予想 90%（5:00〜6:00）" << QPointF(5, 6) << 3330.0;
+        QTest::newRow("published without an expected demand")
+            << outlookWithUsagePeak(97, QStringLiteral("17:00〜18:00"), std::nullopt) << true
+            << "使用率ピーク予想 97%（17:00〜18:00）" << QPointF(17, 18) << 0.0;
+        QTest::newRow("the last hour")
+            << outlookWithUsagePeak(88, QStringLiteral("23:00〜24:00"), 3400) << true
+            << "使用率ピーク予想 88%（23:00〜24:00）" << QPointF(23, 24) << 3400.0;
+        QTest::newRow("not published")
+            << outlookWithUsagePeak(std::nullopt, QString(), std::nullopt) << false << ""
+            << QPointF() << 0.0;
+        QTest::newRow("a band that is none")
+            << outlookWithUsagePeak(90, QStringLiteral("6:00〜5:00"), 3330) << false << ""
+            << QPointF() << 0.0;
+    }
+    void usagePeakForecastMark() {
+        QFETCH(DemandOutlook, outlook);
+        QFETCH(bool, marked);
+        QFETCH(QString, label);
+        QFETCH(QPointF, band);
+        QFETCH(double, value);
+        DemandChartSource source =
+            sourceOf(realFile(QStringLiteral("tokyo_juyo-d1-j_2026-02-05_1540.csv")),
+                     QStringLiteral("hour"));
+        QVERIFY(!demandChart(source).usagePeak);
+        source.outlook = outlook;
+        const DemandChart chart = demandChart(source);
+        QCOMPARE(chart.usagePeak.has_value(), marked);
+        if (marked) {
+            QCOMPARE(chart.usagePeak->label, label);
+            QCOMPARE(QPointF(chart.usagePeak->fromHour, chart.usagePeak->toHour), band);
+            QCOMPARE(chart.usagePeak->value, value);
+        }
+    }
+
+    // The label of the figure the main window shows goes to the side of its point away from the
+    // hour's supply.
+    void latestLabelStaysOffTheSupply_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("below");
+        const QString head =
+            QStringLiteral("2011/7/1 10:05 UPDATE\r\nピーク時供給力(万kW),時間帯\r\n"
+                           "4000,13:00～14:00\r\n\r\n\r\n\r\n\r\n"
+                           "DATE,TIME,当日実績(万kW),予測値\r\n");
+        QTest::newRow("under the peak supply")
+            << head + QStringLiteral("2011/7/1,0:00,3000,3100\r\n") << true;
+        QTest::newRow("over the peak supply")
+            << head + QStringLiteral("2011/7/1,0:00,4100,3100\r\n") << false;
+        QTest::newRow("under the hour's supply")
+            << realFile(QStringLiteral("tokyo_juyo-d1-j_2026-02-05_1540.csv")) << true;
+    }
+    void latestLabelStaysOffTheSupply() {
+        QFETCH(QString, text);
+        QFETCH(bool, below);
+        const DemandChart chart = demandChart(sourceOf(text, QStringLiteral("hour")));
+        QVERIFY(chart.latest);
+        QCOMPARE(chart.latest->labelBelow, below);
+    }
+
+    void reservePlot_data() {
+        QTest::addColumn<std::optional<AreaReserve>>("reserve");
+        QTest::addColumn<QDateTime>("japanNow");
+        QTest::addColumn<int>("points");
+        QTest::addColumn<QPointF>("first");
+        QTest::addColumn<QPointF>("last");
+        QTest::addColumn<double>("now"); // -1: none
+        QTest::addColumn<double>("axisMax");
+
+        AreaReserve some;
+        some.today[0] = 12.5;
+        some.today[35] = 7.8;
+        some.tomorrow[35] = 2.81;
+        some.tomorrow[47] = 15;
+        const QDate day(2026, 7, 16);
+        QTest::newRow("half hours of both days, the top on a step")
+            << std::optional(some) << QDateTime(day, QTime(17, 40), kJapan) << 4
+            << QPointF(0.25, 12.5) << QPointF(47.75, 15) << 17.75 << 20.0;
+        QTest::newRow("the sample download: 96 half hours, at midnight")
+            << std::optional(test::sampleAreaReserve(QStringLiteral("東京"), true))
+            << QDateTime(day, QTime(0, 0), kJapan) << 96 << QPointF(0.25, 17.97)
+            << QPointF(47.75, 17.9) << 0.25 << 20.0;
+        AreaReserve low;
+        low.tomorrow[0] = 4.2;
+        QTest::newRow("low margins, the last minute of the day, no clock")
+            << std::optional(low) << QDateTime() << 1 << QPointF(24.25, 4.2) << QPointF(24.25, 4.2)
+            << -1.0 << 10.0;
+        QTest::newRow("last minute")
+            << std::optional(low) << QDateTime(day, QTime(23, 59), kJapan) << 1
+            << QPointF(24.25, 4.2) << QPointF(24.25, 4.2) << 23.75 << 10.0;
+    }
+    void reservePlot() {
+        QFETCH(std::optional<AreaReserve>, reserve);
+        QFETCH(QDateTime, japanNow);
+        QFETCH(int, points);
+        QFETCH(QPointF, first);
+        QFETCH(QPointF, last);
+        QFETCH(double, now);
+        QFETCH(double, axisMax);
+        const ReservePlot plot = kapparo::reservePlot(reserve, QStringLiteral("東京"), japanNow);
+        QCOMPARE(plot.title, QStringLiteral("広域予備率（東京）"));
+        QCOMPARE(plot.note, QString());
+        QCOMPARE(plot.points.size(), points);
+        QCOMPARE(plot.points.first(), first);
+        QCOMPARE(plot.points.last(), last);
+        QCOMPARE(plot.now.value_or(-1), now);
+        QCOMPARE(plot.axisMax, axisMax);
+        QCOMPARE(plot.levels.size(), 2);
+        QCOMPARE(plot.levels[0].margin, 5.0);
+        QCOMPARE(plot.levels[0].label, QStringLiteral("注意報の水準"));
+        QCOMPARE(plot.levels[1].margin, 3.0);
+        QCOMPARE(plot.levels[1].label, QStringLiteral("警報の水準"));
+    }
+
+    void reservePlotWithoutMargins_data() {
+        QTest::addColumn<std::optional<AreaReserve>>("reserve");
+        QTest::newRow("nothing") << std::optional<AreaReserve>();
+        QTest::newRow("no half hour") << std::optional(AreaReserve{});
+    }
+    void reservePlotWithoutMargins() {
+        QFETCH(std::optional<AreaReserve>, reserve);
+        const ReservePlot plot = kapparo::reservePlot(
+            reserve, QString(), QDateTime(QDate(2026, 7, 16), QTime(12, 0), kJapan));
+        QCOMPARE(plot.title, QStringLiteral("広域予備率"));
+        QCOMPARE(plot.note, QStringLiteral("広域予備率を取得できません"));
+        QVERIFY(!plot.hasData());
+        QVERIFY(plot.levels.isEmpty());
+        QVERIFY(!plot.now);
     }
 
     // The window.
@@ -450,6 +704,8 @@ private slots:
         window->showChart();
         WindowChart *chart = topLevels<WindowChart>().value(0);
         QVERIFY(QTest::qWaitForWindowExposed(chart));
+        chart->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(chart));
         auto *view = qobject_cast<QChartView *>(chart->Chart1);
         QVERIFY(view);
         const auto pointAt = [&](double hour) {
@@ -464,11 +720,17 @@ private slots:
                                                   "実績：4511万kW（86.75%）\n予測：4511万kW\n"
                                                   "供給力：5200万kW"));
         QVERIFY(QToolTip::text().startsWith(u"14:35 5分値："));
+        // It stays while the pointer rests, past the moment the application asks the view for a
+        // tooltip of its own (0.7 s).
+        QTest::qWait(1200);
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), chartToolTip(chart->chart(), 14.6));
         QTest::mouseMove(chart->windowHandle(), pointAt(-2));
         QTRY_VERIFY(!QToolTip::isVisible());
     }
 
     void savesThePictureAsPng() {
+        const PicturesFolder pictures(true);
         Running r;
         r.serveDayAt(QTime(15, 12));
         QTemporaryDir folder;
@@ -489,10 +751,10 @@ private slots:
 
         const qsizetype messagesBefore = r.env.messages.shown.size();
 
-        // Cancelled: nothing written.
+        // Cancelled: nothing written. The first picture starts in the Pictures folder.
         chart->SaveImage->trigger();
         QCOMPARE(suggested.size(), 1);
-        QVERIFY(suggested.first().endsWith(u"/電力使用状況_2011-07-15.png"));
+        QCOMPARE(suggested.first(), pictures.path + QStringLiteral("/電力使用状況_2011-07-15.png"));
         QVERIFY(QDir(folder.path()).isEmpty());
 
         // From the keyboard; a name without a suffix gets ".png".
@@ -506,12 +768,185 @@ private slots:
         QCOMPARE(image.size(), chart->size() * chart->devicePixelRatio());
         QCOMPARE(image.size(), QSize(700, 450));
         QCOMPARE(r.env.messages.shown.size(), messagesBefore);
+        // The next one starts in the folder of the last, kept in Kapparo's own settings.
+        QCOMPARE(readOwnSetting(r.env.prefDir.path(), own::kPictureFolder), folder.path());
+        answer.clear();
+        chart->SaveImage->trigger();
+        QCOMPARE(suggested.value(2),
+                 folder.filePath(QStringLiteral("電力使用状況_2011-07-15.png")));
 
         // A folder that does not exist: reported.
         answer = folder.filePath(QStringLiteral("missing/day.png"));
         QVERIFY(!chart->saveImage());
         QCOMPARE(r.env.messages.shown.mid(messagesBefore),
                  QStringList{"画像を保存できませんでした。"});
+    }
+
+    // The platform's own dialog: it starts in the Pictures folder, and Qt's history of the
+    // dialog (QtProject.conf, in the user's settings folder, which is the preferences folder)
+    // is not written.
+    void fileDialogLeavesNothingOfQtInThePreferences_data() {
+        QTest::addColumn<bool>("picturesExist");
+        QTest::newRow("Pictures folder") << true;
+        QTest::newRow("no Pictures folder yet: the home folder") << false;
+    }
+    void fileDialogLeavesNothingOfQtInThePreferences() {
+        QFETCH(bool, picturesExist);
+        test::TestEnvironment env;
+        const PicturesFolder folder(picturesExist);
+        QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), folder.path);
+        const QString start = picturesExist ? folder.path : QDir::homePath();
+        QTemporaryDir pictures;
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, env.prefDir.path());
+        WindowChart chart(env.services, QStringLiteral("東京エリア"));
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        QString started;
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            started = dialog->directory().absolutePath() + u'|' + dialog->selectedFiles().value(0);
+            dialog->selectFile(pictures.filePath(QStringLiteral("day.png")));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        const bool saved = chart.saveImage();
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+        QVERIFY(saved);
+        QVERIFY(QFileInfo::exists(pictures.filePath(QStringLiteral("day.png"))));
+        QCOMPARE(started, start + u'|' + start + QStringLiteral("/電力使用状況_東京エリア.png"));
+        QCOMPARE(QDir(env.prefDir.path()).entryList(QDir::Files),
+                 QStringList{"com.brisklane.Kapparo.area.pref"});
+        QCOMPARE(readOwnSetting(env.prefDir.path(), own::kPictureFolder), pictures.path());
+    }
+
+    void reserveMarginsUnderTheDay() {
+        Running r;
+        r.env.clock.at = QDateTime(QDate(2011, 7, 15), QTime(15, 12), kJapan);
+        r.server.serve(kDemandPath, test::sampleDemandFile(r.env.clock.at));
+        auto window = r.start();
+        window->keepOutlookForChart(outlookWithUsagePeak(86, QStringLiteral("14:00〜15:00"), 4461),
+                                    test::sampleAreaReserve(QStringLiteral("東京"), true),
+                                    QStringLiteral("東京"));
+        window->showChart();
+        WindowChart *chart = topLevels<WindowChart>().value(0);
+        QVERIFY(QTest::qWaitForWindowExposed(chart));
+        QVERIFY(chart->Chart2);
+        QCOMPARE(chart->windowTitle(), QStringLiteral("今日の電力使用状況"));
+        const auto names = [](QWidget *view) {
+            QStringList texts;
+            for (const auto &item : legendItems(view))
+                texts << item.first;
+            return texts;
+        };
+        QCOMPARE(names(chart->Chart2),
+                 (QStringList{"広域予備率（東京）", "注意報の水準", "警報の水準"}));
+        // 96 half hours; the levels across both days; the current half hour marked.
+        QCOMPARE(drawnSegments(chart->Chart2, QStringLiteral("広域予備率（東京）")).size(), 95);
+        const QList<QLineF> caution = drawnSegments(chart->Chart2, QStringLiteral("注意報の水準"));
+        auto *view = qobject_cast<QChartView *>(chart->Chart2);
+        QCOMPARE(caution.size(), 1);
+        QCOMPARE(view->chart()->mapToValue(caution[0].p1()).y(), 5.0);
+        QCOMPARE(chart->chart().reserve.now.value_or(-1), 15.25);
+        // The usage-peak forecast on the day, with its label.
+        QVERIFY(!labelBox(chart->Chart1, QStringLiteral("使用率ピーク予想 86%（14:00〜15:00）"))
+                     .isEmpty());
+
+        // A later refresh of the file keeps them; a refresh without margins says so.
+        window->PushButton4->click();
+        QCOMPARE(names(chart->Chart2),
+                 (QStringList{"広域予備率（東京）", "注意報の水準", "警報の水準"}));
+        QVERIFY(chart->chart().usagePeak);
+        window->keepOutlookForChart(DemandOutlook{}, std::nullopt, QStringLiteral("東京"));
+        QVERIFY(!chart->chart().usagePeak);
+        QCOMPARE(names(chart->Chart2), QStringList());
+        QVERIFY(!labelBox(chart->Chart2, QStringLiteral("広域予備率を取得できません")).isEmpty());
+        QCOMPARE(view->chart()->title(), QStringLiteral("広域予備率（東京）"));
+    }
+
+    // Between a file with each hour's supply and one with the peak supply only (switching between
+    // tokyo2011 and an area), the legend keeps its four entries side by side.
+    void legendFollowsTheKindOfSupply() {
+        test::TestEnvironment env;
+        WindowChart chart(env.services, {});
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        const DemandChart today =
+            demandChart(sourceOf(realFile(QStringLiteral("tokyo_juyo-d1-j_2026-02-05_1540.csv")),
+                                 QStringLiteral("hour")));
+        // The same day as the 2011 layout draws it: the peak supply as a level, no hour's supply.
+        DemandChart peakOnly = today;
+        peakOnly.supply.clear();
+        const QStringList names{"実績", "予測", "供給力", "5分値"};
+        const QList<QPair<DemandChart, QStringList>> days{
+            {peakOnly, names}, {today, names}, {peakOnly, names}, {today, names}};
+        for (const auto &[day, names] : days) {
+            chart.setChart(day);
+            QApplication::processEvents();
+            const auto items = legendItems(chart.Chart1);
+            QStringList texts;
+            for (const auto &item : items)
+                texts << item.first;
+            QCOMPARE(texts, names);
+            for (qsizetype i = 1; i < items.size(); ++i)
+                QVERIFY2(items[i - 1].second.right() <= items[i].second.left(),
+                         qPrintable(items[i].first));
+        }
+        // A window drawn before it is first shown, as one that opens on the kept day, shows the
+        // same legend: no marker of a series without points comes back with the window.
+        WindowChart fresh(env.services, {});
+        fresh.setChart(today);
+        fresh.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+        QApplication::processEvents();
+        QStringList texts;
+        for (const auto &item : legendItems(fresh.Chart1))
+            texts << item.first;
+        QCOMPARE(texts, names);
+    }
+
+    // The label of the latest figure and the forecast mark keep clear of the supply and its
+    // label, in the smallest window and at the default size.
+    void labelsKeepClearOfTheSupply_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("smallest") << QSize(420, 300);
+        QTest::newRow("default") << QSize(800, 600);
+    }
+    void labelsKeepClearOfTheSupply() {
+        QFETCH(QSize, size);
+        test::TestEnvironment env;
+        WindowChart chart(env.services, QStringLiteral("東京エリア"));
+        QCOMPARE(chart.minimumSize(), QSize(420, 300));
+        chart.resize(size);
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        QCOMPARE(chart.size(), size);
+        DemandChartSource source =
+            sourceOf(realFile(QStringLiteral("tokyo_juyo-d1-j_2026-02-05_1540.csv")),
+                     QStringLiteral("hour"));
+        source.outlook = outlookWithUsagePeak(90, QStringLiteral("5:00〜6:00"), 3330);
+        chart.setChart(demandChart(source));
+        QApplication::processEvents();
+        const QRectF latest = labelBox(chart.Chart1, QStringLiteral("14:00〜15:00 86.99% 使用"));
+        const QRectF peak = labelBox(chart.Chart1, QStringLiteral("ピーク時供給力 4877万kW"));
+        const QRectF forecast =
+            labelBox(chart.Chart1, QStringLiteral("使用率ピーク予想 90%（5:00〜6:00）"));
+        QVERIFY(!latest.isEmpty() && !peak.isEmpty() && !forecast.isEmpty());
+        for (const QLineF &segment : drawnSegments(chart.Chart1, QStringLiteral("供給力"))) {
+            QVERIFY2(!crosses(latest, segment), "the latest figure's label covers the supply");
+            QVERIFY2(!crosses(forecast, segment), "the forecast's label covers the supply");
+        }
+        QVERIFY(!latest.intersects(peak));
+        QVERIFY(!forecast.intersects(peak));
+        QVERIFY(!forecast.intersects(latest));
+        const QRectF plot = qobject_cast<QChartView *>(chart.Chart1)->chart()->plotArea();
+        for (const QRectF &box : {latest, peak, forecast})
+            QVERIFY(plot.contains(box));
+        // A day that is no longer today is named, with the area, and keeps its name when the
+        // area changes.
+        QCOMPARE(chart.windowTitle(), QStringLiteral("2026年2月5日の電力使用状況（東京エリア）"));
+        chart.setAreaLabel(QString());
+        QCOMPARE(chart.windowTitle(), QStringLiteral("2026年2月5日の電力使用状況"));
     }
 };
 

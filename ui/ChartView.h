@@ -10,6 +10,7 @@ class QWidget;
 namespace kapparo {
 
 struct DemandChart;
+struct ReservePlot;
 
 // The chart window's drawing lives in a module loaded on first use, so that a run that never opens
 // the window never loads Qt Charts (and the OpenGL libraries it brings).
@@ -21,6 +22,9 @@ public:
     virtual QWidget *createView(QWidget *parent, std::function<QString(double hour)> toolTipAt) = 0;
     // Replaces everything the view draws with the chart.
     virtual void draw(QWidget *view, const DemandChart &chart) = 0;
+    // A new view of the wide-area reserve margins named "Chart2", child of parent.
+    virtual QWidget *createReserveView(QWidget *parent) = 0;
+    virtual void drawReserve(QWidget *view, const ReservePlot &plot) = 0;
 };
 
 // The module's factory, loaded once; null when the module is missing or cannot be loaded.
@@ -28,5 +32,5 @@ ChartViewFactory *chartViewFactory();
 
 } // namespace kapparo
 
-#define KapparoChartViewFactory_iid "com.brisklane.Kapparo.ChartViewFactory/1.0"
+#define KapparoChartViewFactory_iid "com.brisklane.Kapparo.ChartViewFactory/1.1"
 Q_DECLARE_INTERFACE(kapparo::ChartViewFactory, KapparoChartViewFactory_iid)

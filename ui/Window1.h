@@ -136,6 +136,12 @@ public:
     // on the percentage or the bar.
     void showChart();
     void _CHART_Action() { showChart(); }
+    // Gives the chart the refresh's outlook (today's usage-peak forecast is marked on the day) and
+    // the area's wide-area reserve margins (nothing when the download failed, was stale or does
+    // not list the area), reserveArea the download's name of the area ("東京"). Redraws the chart
+    // when it is open; kept across later refreshes of the demand file until the next call.
+    void keepOutlookForChart(const DemandOutlook &outlook,
+                             const std::optional<AreaReserve> &reserve, const QString &reserveArea);
 
     // One of the three downloads, with the proxy of the preferences and the services' deadline;
     // empty on failure.

@@ -32,7 +32,7 @@ void Window1::showArea() {
     if (m_forecast)
         m_forecast->setWindowTitle(forecastTitle(m_area));
     if (m_chart)
-        m_chart->setWindowTitle(chartWindowTitle(chartAreaLabel()));
+        m_chart->setAreaLabel(chartAreaLabel());
 }
 
 } // namespace kapparo

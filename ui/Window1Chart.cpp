@@ -52,7 +52,28 @@ QString Window1::chartAreaLabel() const {
 }
 
 void Window1::keepForChart(const DemandParse &parse, const QString &mode) {
-    m_chartSource = DemandChartSource{parse, mode, Max};
+    DemandChartSource source{parse, mode, Max};
+    // The outlook and the margins stay until the refresh gives new ones.
+    if (m_chartSource) {
+        source.outlook = m_chartSource->outlook;
+        source.reserve = m_chartSource->reserve;
+        source.reserveArea = m_chartSource->reserveArea;
+    }
+    source.japanNow = japanTime(m_services.clock->now());
+    m_chartSource = source;
+    if (m_chart)
+        m_chart->setChart(demandChart(*m_chartSource));
+}
+
+void Window1::keepOutlookForChart(const DemandOutlook &outlook,
+                                  const std::optional<AreaReserve> &reserve,
+                                  const QString &reserveArea) {
+    if (!m_chartSource)
+        m_chartSource = DemandChartSource{};
+    m_chartSource->outlook = outlook;
+    m_chartSource->reserve = reserve;
+    m_chartSource->reserveArea = reserveArea;
+    m_chartSource->japanNow = japanTime(m_services.clock->now());
     if (m_chart)
         m_chart->setChart(demandChart(*m_chartSource));
 }

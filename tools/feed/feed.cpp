@@ -1,7 +1,8 @@
 // The sample feed: serves the demand file, the outage schedule, the version file and a forecast
 // page on 127.0.0.1, so Kapparo shows real-looking, moving figures without the internet. Every
 // area's file (today's layout, for today and the day before on Japan's clock) and page are served
-// at their paths, for a build whose area base URL is the feed.
+// at their paths, for a build whose area base URL is the feed, and so is the cross-regional
+// organisation's download of the wide-area reserve margins for today and tomorrow.
 #include "core/Areas.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/SampleDemand.h"
@@ -14,8 +15,10 @@
 #include <QHash>
 #include <QRandomGenerator>
 #include <QSaveFile>
-#include <QTimeZone>
 #include <QTextStream>
+#include <QTimeZone>
+#include <QUrl>
+#include <QUrlQuery>
 
 #include <cstdio>
 
@@ -30,6 +33,19 @@ int areaPeak(const QString &key) {
         {"kansai", 2650},  {"chugoku", 1100}, {"shikoku", 480}, {"kyushu", 1600}, {"okinawa", 150},
     };
     return peaks.value(key, 1000);
+}
+
+// The areas of the reserve download's 東京 block, the block a tight day is tight in.
+bool tightBlock(const QString &key) {
+    return key == u"tohoku" || key == u"tokyo";
+}
+
+const QString kReservePath = QStringLiteral("/kks-web-public/download/downloadCsv");
+
+// The date a query names, written YYYY/MM/DD with the slashes sent as %2F or as they are.
+QDate queryDate(const QUrlQuery &query, const QString &key) {
+    return QDate::fromString(query.queryItemValue(key, QUrl::FullyDecoded),
+                             QStringLiteral("yyyy/MM/dd"));
 }
 
 QByteArray samplePage(const QString &title, const QString &text) {
@@ -68,7 +84,13 @@ int main(int argc, char *argv[]) {
                        QStringLiteral("Publish the figures up to this time of today (H:MM) "
                                       "instead of up to now."),
                        QStringLiteral("time")});
+    options.addOption(
+        {QStringLiteral("tight"),
+         QStringLiteral("Make tomorrow a tight day: the 東京 block's reserve under 3 % "
+                        "late in the afternoon, a usage peak of 97 % in tomorrow's "
+                        "outlook.")});
     options.process(app);
+    const bool tight = options.isSet(QStringLiteral("tight"));
     // The time of day the figures are published up to: now, or the one given.
     const QTime fixedTime =
         QTime::fromString(options.value(QStringLiteral("time")), QStringLiteral("H:mm"));
@@ -134,8 +156,9 @@ int main(int argc, char *argv[]) {
         const QDateTime japanNow = japanNowOf();
         const int jitter = int(QRandomGenerator::global()->bounded(-3, 4));
         server.serve(path,
-                     kapparo::test::sampleTodayFile(day, japanNow, areaPeak(area.key), jitter), 200,
-                     {{"Content-Type", "text/csv; charset=Shift_JIS"}});
+                     kapparo::test::sampleTodayFile(day, japanNow, areaPeak(area.key), jitter,
+                                                    tight && tightBlock(area.key)),
+                     200, {{"Content-Type", "text/csv; charset=Shift_JIS"}});
     };
     const auto allAreaFiles = areaFiles();
     for (auto file = allAreaFiles.cbegin(); file != allAreaFiles.cend(); ++file)
@@ -154,7 +177,7 @@ int main(int argc, char *argv[]) {
     const auto refresh = [&] {
         const QDateTime now = localNow();
         const int jitter = int(QRandomGenerator::global()->bounded(-20, 21));
-        const QByteArray demand = kapparo::test::sampleDemandFile(now, capacity, jitter);
+        const QByteArray demand = kapparo::test::sampleDemandFile(now, capacity, jitter, tight);
         server.serve(QStringLiteral("/forecast/html/images/juyo-j.csv"), demand, 200,
                      {{"Content-Type", "text/csv; charset=Shift_JIS"}});
         if (!record.isEmpty()) {
@@ -172,6 +195,26 @@ int main(int argc, char *argv[]) {
     server.serve(QStringLiteral("/forecast/index-j.html"), page, 200,
                  {{"Content-Type", "text/html; charset=utf-8"}});
 
+    // The reserve download answers today and tomorrow; any other dates get the page the real
+    // server sends when it has no data, with status 200.
+    const auto serveReserve = [&](const QString &target) {
+        const QUrlQuery query(QUrl(target).query(QUrl::FullyEncoded));
+        const QDateTime japanNow = japanNowOf();
+        const QDate today = japanNow.date();
+        if (query.queryItemValue(QStringLiteral("jhSybt")) == u"02" &&
+            queryDate(query, QStringLiteral("tgtYmdFrom")) == today &&
+            queryDate(query, QStringLiteral("tgtYmdTo")) == today.addDays(1)) {
+            server.serve(target, kapparo::test::sampleReserveDownload(today, japanNow, tight), 200,
+                         {{"Content-Type", "application/csv"}});
+        } else {
+            server.serve(target,
+                         samplePage(QStringLiteral("広域予備率"),
+                                    QStringLiteral("該当するデータがありません。")),
+                         200, {{"Content-Type", "text/html; charset=utf-8"}});
+        }
+    };
+    serveReserve(kReservePath);
+
     const bool log = options.isSet(QStringLiteral("log"));
     QObject::connect(
         &server, &LocalServer::requestReceived, &server, [&](const LocalServer::Request &request) {
@@ -179,6 +222,10 @@ int main(int argc, char *argv[]) {
                 QTextStream(stdout) << request.method << ' ' << request.path << Qt::endl;
             // Answered right after this signal: fresh figures for every request.
             refresh();
+            if (request.path.section(u'?', 0, 0) == kReservePath) {
+                serveReserve(request.path);
+                return;
+            }
             const auto files = areaFiles();
             const auto file = files.constFind(request.path);
             if (file != files.cend())

@@ -5,19 +5,26 @@
 
 #include <QAreaSeries>
 #include <QBrush>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QGraphicsLayout>
 #include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
+#include <QHash>
+#include <QHelpEvent>
+#include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QMouseEvent>
 #include <QObject>
 #include <QPen>
+#include <QResizeEvent>
 #include <QScatterSeries>
 #include <QToolTip>
 #include <QValueAxis>
+
+#include <algorithm>
 
 namespace kapparo {
 
@@ -45,30 +52,47 @@ public:
 
     void setColour(const QColor &colour) { m_label->setBrush(colour.darker(130)); }
 
-    // Shown at the point (chart values) with its corner offset pixels away, on the left of the
-    // point or on its right; hidden for an empty text.
-    void set(const QString &text, QPointF at, bool leftOfPoint, QPointF offset) {
+    // Shown at the point (chart values), the box on the side of it that alignment names (left of
+    // it, right of it or centred on it; above or below it), moved by offset pixels, and kept
+    // inside the plot area; hidden for an empty text.
+    void set(const QString &text, QPointF at, Qt::Alignment alignment, QPointF offset) {
         m_label->setText(text);
         const QRectF textRect = m_label->boundingRect();
         m_box->setRect(0, 0, textRect.width() + 6, textRect.height() + 2);
         m_box->setVisible(!text.isEmpty());
         m_at = at;
-        m_leftOfPoint = leftOfPoint;
+        m_alignment = alignment;
         m_offset = offset;
     }
 
     void place(QChart *chart, QAbstractSeries *series) {
         const QPointF point = chart->mapToPosition(m_at, series);
         const QRectF box = m_box->rect();
-        const qreal left = point.x() + m_offset.x() - (m_leftOfPoint ? box.width() : 0);
-        m_box->setPos(left, point.y() + m_offset.y() - box.height());
+        qreal left = point.x() + m_offset.x();
+        if (m_alignment & Qt::AlignLeft)
+            left -= box.width();
+        else if (m_alignment & Qt::AlignHCenter)
+            left -= box.width() / 2;
+        const QRectF plot = chart->plotArea();
+        left = std::clamp(left, plot.left(), std::max(plot.left(), plot.right() - box.width()));
+        // A box that would leave the plot area goes to the other side of its point.
+        const qreal above = point.y() - std::abs(m_offset.y()) - box.height();
+        const qreal below = point.y() + std::abs(m_offset.y());
+        qreal top = m_alignment & Qt::AlignTop ? above : below;
+        if (top < plot.top())
+            top = below;
+        else if (top + box.height() > plot.bottom())
+            top = above;
+        m_box->setPos(left, top);
     }
+
+    QGraphicsRectItem *box() const { return m_box; }
 
 private:
     QGraphicsRectItem *m_box;
     QGraphicsSimpleTextItem *m_label;
     QPointF m_at;
-    bool m_leftOfPoint = false;
+    Qt::Alignment m_alignment = Qt::AlignRight | Qt::AlignTop;
     QPointF m_offset;
 };
 
@@ -79,13 +103,48 @@ QLineSeries *lineSeries(const QString &name, const QPen &pen) {
     return series;
 }
 
+// The text under the pointer, shown while the pointer moves and kept while it rests: the scene
+// answers the application's resting-pointer event with the tooltip of an item under the pointer,
+// and none of the chart's items has one, so that event is answered here too.
+class ToolTipView : public QChartView {
+public:
+    using QChartView::QChartView;
+
+protected:
+    virtual QString toolTipAt(QPointF inChart) const = 0;
+
+    void showToolTip(QPoint inViewport, QPoint global) {
+        const QPointF at = chart()->mapFromScene(mapToScene(inViewport));
+        const QString text = chart()->plotArea().contains(at) ? toolTipAt(at) : QString();
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(global, text, this);
+    }
+
+    void mouseMoveEvent(QMouseEvent *event) override {
+        showToolTip(event->position().toPoint(), event->globalPosition().toPoint());
+        QChartView::mouseMoveEvent(event);
+    }
+
+    bool viewportEvent(QEvent *event) override {
+        if (event->type() == QEvent::ToolTip) {
+            const auto *help = static_cast<QHelpEvent *>(event);
+            showToolTip(help->pos(), help->globalPos());
+            return true;
+        }
+        return QChartView::viewportEvent(event);
+    }
+};
+
 // The series are made once and given new points at every update, which is far cheaper for Qt
 // Charts than new series.
-class ChartView final : public QChartView {
+class ChartView final : public ToolTipView {
 public:
     ChartView(QWidget *parent, std::function<QString(double)> toolTipAt)
-        : QChartView(new QChart, parent), m_toolTipAt(std::move(toolTipAt)),
-          m_peakLabel(chart(), kSupplyColour), m_latestLabel(chart(), Qt::black) {
+        : ToolTipView(new QChart, parent), m_toolTipAt(std::move(toolTipAt)),
+          m_peakLabel(chart(), kSupplyColour), m_latestLabel(chart(), Qt::black),
+          m_usagePeakLabel(chart(), kForecastColour) {
         setObjectName(QStringLiteral("Chart1"));
         setRenderHint(QPainter::Antialiasing);
         setMouseTracking(true);
@@ -93,6 +152,7 @@ public:
         c->legend()->setAlignment(Qt::AlignBottom);
         c->setBackgroundRoundness(0);
         c->layout()->setContentsMargins(0, 0, 0, 0);
+        c->setMargins(QMargins(6, 2, 10, 2));
 
         m_x->setRange(0, 24);
         m_x->setTickCount(9);
@@ -107,6 +167,13 @@ public:
         m_supply = lineSeries(QStringLiteral("供給力"), QPen(kSupplyColour, 2));
         m_peak = lineSeries(QStringLiteral("供給力"), QPen(kSupplyColour, 1.5, Qt::DotLine));
         m_fiveMinute = lineSeries(QStringLiteral("5分値"), QPen(kFiveMinuteColour, 1));
+        m_usagePeakLine =
+            lineSeries(QStringLiteral("使用率ピーク予想"), QPen(kForecastColour, 1, Qt::DotLine));
+        m_usagePeak = new QScatterSeries;
+        m_usagePeak->setMarkerShape(QScatterSeries::MarkerShapeRotatedRectangle);
+        m_usagePeak->setMarkerSize(10);
+        m_usagePeak->setColor(kForecastColour);
+        m_usagePeak->setBorderColor(Qt::white);
         m_latest = new QScatterSeries;
         m_latest->setMarkerShape(QScatterSeries::MarkerShapeCircle);
         m_latest->setMarkerSize(11);
@@ -115,7 +182,8 @@ public:
         // the lines. Four areas hold the four bands of a day.
         for (int i = 0; i < 4; ++i)
             addColumnArea();
-        const QList<QAbstractSeries *> lines{m_forecast, m_supply, m_peak, m_fiveMinute, m_latest};
+        const QList<QAbstractSeries *> lines{m_forecast,      m_supply,    m_peak,  m_fiveMinute,
+                                             m_usagePeakLine, m_usagePeak, m_latest};
         for (QAbstractSeries *series : lines)
             add(series);
         connect(c, &QChart::plotAreaChanged, this, [this] { placeCallouts(); });
@@ -170,39 +238,71 @@ public:
             points << QPointF(0, *data.peakSupply) << QPointF(24, *data.peakSupply);
         m_peak->replace(points);
         showInLegend(m_peak, data.supply.isEmpty() && data.peakSupply);
-        m_peakLabel.set(data.peakSupplyLabel, {0, data.peakSupply.value_or(0)}, false, {4, -2});
+        m_peakLabel.set(data.peakSupplyLabel, {0, data.peakSupply.value_or(0)},
+                        Qt::AlignRight | Qt::AlignTop, {4, -2});
 
         points.clear();
         for (const ChartMinuteValue &value : data.fiveMinute)
             points << QPointF(value.minute / 60.0, value.value);
         replace(m_fiveMinute, points);
 
+        // Today's usage-peak forecast: a mark at the band's expected demand, a thin line down to
+        // the time axis and its label at the foot, among the columns, clear of every line above.
+        points.clear();
+        QList<QPointF> foot;
+        if (data.usagePeak) {
+            const double middle = (data.usagePeak->fromHour + data.usagePeak->toHour) / 2;
+            const double top = data.usagePeak->value > 0 ? data.usagePeak->value : data.axisMax;
+            if (data.usagePeak->value > 0)
+                points << QPointF(middle, data.usagePeak->value);
+            foot << QPointF(middle, 0) << QPointF(middle, top);
+            m_usagePeakLabel.set(data.usagePeak->label, {middle, 0},
+                                 Qt::AlignHCenter | Qt::AlignTop, {0, -4});
+        } else {
+            m_usagePeakLabel.set(QString(), {}, {}, {});
+        }
+        m_usagePeak->replace(points);
+        m_usagePeakLine->replace(foot);
+        showInLegend(m_usagePeak, false);
+        showInLegend(m_usagePeakLine, false);
+
         points.clear();
         if (data.latest) {
             points << QPointF(data.latest->hour, data.latest->value);
             m_latest->setColor(data.latest->colour);
             m_latestLabel.setColour(data.latest->colour);
+            // Beside the point on the side of the day's middle, above or below it as decided.
             const bool left = data.latest->hour > 12;
-            m_latestLabel.set(data.latest->label, points.first(), left, {left ? -8.0 : 8.0, -8.0});
+            const bool below = data.latest->labelBelow;
+            m_latestLabel.set(data.latest->label, points.first(),
+                              (left ? Qt::AlignLeft : Qt::AlignRight) |
+                                  (below ? Qt::AlignBottom : Qt::AlignTop),
+                              {left ? -8.0 : 8.0, below ? 8.0 : -8.0});
         } else {
-            m_latestLabel.set(QString(), {}, false, {});
+            m_latestLabel.set(QString(), {}, {}, {});
         }
         m_latest->replace(points);
         showInLegend(m_latest, false);
+        // Qt Charts lays the legend out again only when a marker is added or renamed, not when
+        // one is shown or hidden: without this a marker shown again keeps the place it had
+        // (over another one) and the one hidden leaves a gap.
+        if (m_legendChanged) {
+            c->legend()->layout()->invalidate();
+            m_legendChanged = false;
+        }
         placeCallouts();
     }
 
 protected:
-    void mouseMoveEvent(QMouseEvent *event) override {
-        QChart *c = chart();
-        const QPointF at = c->mapFromScene(mapToScene(event->position().toPoint()));
-        const QString text =
-            c->plotArea().contains(at) ? m_toolTipAt(c->mapToValue(at, m_forecast).x()) : QString();
-        if (text.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(event->globalPosition().toPoint(), text, this);
-        QChartView::mouseMoveEvent(event);
+    QString toolTipAt(QPointF inChart) const override {
+        return m_toolTipAt(chart()->mapToValue(inChart, m_forecast).x());
+    }
+
+    // A small window keeps its room for the figures: labels every six hours and no legend.
+    void resizeEvent(QResizeEvent *event) override {
+        m_x->setTickCount(width() < 560 ? 5 : 9);
+        chart()->legend()->setVisible(height() >= 230);
+        ToolTipView::resizeEvent(event);
     }
 
 private:
@@ -220,6 +320,7 @@ private:
         area->setPen(Qt::NoPen);
         add(area);
         m_columns << area;
+        m_legendChanged = true;
     }
 
     void replace(QLineSeries *series, const QList<QPointF> &points) {
@@ -227,14 +328,20 @@ private:
         showInLegend(series, !points.isEmpty());
     }
 
+    // A marker's own isVisible() is false while the window is hidden, so the state asked for is
+    // kept here; and a marker is always hidden explicitly, or it comes back with the window.
     void showInLegend(QAbstractSeries *series, bool shown) {
         for (QLegendMarker *marker : chart()->legend()->markers(series))
             marker->setVisible(shown);
+        if (m_inLegend.value(series, true) != shown)
+            m_legendChanged = true;
+        m_inLegend.insert(series, shown);
     }
 
     void placeCallouts() {
         m_peakLabel.place(chart(), m_peak);
         m_latestLabel.place(chart(), m_latest);
+        m_usagePeakLabel.place(chart(), m_usagePeakLine);
     }
 
     std::function<QString(double)> m_toolTipAt;
@@ -245,9 +352,147 @@ private:
     QLineSeries *m_supply = nullptr;
     QLineSeries *m_peak = nullptr;
     QLineSeries *m_fiveMinute = nullptr;
+    QLineSeries *m_usagePeakLine = nullptr;
+    QScatterSeries *m_usagePeak = nullptr;
     QScatterSeries *m_latest = nullptr;
     Callout m_peakLabel;
     Callout m_latestLabel;
+    Callout m_usagePeakLabel;
+    QHash<QAbstractSeries *, bool> m_inLegend;
+    bool m_legendChanged = true;
+};
+
+const QColor kMarginColour(0x1F, 0x5F, 0x9F);
+const QColor kCautionColour(0xE0, 0x90, 0x00);
+const QColor kWarningColour(0xD0, 0x10, 0x10);
+
+// The wide-area reserve margins of today and tomorrow, with the two official levels and the
+// current half hour.
+class ReserveView final : public QChartView {
+public:
+    explicit ReserveView(QWidget *parent)
+        : QChartView(new QChart, parent), m_note(new QGraphicsSimpleTextItem(chart())) {
+        setObjectName(QStringLiteral("Chart2"));
+        setRenderHint(QPainter::Antialiasing);
+        QChart *c = chart();
+        // The legend names the margins and the two levels above the plot: labels on the lines
+        // would hide the very half hours that come near them, which are the ones that matter.
+        c->legend()->setAlignment(Qt::AlignTop);
+        c->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
+        c->setBackgroundRoundness(0);
+        c->layout()->setContentsMargins(0, 0, 0, 0);
+        c->setMargins(QMargins(6, 0, 10, 2));
+        QFont titleFont = c->titleFont();
+        titleFont.setPointSizeF(titleFont.pointSizeF() * 0.9);
+        c->setTitleFont(titleFont);
+
+        m_x->setRange(0, 48);
+        m_x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        setTicks(false);
+        m_y->setLabelFormat(QStringLiteral("%d%%"));
+        c->addAxis(m_x, Qt::AlignBottom);
+        c->addAxis(m_y, Qt::AlignLeft);
+
+        m_midnight = lineSeries(QString(), QPen(QColor(0x90, 0x90, 0x90), 1));
+        m_now = lineSeries(QString(), QPen(QColor(0x40, 0x40, 0x40), 1, Qt::DashLine));
+        m_caution = lineSeries(QString(), QPen(kCautionColour, 1.5, Qt::DashLine));
+        m_warning = lineSeries(QString(), QPen(kWarningColour, 1.5, Qt::DashLine));
+        m_margins = lineSeries(QString(), QPen(kMarginColour, 2));
+        m_nowPoint = new QScatterSeries;
+        m_nowPoint->setMarkerSize(9);
+        m_nowPoint->setColor(kMarginColour);
+        m_nowPoint->setBorderColor(Qt::white);
+        for (QAbstractSeries *series : QList<QAbstractSeries *>{m_midnight, m_now, m_margins,
+                                                                m_caution, m_warning, m_nowPoint}) {
+            c->addSeries(series);
+            series->attachAxis(m_x);
+            series->attachAxis(m_y);
+        }
+        for (QAbstractSeries *series : QList<QAbstractSeries *>{m_midnight, m_now, m_nowPoint})
+            for (QLegendMarker *marker : c->legend()->markers(series))
+                marker->setVisible(false);
+        m_note->setZValue(10);
+        connect(c, &QChart::plotAreaChanged, this, [this] { place(); });
+    }
+
+    void draw(const ReservePlot &plot) {
+        QChart *c = chart();
+        // Without margins the title names the plot over its note.
+        c->setTitle(plot.hasData() ? QString() : plot.title);
+        c->legend()->setVisible(plot.hasData());
+        m_margins->setName(plot.title);
+        const double top = plot.hasData() ? plot.axisMax : 10;
+        m_y->setRange(0, top);
+        setTicks(m_compact);
+        m_margins->replace(plot.points);
+        m_midnight->replace(QList<QPointF>{{24, 0}, {24, top}});
+
+        const auto level = [&](QLineSeries *line, int index) {
+            const std::optional<ReserveLevel> shown =
+                index < plot.levels.size() ? std::optional(plot.levels[index]) : std::nullopt;
+            line->replace(shown ? QList<QPointF>{{0, shown->margin}, {48, shown->margin}}
+                                : QList<QPointF>());
+            line->setName(shown ? shown->label : QString());
+        };
+        level(m_caution, 0);
+        level(m_warning, 1);
+
+        QList<QPointF> now;
+        QList<QPointF> nowPoint;
+        if (plot.hasData() && plot.now) {
+            now << QPointF(*plot.now, 0) << QPointF(*plot.now, top);
+            for (const QPointF &point : plot.points)
+                if (point.x() == *plot.now)
+                    nowPoint << point;
+        }
+        m_now->replace(now);
+        m_nowPoint->replace(nowPoint);
+        m_note->setText(plot.note);
+        m_note->setVisible(!plot.note.isEmpty());
+        place();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override {
+        setTicks(width() < 560 || height() < 160);
+        QChartView::resizeEvent(event);
+    }
+
+private:
+    // Ticks every six hours over both days and every 5 % (every twelve hours and 10 % in a small
+    // window); tomorrow's midnight says 明日. The labels of a category axis must differ, so
+    // tomorrow's carry a space that does not show.
+    void setTicks(bool compact) {
+        m_y->setTickCount(int(m_y->max() / (compact ? 10 : 5)) + 1);
+        if (m_compact == compact && !m_x->categoriesLabels().isEmpty())
+            return;
+        m_compact = compact;
+        for (const QString &label : m_x->categoriesLabels())
+            m_x->remove(label);
+        const QStringList labels = compact
+                                       ? QStringList{"0:00", "12:00", "明日", "12:00 ", "24:00"}
+                                       : QStringList{"0:00",  "6:00",   "12:00",  "18:00", "明日",
+                                                     "6:00 ", "12:00 ", "18:00 ", "24:00"};
+        for (qsizetype i = 0; i < labels.size(); ++i)
+            m_x->append(labels[i], double(i) * 48 / (labels.size() - 1));
+    }
+
+    void place() {
+        const QRectF plot = chart()->plotArea();
+        const QRectF note = m_note->boundingRect();
+        m_note->setPos(plot.center() - note.center());
+    }
+
+    QCategoryAxis *m_x = new QCategoryAxis;
+    QValueAxis *m_y = new QValueAxis;
+    QLineSeries *m_midnight = nullptr;
+    QLineSeries *m_now = nullptr;
+    QLineSeries *m_caution = nullptr;
+    QLineSeries *m_warning = nullptr;
+    QLineSeries *m_margins = nullptr;
+    QScatterSeries *m_nowPoint = nullptr;
+    QGraphicsSimpleTextItem *m_note;
+    bool m_compact = false;
 };
 
 } // namespace
@@ -264,6 +509,13 @@ public:
     void draw(QWidget *view, const DemandChart &chart) override {
         if (auto *chartView = dynamic_cast<ChartView *>(view))
             chartView->draw(chart);
+    }
+
+    QWidget *createReserveView(QWidget *parent) override { return new ReserveView(parent); }
+
+    void drawReserve(QWidget *view, const ReservePlot &plot) override {
+        if (auto *reserveView = dynamic_cast<ReserveView *>(view))
+            reserveView->draw(plot);
     }
 };
 

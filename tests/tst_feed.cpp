@@ -1,0 +1,234 @@
+// The sample feed as the demo and the end-to-end tests use it: the real binary on a local port.
+#include "core/Areas.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QTest>
+#include <QTimeZone>
+#include <QTimer>
+
+using namespace kapparo;
+
+namespace {
+
+// The feed started with the options, stopped with the object.
+struct Feed {
+    explicit Feed(const QStringList &options) {
+        process.setProgram(QStringLiteral(KAPPARO_FEED_BINARY));
+        process.setArguments(options);
+        process.start();
+        if (process.waitForReadyRead(10000))
+            base = QString::fromUtf8(process.readLine()).trimmed();
+    }
+    ~Feed() {
+        process.kill();
+        process.waitForFinished();
+    }
+    struct Answer {
+        int status = 0;
+        QByteArray contentType;
+        QByteArray body;
+    };
+    Answer get(const QString &pathAndQuery) {
+        QNetworkAccessManager network;
+        QNetworkReply *reply = network.get(QNetworkRequest(QUrl(base + pathAndQuery)));
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        loop.exec();
+        Answer answer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                      reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(),
+                      reply->readAll()};
+        delete reply;
+        return answer;
+    }
+    QProcess process;
+    QString base;
+};
+
+QDate japanToday() {
+    return japanTime(QDateTime::currentDateTime()).date();
+}
+
+QString reserveQuery(QDate from, QDate to, bool encoded) {
+    const QString slash = encoded ? QStringLiteral("%2F") : QStringLiteral("/");
+    const auto date = [&](QDate day) {
+        return day.toString(QStringLiteral("yyyy/MM/dd")).replace(u'/', slash);
+    };
+    return QStringLiteral("/kks-web-public/download/downloadCsv?jhSybt=02&tgtYmdFrom=") +
+           date(from) + QStringLiteral("&tgtYmdTo=") + date(to);
+}
+
+// The download's rows of one area and day, as their fields without the quotes.
+QList<QStringList> reserveRows(const QByteArray &body, const QString &area, QDate day) {
+    QList<QStringList> rows;
+    for (const QString &line : QString::fromUtf8(body).split(QStringLiteral("\r\n"))) {
+        const QStringList fields = line.mid(1, line.size() - 2).split(QStringLiteral("\",\""));
+        if (fields.size() == 12 && fields[3] == area &&
+            fields[0] == day.toString(QStringLiteral("yyyy/MM/dd")))
+            rows << fields;
+    }
+    return rows;
+}
+
+// The lines of an area file of today's layout that follow a heading.
+QString lineAfter(const QString &text, const QString &heading) {
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    const qsizetype at = lines.indexOf(heading);
+    return at < 0 ? QStringLiteral("(missing)") : lines.value(at + 1);
+}
+
+const QString kTomorrowUsagePeak =
+    QStringLiteral("翌日の使用率ピーク時供給力(万kW),時間帯,供給力情報更新日,供給力情報更新時刻,"
+                   "使用率ピーク時予備率(%),使用率ピーク時使用率(%)");
+
+} // namespace
+
+class TestFeed : public QObject {
+    Q_OBJECT
+private slots:
+    void reserveDownloadOfTodayAndTomorrow_data() {
+        QTest::addColumn<bool>("encoded");
+        QTest::newRow("slashes as %2F") << true;
+        QTest::newRow("slashes as they are") << false;
+    }
+    void reserveDownloadOfTodayAndTomorrow() {
+        QFETCH(bool, encoded);
+        Feed feed({QStringLiteral("--time"), QStringLiteral("10:05")});
+        QVERIFY2(!feed.base.isEmpty(), "the feed did not start");
+        const QDate today = japanToday();
+        const Feed::Answer answer = feed.get(reserveQuery(today, today.addDays(1), encoded));
+        QCOMPARE(answer.status, 200);
+        QCOMPARE(answer.contentType, QByteArray("application/csv"));
+        QVERIFY(answer.body.startsWith("\xEF\xBB\xBF\""));
+        const QStringList lines =
+            QString::fromUtf8(answer.body.mid(3)).split(QStringLiteral("\r\n"));
+        QCOMPARE(lines[0], u'"' + today.toString(QStringLiteral("yyyy/MM/dd")) +
+                               QStringLiteral(" 10:05 UPDATE\""));
+        QCOMPARE(lines[1],
+                 QStringLiteral("\"対象年月日\",\"時刻\",\"ブロックNo\",\"エリア名\","
+                                "\"広域ブロック需要(MW)\",\"広域ブロック供給力(MW)\","
+                                "\"広域ブロック予備力(MW)\",\"広域予備率(%)\",\"広域使用率(%)\","
+                                "\"エリア需要(MW)\",\"エリア供給力(MW)\",\"エリア予備力(MW)\""));
+        QCOMPARE(lines.size(), 2 + 960 + 1); // the last line ends with CR LF too
+        QCOMPARE(lines.last(), QString());
+
+        // Each area has 48 half hours a day, named by their end; a block's areas share its margin.
+        const QList<QStringList> tokyo = reserveRows(answer.body, QStringLiteral("東京"), today);
+        const QList<QStringList> tohoku = reserveRows(answer.body, QStringLiteral("東北"), today);
+        QCOMPARE(tokyo.size(), 48);
+        QCOMPARE(reserveRows(answer.body, QStringLiteral("沖縄"), today.addDays(1)).size(), 48);
+        QCOMPARE(tokyo.first()[1], QStringLiteral("00:30"));
+        QCOMPARE(tokyo.last()[1], QStringLiteral("24:00"));
+        QCOMPARE(tokyo.first()[2], QStringLiteral("2"));
+        for (int i = 0; i < 48; ++i)
+            QCOMPARE(tokyo[i][7], tohoku[i][7]);
+        // Realistic margins, the lowest late in the afternoon.
+        int lowest = 0;
+        for (int i = 0; i < 48; ++i) {
+            const double margin = tokyo[i][7].toDouble();
+            QVERIFY2(margin >= 8 && margin <= 22, qPrintable(tokyo[i].join(u',')));
+            if (margin < tokyo[lowest][7].toDouble())
+                lowest = i;
+        }
+        QVERIFY2(lowest >= 32 && lowest <= 37, qPrintable(tokyo[lowest][1]));
+    }
+
+    void otherDatesGetThePageWithoutData_data() {
+        QTest::addColumn<int>("fromOffset");
+        QTest::addColumn<int>("toOffset");
+        QTest::newRow("yesterday and today") << -1 << 0;
+        QTest::newRow("today only") << 0 << 0;
+        QTest::newRow("tomorrow only") << 1 << 1;
+    }
+    void otherDatesGetThePageWithoutData() {
+        QFETCH(int, fromOffset);
+        QFETCH(int, toOffset);
+        Feed feed({});
+        QVERIFY2(!feed.base.isEmpty(), "the feed did not start");
+        const QDate today = japanToday();
+        const Feed::Answer answer =
+            feed.get(reserveQuery(today.addDays(fromOffset), today.addDays(toOffset), true));
+        QCOMPARE(answer.status, 200);
+        QVERIFY(answer.contentType.startsWith("text/html"));
+        QVERIFY(answer.body.startsWith("<!DOCTYPE html>"));
+    }
+
+    void tightTomorrow() {
+        Feed feed({QStringLiteral("--tight"), QStringLiteral("--time"), QStringLiteral("19:00")});
+        QVERIFY2(!feed.base.isEmpty(), "the feed did not start");
+        const QDate today = japanToday();
+        const QByteArray body = feed.get(reserveQuery(today, today.addDays(1), true)).body;
+        const QDate tomorrow = today.addDays(1);
+        for (const QString &area : {QStringLiteral("東京"), QStringLiteral("東北")}) {
+            const QList<QStringList> rows = reserveRows(body, area, tomorrow);
+            QCOMPARE(rows.size(), 48);
+            QCOMPARE(rows[35][1], QStringLiteral("18:00"));
+            QCOMPARE(rows[35][7], QStringLiteral("2.81"));
+        }
+        // Other blocks and today stay comfortable.
+        QVERIFY(reserveRows(body, QStringLiteral("関西"), tomorrow)[35][7].toDouble() > 5);
+        QVERIFY(reserveRows(body, QStringLiteral("東京"), today)[35][7].toDouble() > 5);
+
+        // Tokyo's file of today's layout: tomorrow's usage peak at 97 %.
+        const Area tokyo = areaFor(shippedAreaTable(), QStringLiteral("tokyo"));
+        const Endpoints onFeed{feed.base, feed.base, feed.base, feed.base};
+        const QString text = QStringDecoder("Shift_JIS")
+                                 .decode(feed.get(areaFileUrl(tokyo, today, onFeed).path()).body);
+        QCOMPARE(
+            lineAfter(text, kTomorrowUsagePeak).section(u',', 1),
+            QStringLiteral("17:00～18:00,%1/%2,18:00,3,97").arg(today.month()).arg(today.day()));
+    }
+
+    // Tomorrow's outlook is published at 18:00; before it the blocks are there but empty.
+    void tomorrowsOutlookFromSixOnward_data() {
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<bool>("published");
+        QTest::newRow("17:59") << "17:59" << false;
+        QTest::newRow("18:00") << "18:00" << true;
+    }
+    void tomorrowsOutlookFromSixOnward() {
+        QFETCH(QString, time);
+        QFETCH(bool, published);
+        Feed feed({QStringLiteral("--time"), time});
+        QVERIFY2(!feed.base.isEmpty(), "the feed did not start");
+        const Area shikoku = areaFor(shippedAreaTable(), QStringLiteral("shikoku"));
+        const Endpoints onFeed{feed.base, feed.base, feed.base, feed.base};
+        const QString text =
+            QStringDecoder("Shift_JIS")
+                .decode(feed.get(areaFileUrl(shikoku, japanToday(), onFeed).path()).body);
+        const QString row = lineAfter(text, kTomorrowUsagePeak);
+        if (published)
+            QVERIFY2(
+                QRegularExpression(QStringLiteral("^\\d+,\\d+:00～\\d+:00,\\d+/\\d+,18:00,\\d+,"
+                                                  "(8\\d|9[0-4])$"))
+                    .match(row)
+                    .hasMatch(),
+                qPrintable(row));
+        else
+            QCOMPARE(row, QStringLiteral(",,,,,"));
+        // Today's highest usage is the highest of the hourly rows published so far.
+        int highest = -1;
+        QString band;
+        for (const QString &line : text.split(QStringLiteral("\r\n"))) {
+            const QStringList fields = line.split(u',');
+            if (fields.size() == 6 && fields[0].contains(u'/') && !fields[4].isEmpty() &&
+                fields[4].toInt() > highest) {
+                highest = fields[4].toInt();
+                const int hour = fields[1].section(u':', 0, 0).toInt();
+                band = QStringLiteral("%1:00～%2:00").arg(hour).arg(hour + 1);
+            }
+        }
+        QVERIFY(highest > 0);
+        QCOMPARE(lineAfter(text, QStringLiteral("最大使用率(%),時間帯")),
+                 QStringLiteral("%1,%2").arg(highest).arg(band));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFeed)
+
+#include "tst_feed.moc"
