@@ -1,9 +1,12 @@
 // Time per parse of the demand file: the real one-day file (Shift_JIS, decoded once outside the
 // loop, and decode + parse together), a file of 10000 five-minute lines, and a real file of
-// today's layout (layout detection, parse and evaluation, as a refresh does them).
+// today's layout (layout detection, parse and evaluation, as a refresh does them); the outlook
+// blocks read from that file; and a two-day wide-area reserve download.
 #include "bench/BenchReport.h"
 #include "core/WebRetrieval.h"
+#include "demand/DemandOutlook.h"
 #include "demand/DemandParser.h"
+#include "demand/ReserveMargin.h"
 #include "demand/TodayDemandParser.h"
 #include "demand/UsageEvaluation.h"
 #include "tests/support/Fixtures.h"
@@ -55,6 +58,36 @@ int parseAndEvaluate(const QString &text, const QString &mode, bool today) {
                    .barWidth);
 }
 
+// A download of two days as the consumers describe it: a byte-order mark, quoted fields, CR LF,
+// one row per half hour and area, each half hour's ten areas together.
+QByteArray reserveDownload() {
+    const char *const areas[] = {"北海道", "東北", "東京", "中部", "北陸",
+                                 "関西",   "中国", "四国", "九州", "沖縄"};
+    QByteArray out =
+        "\xEF\xBB\xBF\"2026/02/05 10:05 UPDATE\"\r\n"
+        "\"対象年月日\",\"時刻\",\"ブロックNo\",\"エリア名\",\"広域ブロック需要(MW)\","
+        "\"広域ブロック供給力(MW)\",\"広域ブロック予備力(MW)\",\"広域予備率(%)\","
+        "\"広域使用率(%)\",\"エリア需要(MW)\",\"エリア供給力(MW)\",\"エリア予備力(MW)\"\r\n";
+    for (const char *day : {"2026/02/05", "2026/02/06"}) {
+        for (int end = 30; end <= 24 * 60; end += 30) {
+            for (int a = 0; a < 10; ++a) {
+                const double margin = 8 + (end % 300) / 30.0 + a * 0.37;
+                out +=
+                    QStringLiteral("\"%1\",\"%2:%3\",\"%4\",\"%5\",\"50433.828\",\"58811.602\","
+                                   "\"8377.774\",\"%6\",\"85.75\",\"34906\",\"40360\",\"5454\"\r\n")
+                        .arg(QLatin1String(day))
+                        .arg(end / 60, 2, 10, QChar(u'0'))
+                        .arg(end % 60, 2, 10, QChar(u'0'))
+                        .arg(a + 1)
+                        .arg(QString::fromUtf8(areas[a]))
+                        .arg(margin, 0, 'f', 2)
+                        .toUtf8();
+            }
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -64,6 +97,11 @@ int main(int argc, char **argv) {
     // Tokyo's file at 15:40: hours up to 14:00 and five-minute figures up to 15:40 published.
     const QString today =
         decodeShiftJis(test::fixtureBytes(QStringLiteral("tokyo_juyo-d1-j_2026-02-05_1540.csv")));
+
+    const QByteArray reserve = reserveDownload();
+    const std::optional<ReserveTable> reserveTable = readReserveDownload(reserve);
+    if (!reserveTable || reserveTable->margins.size() != 10)
+        qFatal("the generated reserve download was not read");
 
     QString large;
     for (int i = 1; i <= kMaxDemandLines; ++i)
@@ -90,6 +128,15 @@ int main(int argc, char **argv) {
          [&] { return parseAndEvaluate(today, "hour", true); }},
         {"today's file, parse + evaluate, 5min", 20000,
          [&] { return parseAndEvaluate(today, "5min", true); }},
+        {"today's file, outlook blocks", 20000,
+         [&] { return readDemandOutlook(today).today.usagePeak.usagePercent.value_or(0); }},
+        {"today's file, parse + evaluate + outlook", 20000,
+         [&] {
+             return parseAndEvaluate(today, "hour", true) +
+                    readDemandOutlook(today).tomorrow.published();
+         }},
+        {"reserve download, 2 days (960 rows)", 2000,
+         [&] { return int(readReserveDownload(reserve)->margins.size()); }},
     };
     std::printf("%-40s %14s %14s\n", "demand parse", "CPU µs/parse", "wall µs/parse");
     for (const Case &c : cases) {
@@ -103,6 +150,15 @@ int main(int argc, char **argv) {
             bench::reportFigure(
                 QStringLiteral("parse + evaluate a real file of today's layout, CPU"),
                 QStringLiteral("<= 100 µs"), QStringLiteral("%1 µs").arg(f.cpu, 0, 'f', 1));
+        if (c.name == std::string_view("today's file, outlook blocks"))
+            bench::reportFigure(
+                QStringLiteral(
+                    "reading the outlook blocks, added to the parse of a real file, CPU"),
+                QStringLiteral("<= 20 µs"), QStringLiteral("%1 µs").arg(f.cpu, 0, 'f', 1));
+        if (c.name == std::string_view("reserve download, 2 days (960 rows)"))
+            bench::reportFigure(
+                QStringLiteral("reading a two-day wide-area reserve download (960 rows), CPU"),
+                QStringLiteral("<= 1 ms"), QStringLiteral("%1 µs").arg(f.cpu, 0, 'f', 1));
     }
     return 0;
 }

@@ -43,17 +43,20 @@ QUrl resolve(const QString &address, const Endpoints &endpoints) {
             base.chop(1);
         return QUrl(base + address);
     }
-    QUrl url(address);
-    if (!endpoints.areaBase.isEmpty()) {
-        const QUrl base(endpoints.areaBase);
-        url.setScheme(base.scheme());
-        url.setHost(base.host());
-        url.setPort(base.port());
-    }
-    return url;
+    return withServerOf(QUrl(address), endpoints.areaBase);
 }
 
 } // namespace
+
+QUrl withServerOf(QUrl url, const QString &base) {
+    if (base.isEmpty())
+        return url;
+    const QUrl server(base);
+    url.setScheme(server.scheme());
+    url.setHost(server.host());
+    url.setPort(server.port());
+    return url;
+}
 
 std::optional<AreaTable> parseAreaTable(const QByteArray &json, QString *error) {
     const auto refuse = [error](const QString &why) -> std::optional<AreaTable> {

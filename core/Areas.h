@@ -87,6 +87,9 @@ QDateTime japanTime(const QDateTime &now);
 // take its scheme, host and port.
 QUrl areaFileUrl(const Area &area, QDate japanDay, const Endpoints &endpoints);
 QUrl areaPageUrl(const Area &area, const Endpoints &endpoints);
+// The address with the scheme, host and port of a base URL ("http://127.0.0.1:8080"); path and
+// query stay. The address as it is when base is empty.
+QUrl withServerOf(QUrl url, const QString &base);
 
 // Where the user sees the area. tokyo2011 keeps the application's own texts.
 QString mainWindowTitle(const Area &area);

@@ -39,6 +39,12 @@ struct DemandOutlook {
 // with commas or not). A usage percentage the file does not write is the expected demand over the
 // supply, rounded to a whole percent (the 2011 layout writes none). Never fails: what cannot be
 // read stays unset.
+// - a block is its heading (names as the areas write them, full-width digits and brackets read as
+//   half-width) and the line after it; a peak is published when its supply is above 0 and a usage
+//   above 0 is written or can be worked out; an unpublished peak holds nothing;
+// - columns are found by the heading's names (時間帯, …予備率…, …使用率…), the value first;
+// - the first block of a name counts; a day without usage-peak blocks (the 2011 layout) takes
+//   its demand peak for them; at most kMaxDemandLines lines are read.
 DemandOutlook readDemandOutlook(const QString &text);
 
 // "8:00～9:00", "08:00～09:00" (U+FF5E or U+301C) -> "8:00〜9:00"; "" when the text is no band.

@@ -32,6 +32,10 @@ struct ReserveTable {
 // not, columns found by their names (対象年月日, 時刻, エリア名 or エリア, 広域予備率(%);
 // ブロックNo or ブロックNo. where present). Nothing for a text that is no such table (an HTML page,
 // an empty reply, a table without those columns or without a single row).
+// - dates "2022/08/02" or "2022/8/2"; 時刻 the end of a half hour ("00:30" … "24:00"); a row with
+//   another date, time or an empty area is skipped; an area written "東京エリア" is "東京";
+// - a row whose margin is empty or no number lists its area and day but leaves the half hour
+//   unset.
 std::optional<ReserveTable> readReserveDownload(const QByteArray &bytes);
 
 // The margins of one area for today and tomorrow on Japan's calendar. Nothing when the table does
@@ -67,7 +71,8 @@ inline const QString kReserveAddress =
 // The address kept as data beside the areas' table: the "reserve" text of the table's JSON, when
 // it has one that is an http(s) address with both placeholders; otherwise kReserveAddress.
 QString reserveAddressFromJson(const QByteArray &json);
-// The preferences folder's table's address when it has one, otherwise the shipped one.
+// The preferences folder's table's address when the folder holds a table the area reader accepts
+// (core/Areas.h) with a valid "reserve" text, otherwise the shipped one.
 QString loadReserveAddress(const QString &prefFolder);
 
 // The download for today and tomorrow: the dates written YYYY/MM/DD with the slashes sent as %2F;

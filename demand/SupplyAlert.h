@@ -79,7 +79,14 @@ struct AlertDecision {
 // announced for it today gives one notice; one that was announced and has fallen below the
 // threshold gives one easing notice, but only after its values have moved 1 point (usage) or
 // 0.5 point (reserve) away from the threshold's line. A horizon with no known value changes
-// nothing. A new day starts afresh; a changed threshold forgets, silently, what lies below it.
+// nothing. A new day starts afresh; a changed threshold forgets, silently, what lies below it
+// (通知しない forgets everything, so turning alerts back on announces what is still tight).
+// - the level of a horizon is the worse of its usage and reserve levels; the easing needs every
+//   known value clear of the line (usage at most line − 1, reserve at least line + 0.5; the
+//   reserve's line is 5 % for やや厳しい and 厳しい, 3 % for 非常に厳しい);
+// - an alert's summary names the worst reason that reached the threshold (the reserve's official
+//   level on a tie), its body one line per such reason (usage first); critical when the level is
+//   非常に厳しい or 警報の水準. An easing's body gives every known value.
 AlertDecision decideAlerts(const AlertState &state, const std::array<HorizonReading, 3> &readings,
                            AlertThreshold threshold, QDate japanToday);
 
@@ -98,11 +105,15 @@ struct OutlookPanel {
     std::array<OutlookLine, 3> lines;
     QString footnote; // names the sources
 };
-// today: "本日：使用率ピーク 89%（2:00〜3:00）予備率 13%", tomorrow: "明日：…" or
-// "明日：まだ発表されていません", reserve:
-// "広域予備率：本日最小 7.80%（16:30〜17:00）明日最小 2.81% （17:30〜18:00）" or
-// "広域予備率：取得できません". reserve is nothing when the download failed, was stale or does not
-// list the area; japanNow decides which of today's half hours have ended.
+// today: "本日：使用率ピーク 89%（2:00〜3:00）予備率 13%" ("予備率 N%" left out when the file
+// gives none; "使用率ピーク 89% 予備率 13%" when it gives no band) or
+// "本日：まだ発表されていません", tomorrow: "明日：…" likewise, reserve:
+// "広域予備率：本日最小 7.80%（16:30〜17:00）明日最小 2.81%（17:30〜18:00）" or
+// "広域予備率：取得できません". A day without a margin is left out of the reserve line
+// ("広域予備率：明日最小 2.81%（17:30〜18:00）" once today's half hours have all ended or are
+// blank); with neither day it is "取得できません". reserve is nothing when the download failed, was
+// stale or does not list the area; japanNow decides which of today's half hours have ended. Each
+// line's severity is the worse of its usage and reserve levels.
 OutlookPanel outlookPanel(const QString &areaLabel, const QString &operatorName,
                           const DemandOutlook &outlook, const std::optional<AreaReserve> &reserve,
                           const QDateTime &japanNow);

@@ -1,72 +1,27 @@
 #include "demand/TodayDemandParser.h"
 
 #include "core/Text.h"
+#include "demand/CsvLines.h"
 
 #include <QStringView>
 #include <QTimeZone>
-#include <QVarLengthArray>
 
 namespace kapparo {
 
 namespace {
 
-using Fields = QVarLengthArray<QStringView, 8>;
+using csv::Fields;
+using csv::fieldsOf;
+using csv::firstField;
+using csv::folded;
 
 constexpr QStringView kTableHeading = u"DATE,TIME,";
 
-// Lines ended by LF or CR LF (the CR is not part of the line); the text after the last line end
-// is a line too when it is not empty. At most kMaxDemandLines lines.
-class Lines {
+// Lines ended by LF or CR LF; at most kMaxDemandLines lines.
+class Lines : public csv::Lines {
 public:
-    explicit Lines(QStringView text) : m_text(text) {}
-
-    bool next(QStringView &line) {
-        if (m_pos >= m_text.size() || m_count >= kMaxDemandLines)
-            return false;
-        qsizetype end = m_text.indexOf(u'\n', m_pos);
-        const qsizetype next = end < 0 ? m_text.size() : end + 1;
-        if (end < 0)
-            end = m_text.size();
-        else if (end > m_pos && m_text[end - 1] == u'\r')
-            --end;
-        line = m_text.sliced(m_pos, end - m_pos);
-        m_pos = next;
-        ++m_count;
-        return true;
-    }
-    int count() const { return m_count; }
-
-private:
-    QStringView m_text;
-    qsizetype m_pos = 0;
-    int m_count = 0;
+    explicit Lines(QStringView text) : csv::Lines(text, kMaxDemandLines) {}
 };
-
-Fields fieldsOf(QStringView line) {
-    Fields fields;
-    qsizetype start = 0;
-    for (qsizetype comma; (comma = line.indexOf(u',', start)) >= 0; start = comma + 1)
-        fields.append(line.sliced(start, comma - start));
-    fields.append(line.sliced(start));
-    return fields;
-}
-
-QStringView firstField(QStringView line) {
-    const qsizetype comma = line.indexOf(u',');
-    return (comma < 0 ? line : line.first(comma)).trimmed();
-}
-
-// Headings write digits, letters, brackets and "%" half- or full-width depending on the area:
-// the full-width forms read as their ASCII twins.
-QString folded(QStringView text) {
-    QString out = text.trimmed().toString();
-    for (QChar &c : out) {
-        const char16_t u = c.unicode();
-        if (u >= 0xFF01 && u <= 0xFF5E)
-            c = QChar(char16_t(u - 0xFEE0));
-    }
-    return out;
-}
 
 bool isPeakSupplyHeading(QStringView line) {
     const QString name = folded(firstField(line));

@@ -255,11 +255,12 @@ void TestAreaRefresh::realFilesOfEveryArea() {
         QCOMPARE(int(std::floor(session.window->wariai)), published);
     QCOMPARE(session.window->BasicData[10], demand);
 
-    // The tray item's tooltip names the area; tokyo2011 keeps the bare figure.
+    // The tray item's tooltip names the area; tokyo2011 keeps the bare figure. The outlook's three
+    // lines follow it (their texts are the outlook panel's).
     const QString label = session.window->area().label;
-    // Its first line; the outlook's lines follow.
-    QCOMPARE(session.window->emenu->trayIcon()->toolTip().section(u'\n', 0, 0),
-             area == kLegacyAreaKey ? tray : tray + u' ' + label);
+    const QStringList tip = session.window->emenu->trayIcon()->toolTip().split(u'\n');
+    QCOMPARE(tip.first(), area == kLegacyAreaKey ? tray : tray + u' ' + label);
+    QCOMPARE(tip.size(), 4);
 }
 
 void TestAreaRefresh::justAfterMidnight_data() {

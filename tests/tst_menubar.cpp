@@ -393,7 +393,10 @@ private slots:
         QVERIFY(!env.messages.shown.contains(QStringLiteral("Cocoa not loaded.")));
         const QList<QSystemTrayIcon *> icons = window.findChildren<QSystemTrayIcon *>();
         QCOMPARE(icons.size(), 1);
-        QCOMPARE(icons[0]->toolTip(), QStringLiteral("88%"));
+        // The figure, then the outlook's lines: nothing is known without a demand file.
+        QCOMPARE(icons[0]->toolTip(),
+                 QStringLiteral("88%\n本日：まだ発表されていません\n明日：まだ発表されていません\n"
+                                "広域予備率：取得できません"));
         QTRY_VERIFY(!icons[0]->icon().isNull());
         QCOMPARE(icons[0]->contextMenu(), window.mcoco->menu());
         QCOMPARE(imageMismatch(window.emenu->image(), 6), QString());

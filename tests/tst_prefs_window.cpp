@@ -624,9 +624,11 @@ private slots:
             window->PushButton1->click();
         else
             window->PushButton2->click();
+        // The refresh that follows keeps the day's alert state beside them.
         QFile file(areaPath);
         QCOMPARE(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(),
-                 save ? QByteArray("<area>hokkaido</area>\r<alertlevel>2</alertlevel>\r")
+                 save ? QByteArray("<area>hokkaido</area>\r<alertlevel>2</alertlevel>\r"
+                                   "<alertstate>2026-02-05 0 0 0 2</alertstate>\r")
                       : areaFile);
         QCOMPARE(window1.area().key, save ? QStringLiteral("hokkaido") : area);
         // "設定" refreshes at once from the new area's file of Japan's day; the preference file
@@ -664,8 +666,8 @@ private slots:
         }
         QFile file(QDir(env.prefDir.path()).filePath(kAreaFileName));
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(),
-                 QByteArray("<area>tokyo2011</area>\r<alertlevel>3</alertlevel>\r"));
+        QCOMPARE(file.readAll(), QByteArray("<area>tokyo2011</area>\r<alertlevel>3</alertlevel>\r"
+                                            "<alertstate>2013-12-13 0 0 0 3</alertstate>\r"));
         QVERIFY(!env.readPrefFile().contains("alert"));
 
         Window1 again(env.services, QString());

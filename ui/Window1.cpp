@@ -253,6 +253,8 @@ void Window1::LoadTOKYO() {
     if (m_quitting)
         return;
     m_lastCheck = checkTime;
+    keepOutlookForChart(currentOutlook(checkTime), currentReserve(checkTime),
+                        reserveAreaName(m_area.key));
     showCheckTime(checkTime);
     showOutage();
     SetUpMenu();

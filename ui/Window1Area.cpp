@@ -13,10 +13,12 @@ bool Window1::setArea(const QString &key) {
     const bool changed = chosen != m_area;
     if (changed) {
         m_area = chosen;
-        // The first figures of another area are new, as the first ones of a run are, and the
-        // figures of the area left never stand in for the new area's.
+        // The first figures of another area are new, as the first ones of a run are; neither the
+        // figures nor the outlook of the other area's file stand in for this one's.
         lastdate.clear();
         m_shownFigures.reset();
+        m_outlook = {};
+        m_outlookDay = {};
     }
     showArea();
     // An open forecast window follows the area to its operator's page.
