@@ -15,6 +15,7 @@
 #include "ui/Window1.h"
 #include "ui/Window2.h"
 #include "ui/WindowAbout.h"
+#include "ui/WindowChart.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -345,6 +346,7 @@ void TestAreaRefresh::fileWithoutFigure_data() {
     QTest::addColumn<QString>("usage");
     QTest::addColumn<QString>("supply");
     QTest::addColumn<QString>("tray");
+    QTest::addColumn<int>("columns"); // the chart's hours with an actual figure
 
     const QByteArray y2011 = fixtureBytes(QStringLiteral("juyo-j_2013-12-12_2320.sjis.csv"));
     QTest::newRow("tokyo2011") << "tokyo2011"
@@ -353,7 +355,7 @@ void TestAreaRefresh::fileWithoutFigure_data() {
                                << "76.26% 使用"
                                << "　使用電気量：3698万kW [22:00〜23:00]"
                                << "最大供給見込：4849万kW"
-                               << "76%";
+                               << "76%" << 23;
     const QByteArray chugoku = fixtureBytes(QStringLiteral("chugoku_juyo_07_2023-01-01.csv"));
     QTest::newRow("chugoku") << "chugoku"
                              << "/nw/jukyuu/sys/juyo_07_20230101.csv" << chugoku
@@ -361,7 +363,7 @@ void TestAreaRefresh::fileWithoutFigure_data() {
                              << "67.03% 使用"
                              << "　使用電気量：557万kW [23:00〜0:00]"
                              << "最大供給見込：831万kW"
-                             << "67%";
+                             << "67%" << 24;
 }
 
 void TestAreaRefresh::fileWithoutFigure() {
@@ -405,6 +407,11 @@ void TestAreaRefresh::fileWithoutFigure() {
     QCOMPARE(session.window->RectangleBar->geometry(), bar);
     QFETCH(QString, tray);
     QCOMPARE(trayTip(), trayTitle(tray));
+    session.window->showChart();
+    WindowChart *chart = test::topLevels<WindowChart>().value(0);
+    QVERIFY(chart);
+    QTEST(int(chart->chart().actual.size()), "columns");
+    chart->close();
 
     // After a failed download the kept figures come back with the next file without figures.
     session.server.notFound(path);
