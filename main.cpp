@@ -1,4 +1,5 @@
 #include "core/Areas.h"
+#include "core/CommandLine.h"
 #include "core/PlatformSeams.h"
 #include "core/QtTranslations.h"
 #include "core/SingleInstance.h"
@@ -9,6 +10,14 @@
 #include <QApplication>
 
 int main(int argc, char *argv[]) {
+    {
+        // --help, --version and mistakes are answered before any window, file or lock exists.
+        QCoreApplication probe(argc, argv);
+        kapparo::installQtTranslations();
+        const kapparo::CommandLineAnswer answer = kapparo::answerCommandLine(probe.arguments());
+        if (!answer.start)
+            return kapparo::printCommandLineAnswer(answer);
+    }
     QApplication app(argc, argv);
     // No display name: the X11 back end would append it to every window's title.
     QApplication::setApplicationName(QStringLiteral("Kapparo"));
@@ -25,6 +34,7 @@ int main(int argc, char *argv[]) {
     services.quitter = &quitter;
     services.prefFolder = kapparo::defaultPrefFolder();
     services.resourcesDir = kapparo::defaultResourcesDir();
+    services.autostartFolder = kapparo::defaultAutostartFolder();
     services.endpoints = kapparo::Endpoints::fromBuild();
 
     // One Kapparo per preferences folder: a second start brings the running one's window up.

@@ -4,6 +4,25 @@ include(GNUInstallDirs)
 
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/kapparo.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The software centres' description (AppStream), the manual page, and what Debian wants of every
+# package's documentation folder: the copyright and the changelog.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/com.brisklane.Kapparo.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+find_program(KAPPARO_GZIP gzip REQUIRED)
+foreach(doc kapparo.1 changelog)
+  # -n: no name or time stamp inside, so the same text gives the same bytes.
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/packaging/${doc}.gz
+                     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
+                     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/packaging/${doc}
+                             ${CMAKE_BINARY_DIR}/packaging/${doc}
+                     COMMAND ${KAPPARO_GZIP} -9nf ${CMAKE_BINARY_DIR}/packaging/${doc}
+                     DEPENDS ${CMAKE_SOURCE_DIR}/packaging/${doc} VERBATIM)
+endforeach()
+add_custom_target(kapparo_docs ALL DEPENDS ${CMAKE_BINARY_DIR}/packaging/kapparo.1.gz
+                                           ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/kapparo.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kapparo)
 
 # Each square kapparo*.png of the resources goes into the hicolor theme under its own pixel size,
 # read from the PNG header (width at byte 16, height at byte 20).
@@ -25,11 +44,13 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kapparo)
 set(CPACK_PACKAGE_VENDOR "Kapparo project")
 set(CPACK_PACKAGE_CONTACT "Kapparo maintainers <maintainers@kapparo.invalid>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Electricity supply monitor for Tokyo")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "electricity supply monitor for Japan's grid areas")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Shows the electricity demand in Tokyo as a share of the day's peak supply capacity in a small\n\
-window and a tray item, the planned-outage schedule for up to three places, and desktop\n\
-notifications of new figures.")
+    "Shows the electricity demand of one of Japan's ten grid areas as a share of\n\
+the supply capacity in a small window and a tray item, the chart of the day,\n\
+the supply outlook (today's and tomorrow's peak and the wide-area reserve\n\
+margin) with alerts, the planned-outage schedule for up to three places, and\n\
+desktop notifications of new figures.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

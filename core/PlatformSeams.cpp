@@ -1,5 +1,6 @@
 #include "core/PlatformSeams.h"
 
+#include "core/Autostart.h"
 #include "core/Text.h"
 
 #include <QApplication>
@@ -27,6 +28,10 @@ QString defaultPrefFolder() {
 #else
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
 #endif
+}
+
+QString defaultAutostartFolder() {
+    return autostartFolder(qEnvironmentVariable("XDG_CONFIG_HOME"), QDir::homePath());
 }
 
 QString defaultResourcesDir() {

@@ -29,4 +29,7 @@ QString defaultPrefFolder();
 // The pictures folder: beside an installed executable first, then the build tree's copy.
 QString defaultResourcesDir();
 
+// The XDG autostart folder of the user: $XDG_CONFIG_HOME/autostart or ~/.config/autostart.
+QString defaultAutostartFolder();
+
 } // namespace kapparo

@@ -37,8 +37,9 @@ struct Services {
     MessageBoxes *messages = nullptr;
     Clock *clock = nullptr;
     Quitter *quitter = nullptr;
-    QString prefFolder;   // user's preferences folder; empty when it cannot be located
-    QString resourcesDir; // folder holding the PNG pictures
+    QString prefFolder;      // user's preferences folder; empty when it cannot be located
+    QString resourcesDir;    // folder holding the PNG pictures
+    QString autostartFolder; // where the login-start entry goes; empty when it cannot be located
     Endpoints endpoints;
     // Address of the message bus that carries the desktop notification service; empty means
     // the user's session bus.

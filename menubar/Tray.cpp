@@ -7,6 +7,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QPalette>
 #include <QPixmap>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -80,6 +82,8 @@ TrayStatusItem::TrayStatusItem(const std::function<bool()> &isAvailable, QObject
     if (!available)
         return;
     m_icon = new QSystemTrayIcon(this);
+    // The figure follows the panel's colours: redrawn when the platform's palette changes.
+    QCoreApplication::instance()->installEventFilter(this);
     // Trays send a left click as a trigger; it opens the menu as the right click does.
     connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
         if (r == QSystemTrayIcon::Trigger)
@@ -88,6 +92,13 @@ TrayStatusItem::TrayStatusItem(const std::function<bool()> &isAvailable, QObject
 }
 
 TrayStatusItem::~TrayStatusItem() = default;
+
+bool TrayStatusItem::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == QCoreApplication::instance() &&
+        event->type() == QEvent::ApplicationPaletteChange)
+        scheduleIconUpdate();
+    return QObject::eventFilter(watched, event);
+}
 
 void TrayStatusItem::place() {
     if (!m_icon || m_icon->isVisible())
@@ -129,7 +140,7 @@ void TrayStatusItem::scheduleIconUpdate() {
 void TrayStatusItem::updateIcon() {
     m_updateScheduled = false;
     if (m_icon)
-        m_icon->setIcon(composeTrayIcon(m_image, m_title));
+        m_icon->setIcon(composeTrayIcon(m_image, m_title, panelFigureColours()));
 }
 
 void TrayStatusItem::openMenu() {
@@ -176,57 +187,104 @@ QPainterPath titlePath(const QString &title) {
     return path.translated(-path.boundingRect().topLeft());
 }
 
-QImage composeTrayImage(const QImage &image, const QPainterPath &title, int side) {
+// Where the parts go on a square of side pixels: the bar across the bottom in a dark outline
+// (its white frame shows on dark panels, the outline on light ones), the title above it with
+// room for its halo all around.
+struct TrayLayout {
+    QRectF barOuter; // empty without a picture
+    QRectF barInner;
+    QTransform title; // from the title's outline at its reference size
+    qreal halo = 1;
+    bool hasTitle = false;
+};
+
+TrayLayout trayLayout(const QImage &image, const QRectF &titleBox, int side) {
+    TrayLayout layout;
+    // Thinner than a pixel and a half, a halo blurs into the panel at the smallest sizes.
+    layout.halo = qMax(1.5, side / 20.0);
+    const int outline = qMax(1, qRound(side / 32.0));
+    qreal textBottom = side;
+    if (!image.isNull() && image.width() > 0) {
+        const int barHeight =
+            qMax(3, qRound(qreal(side - 2 * outline) * image.height() / image.width()));
+        layout.barOuter = QRectF(0, side - barHeight - 2 * outline, side, barHeight + 2 * outline);
+        layout.barInner = layout.barOuter.adjusted(outline, outline, -outline, -outline);
+        textBottom = layout.barOuter.top();
+    }
+    // The halo under the figures may run into the bar's outline, which is drawn over it.
+    const QRectF room(layout.halo, layout.halo, side - 2 * layout.halo,
+                      textBottom - 1.5 * layout.halo);
+    if (titleBox.isEmpty() || room.height() < 4)
+        return layout;
+
+    // As tall as the room above the picture, narrowed a little before the figures shrink.
+    constexpr qreal kNarrowest = 0.72;
+    qreal scale = room.height() / titleBox.height();
+    qreal squeeze = qMin<qreal>(1, room.width() / (titleBox.width() * scale));
+    if (squeeze < kNarrowest) {
+        scale = room.width() / (titleBox.width() * kNarrowest);
+        squeeze = kNarrowest;
+    }
+    layout.title.translate(room.left() + (room.width() - titleBox.width() * scale * squeeze) / 2,
+                           room.top() + (room.height() - titleBox.height() * scale) / 2);
+    layout.title.scale(scale * squeeze, scale);
+    layout.hasTitle = true;
+    return layout;
+}
+
+QImage composeTrayImage(const QImage &image, const QPainterPath &title, int side,
+                        const TrayFigureColours &colours) {
     QImage out(side, side, QImage::Format_ARGB32_Premultiplied);
     out.fill(Qt::transparent);
     QPainter painter(&out);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-
-    // A white plate, like the picture's own frame, keeps the figures readable on any tray.
-    const qreal margin = qMax(1, side / 16);
-    const qreal radius = side / 8.0;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::white);
-    painter.drawRoundedRect(QRectF(0, 0, side, side), radius, radius);
-
-    const qreal inner = side - 2 * margin;
-    qreal barTop = side - margin;
-    if (!image.isNull() && image.width() > 0) {
-        const qreal barHeight = qMax(3.0, qRound(inner * image.height() / image.width()) * 1.0);
-        barTop -= barHeight;
-        painter.drawImage(QRectF(margin, barTop, inner, barHeight), image);
+    const TrayLayout layout = trayLayout(image, title.boundingRect(), side);
+    if (layout.hasTitle) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QPainterPath glyphs = layout.title.map(title);
+        QPainterPathStroker stroker;
+        stroker.setWidth(2 * layout.halo);
+        stroker.setJoinStyle(Qt::RoundJoin);
+        stroker.setCapStyle(Qt::RoundCap);
+        painter.fillPath(stroker.createStroke(glyphs).united(glyphs), colours.halo);
+        painter.fillPath(glyphs, colours.figure);
+        painter.setRenderHint(QPainter::Antialiasing, false);
     }
-    const qreal textHeight = barTop - 2 * margin;
-    const QRectF box = title.boundingRect();
-    if (box.isEmpty() || textHeight < 4)
-        return out;
-
-    // As tall as the space above the picture, narrowed a little before the figures shrink.
-    constexpr qreal kNarrowest = 0.72;
-    qreal scale = textHeight / box.height();
-    qreal squeeze = qMin<qreal>(1, inner / (box.width() * scale));
-    if (squeeze < kNarrowest) {
-        scale = inner / (box.width() * kNarrowest);
-        squeeze = kNarrowest;
+    if (!layout.barOuter.isEmpty()) {
+        painter.fillRect(layout.barOuter, Qt::black);
+        // Square pixels of the status picture, scaled without blurring the frame into the bar.
+        painter.drawImage(layout.barInner, image);
     }
-    painter.translate(margin + (inner - box.width() * scale * squeeze) / 2,
-                      margin + (textHeight - box.height() * scale) / 2);
-    painter.scale(scale * squeeze, scale);
-    painter.fillPath(title, Qt::black);
     return out;
 }
 
 } // namespace
 
-QImage composeTrayImage(const QImage &image, const QString &title, int side) {
-    return composeTrayImage(image, titlePath(title), side);
+QImage composeTrayImage(const QImage &image, const QString &title, int side,
+                        const TrayFigureColours &colours) {
+    return composeTrayImage(image, titlePath(title), side, colours);
 }
 
-QIcon composeTrayIcon(const QImage &image, const QString &title) {
+QPainterPath trayTitleOutline(const QImage &image, const QString &title, int side) {
+    const QPainterPath path = titlePath(title);
+    const TrayLayout layout = trayLayout(image, path.boundingRect(), side);
+    return layout.hasTitle ? layout.title.map(path) : QPainterPath();
+}
+
+QRect trayBarRect(const QImage &image, int side) {
+    return trayLayout(image, QRectF(), side).barOuter.toRect();
+}
+
+TrayFigureColours panelFigureColours() {
+    const QPalette palette = QGuiApplication::palette();
+    return trayFigureColours(palette.color(QPalette::Window), palette.color(QPalette::WindowText));
+}
+
+QIcon composeTrayIcon(const QImage &image, const QString &title, const TrayFigureColours &colours) {
     const QPainterPath path = titlePath(title);
     QIcon icon;
-    for (int side : {16, 22, 24, 32, 48, 64})
-        icon.addPixmap(QPixmap::fromImage(composeTrayImage(image, path, side)));
+    for (int side : kTrayIconSides)
+        icon.addPixmap(QPixmap::fromImage(composeTrayImage(image, path, side, colours)));
     return icon;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "menubar/TrayFigure.h"
+
 #include <QImage>
 #include <QObject>
 #include <QPointer>
@@ -11,6 +13,8 @@
 class QAction;
 class QIcon;
 class QMenu;
+class QPainterPath;
+class QRect;
 class QSystemTrayIcon;
 
 namespace kapparo {
@@ -95,6 +99,9 @@ public:
     TrayMenu *menu() const { return m_menu; }
     QSystemTrayIcon *trayIcon() const { return m_icon; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void scheduleIconUpdate();
     void updateIcon();
@@ -107,11 +114,23 @@ private:
     bool m_updateScheduled = false;
 };
 
-// The status picture with the title above it on a white square of side pixels: the title as
-// large as the width allows, the picture across the bottom.
-QImage composeTrayImage(const QImage &image, const QString &title, int side);
+// The sizes panels ask for, 16 to 48 pixels, and each of them at twice the pixels.
+inline constexpr int kTrayIconSides[] = {16, 22, 24, 32, 44, 48, 64, 96};
+
+// The status picture with the title above it on a transparent square of side pixels: the title
+// as large as the width allows, in the figure colour with a halo of the opposite luminance; the
+// picture across the bottom in a dark outline.
+QImage composeTrayImage(const QImage &image, const QString &title, int side,
+                        const TrayFigureColours &colours);
+
+// The title's glyphs as composeTrayImage places them, and the bar's box with its outline.
+QPainterPath trayTitleOutline(const QImage &image, const QString &title, int side);
+QRect trayBarRect(const QImage &image, int side);
+
+// The figure's colours for the platform's palette (what it tells of the panel's colours).
+TrayFigureColours panelFigureColours();
 
 // The composed icon at the sizes trays ask for.
-QIcon composeTrayIcon(const QImage &image, const QString &title);
+QIcon composeTrayIcon(const QImage &image, const QString &title, const TrayFigureColours &colours);
 
 } // namespace kapparo

@@ -22,6 +22,8 @@ public:
     virtual const AreaTable &areaTable() const = 0;
     virtual QString areaKey() const = 0;
     virtual AlertThreshold alertThreshold() const = 0;
+    // Whether the desktop starts the program at login (its autostart entry is there).
+    virtual bool startsAtLogin() const = 0;
     // The window the preferences window belongs to.
     virtual QWidget *preferencesParent() = 0;
 
@@ -31,6 +33,8 @@ public:
     virtual bool chooseArea(const QString &key) = 0;
     // False when the setting could not be written.
     virtual bool setAlertThreshold(AlertThreshold threshold) = 0;
+    // Writes or removes the autostart entry; false when that failed.
+    virtual bool setStartAtLogin(bool on) = 0;
     // Refreshes at once, or right after the refresh that is running.
     virtual void refreshNow() = 0;
     // Starts the refresh period anew with the period of the slots.

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -137,6 +138,10 @@ void WindowPreference::buildControls() {
           Qt::AlignRight);
     popup(PopupMenu36, "PopupMenu36", {181, 367, 262, 20}, alertThresholdLabels());
 
+    // Start at login, in the last row above the buttons.
+    checkBox(CheckBox40, "CheckBox40", {181, 403, 262, 20}, QStringLiteral("ログイン時に起動"),
+             false);
+
     button(PushButton2, "PushButton2", {250, 430, 116, 20}, QStringLiteral("Cancel"));
     button(PushButton1, "PushButton1", {372, 430, 116, 20}, QStringLiteral("設定"));
     PushButton1->setDefault(true);
@@ -154,6 +159,7 @@ void WindowPreference::Event_Open() {
             PopupMenu35->setCurrentIndex(int(i));
     }
     PopupMenu36->setCurrentIndex(int(m_host.alertThreshold()));
+    CheckBox40->setChecked(m_host.startsAtLogin());
 }
 
 PrefForm WindowPreference::form() const {
@@ -221,6 +227,7 @@ void WindowPreference::PushButton1_Action() {
     if (area >= 0 && area < areas.size())
         m_host.chooseArea(areas[area].key);
     m_host.setAlertThreshold(AlertThreshold(PopupMenu36->currentIndex()));
+    m_host.setStartAtLogin(CheckBox40->isChecked());
     const QPointer<WindowPreference> self(this);
     m_host.refreshNow();
     if (!self)

@@ -73,6 +73,7 @@ public:
     QComboBox *PopupMenu35 = nullptr;  // the areas' labels, in the table's order
     TextLabel *StaticText14 = nullptr; // "需給警告："
     QComboBox *PopupMenu36 = nullptr;  // the supply alerts' threshold
+    QCheckBox *CheckBox40 = nullptr;   // "ログイン時に起動"
     QPushButton *PushButton2 = nullptr;
     QPushButton *PushButton1 = nullptr;
 

@@ -10,6 +10,12 @@ if(KAPPARO_FORECAST_BASE_URL MATCHES "^http://127\\.0\\.0\\.1:([0-9]+)$"
                    $<TARGET_FILE:kapparo_feed> $<TARGET_FILE:fake_notification_service>
                    ${CMAKE_MATCH_1} ${CMAKE_BINARY_DIR}/e2e)
   set_tests_properties(e2e_smoke PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
+  # A desktop without a tray: the main window is the way in, and closing it ends the program.
+  add_test(NAME e2e_notray
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/notray_e2e.sh $<TARGET_FILE:kapparo>
+                   $<TARGET_FILE:kapparo_feed> $<TARGET_FILE:fake_notification_service>
+                   ${CMAKE_MATCH_1} ${CMAKE_BINARY_DIR}/e2e-notray)
+  set_tests_properties(e2e_notray PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
   # Every area, when the areas' files and pages are on the feed too.
   if(KAPPARO_AREA_BASE_URL STREQUAL KAPPARO_FORECAST_BASE_URL)
     add_test(NAME e2e_areas

@@ -2,7 +2,7 @@
 # empties that folder and runs the script again inside Xvfb on a private session bus, with
 # --inside before the arguments; inside, it drops that word and gives a scratch folder, the
 # background processes stopped at exit, waiting and failing, and the desktop the program runs in
-# (the sample feed, trayer as tray host, the notification service), once the script has set $out,
+# (the sample feed, trayer as tray host, the notification service, or that service alone), once the script has set $out,
 # $feed, $notifier and $port.
 if [ "${1:-}" != --inside ]; then
   rm -rf "${!#}" && mkdir -p "${!#}"
@@ -69,7 +69,11 @@ start_desktop() {
     --transparent false --tint 0x303030 >"$out/trayer.log" 2>&1 &
   pids+=($!)
   await 100 xdotool search --classname '^panel$' || fail "trayer did not start (its output: $out/trayer.log)"
+  start_notifier
+}
 
+# The notification service alone, writing to $out/notifications.jsonl.
+start_notifier() {
   "$notifier" "$out/notifications.jsonl" >"$work/notifier.out" 2>&1 &
   pids+=($!)
   await 100 grep -q '^ready' "$work/notifier.out" || fail "the notification service did not start"

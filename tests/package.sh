@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Debian package, unpacks it into a scratch root and starts the unpacked program once
-# offscreen: it must stay up until stopped and read its pictures from the installed resources.
+# Builds the Debian package, checks it with Debian's tools (lintian, desktop-file-validate,
+# appstreamcli), unpacks it into a scratch root and starts the unpacked program once offscreen: it
+# must stay up until stopped and read its pictures from the installed resources.
 set -euo pipefail
 build=$1
 source=$2
@@ -27,6 +28,36 @@ for f in "${expected[@]}"; do
 done
 grep -qx 'Exec=kapparo' "$root/usr/share/applications/kapparo.desktop" || fail "desktop entry runs something else"
 grep -qx 'Icon=kapparo' "$root/usr/share/applications/kapparo.desktop" || fail "desktop entry names another icon"
+
+# Installing starts nothing: the only maintainer scripts are CPack's ldconfig calls (for the
+# chart's module under /usr/lib), and nothing goes into the system's autostart folder.
+dpkg-deb -e "${debs[0]}" "$work/control"
+for script in preinst postinst prerm postrm; do
+  [ -f "$work/control/$script" ] || continue
+  ! grep -vE '^(#!/bin/sh|set -e|if \[ "\$1" = "(configure|remove)" \]; then|[[:space:]]*ldconfig|fi|)$' \
+    "$work/control/$script" || fail "the $script script does more than ldconfig"
+done
+! dpkg-deb --contents "${debs[0]}" | grep -F './etc/xdg/autostart' ||
+  fail "the package starts the program at every login"
+
+# Debian's own checks: lintian finds no error in the package (its warnings are listed), the menu
+# entry and the software centres' description are valid, and the manual page reads without a
+# warning.
+lintian --fail-on error --tag-display-limit 0 "${debs[0]}" >"$work/lintian.log" 2>&1 ||
+  { cat "$work/lintian.log"; fail "lintian reports errors (or did not run)"; }
+echo "lintian: $(grep -c '^W: ' "$work/lintian.log" || true) warnings"
+cat "$work/lintian.log"
+desktop-file-validate "$root/usr/share/applications/kapparo.desktop" ||
+  fail "desktop-file-validate rejects the menu entry"
+metainfo=$root/usr/share/metainfo/com.brisklane.Kapparo.metainfo.xml
+[ -f "$metainfo" ] || fail "package lacks the AppStream file"
+appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects the AppStream file"
+grep -qF '<launchable type="desktop-id">kapparo.desktop</launchable>' "$metainfo" ||
+  fail "the AppStream file does not launch the menu entry"
+manpage=$root/usr/share/man/man1/kapparo.1.gz
+[ -f "$manpage" ] || fail "package lacks the manual page"
+manwarnings=$(zcat "$manpage" | LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l - 2>&1 >/dev/null)
+[ -z "$manwarnings" ] || fail "the manual page has warnings: $manwarnings"
 
 # A first start with an empty home: no preference file, servers out of reach. The pictures load
 # at the first paint, which a loaded machine can put off for a long time: wait for the picture

@@ -852,14 +852,12 @@ private slots:
         QVERIFY(!labelBox(chart->Chart1, QStringLiteral("使用率ピーク予想 86%（14:00〜15:00）"))
                      .isEmpty());
 
-        // A later refresh of the file keeps them; a refresh without margins says so.
+        // A refresh gives the chart what it read: here no reserve download (its server refuses),
+        // so the plot says the margins cannot be had.
         window->PushButton4->click();
-        QCOMPARE(names(chart->Chart2),
-                 (QStringList{"広域予備率（東京）", "注意報の水準", "警報の水準"}));
-        QVERIFY(chart->chart().usagePeak);
+        QCOMPARE(names(chart->Chart2), QStringList());
         window->keepOutlookForChart(DemandOutlook{}, std::nullopt, QStringLiteral("東京"));
         QVERIFY(!chart->chart().usagePeak);
-        QCOMPARE(names(chart->Chart2), QStringList());
         QVERIFY(!labelBox(chart->Chart2, QStringLiteral("広域予備率を取得できません")).isEmpty());
         QCOMPARE(view->chart()->title(), QStringLiteral("広域予備率（東京）"));
     }

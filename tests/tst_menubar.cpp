@@ -1,6 +1,8 @@
 #include "menubar/MyCocoaMBS.h"
 #include "menubar/StatusImage.h"
 #include "menubar/StatusMenu.h"
+#include "menubar/Tray.h"
+#include "menubar/TrayFigure.h"
 #include "prefs/PrefSlots.h"
 #include "prefs/WindowPreference.h"
 #include "tests/support/LocalServer.h"
@@ -15,10 +17,14 @@
 #include <QApplication>
 #include <QFile>
 #include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 using namespace kapparo;
@@ -60,6 +66,25 @@ QString showHideText(Window1 &window) {
     return item ? item->text() : QString();
 }
 
+// WCAG 2 relative luminance and contrast, written out here to check the icon's own.
+double wcagLuminance(const QColor &c) {
+    const auto linear = [](double v) {
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+
+double wcagContrast(double a, double b) {
+    return (qMax(a, b) + 0.05) / (qMin(a, b) + 0.05);
+}
+
+double median(QList<double> values) {
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 void dropGivenUpObjects() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -95,29 +120,123 @@ private slots:
         QCOMPARE(imageMismatch(statusImage(wariai, kBar), barLeft), QString());
     }
 
-    void trayIconKeepsTitleAndBar_data() {
-        QTest::addColumn<int>("side");
-        QTest::newRow("16") << 16;
-        QTest::newRow("22") << 22;
-        QTest::newRow("64") << 64;
+    void figureColours_data() {
+        QTest::addColumn<QColor>("window"); // the palette's panel colours
+        QTest::addColumn<QColor>("text");
+        QTest::addColumn<QColor>("figure");
+        QTest::addColumn<QColor>("halo");
+        QTest::newRow("light theme: its text")
+            << QColor("#f6f5f4") << QColor("#2e3436") << QColor("#2e3436") << QColor("#ffffff");
+        QTest::newRow("dark theme: its text")
+            << QColor("#31363b") << QColor("#fcfcfc") << QColor("#fcfcfc") << QColor("#000000");
+        QTest::newRow("faint text on grey: black")
+            << QColor("#808080") << QColor("#9a9a9a") << QColor("#000000") << QColor("#ffffff");
+        QTest::newRow("mid-grey text on black: white")
+            << QColor("#000000") << QColor("#777777") << QColor("#ffffff") << QColor("#000000");
+        QTest::newRow("no text colour")
+            << QColor("#202020") << QColor() << QColor("#ffffff") << QColor("#000000");
     }
-    void trayIconKeepsTitleAndBar() {
-        QFETCH(int, side);
-        const QImage icon = composeTrayImage(statusImage(100, kBar), QStringLiteral("100%"), side);
-        QCOMPARE(icon.size(), QSize(side, side));
-        int barPixels = 0, darkPixels = 0;
-        for (int y = 0; y < side; ++y) {
-            for (int x = 0; x < side; ++x) {
-                const QColor c = icon.pixelColor(x, y);
-                const bool upper = y < side * 2 / 3;
-                if (!upper && qAbs(c.red() - 0xFF) < 40 && c.green() < 60 && c.alpha() == 255)
-                    ++barPixels;
-                if (upper && c.alpha() > 200 && c.lightness() < 80)
-                    ++darkPixels;
+    void figureColours() {
+        QFETCH(QColor, window);
+        QFETCH(QColor, text);
+        QFETCH(QColor, figure);
+        QFETCH(QColor, halo);
+        const TrayFigureColours colours = trayFigureColours(window, text);
+        QCOMPARE(colours.figure.name(), figure.name());
+        QCOMPARE(colours.halo.name(), halo.name());
+    }
+
+    // The icon drawn on a black and on a white panel at every size panels use, with the palette
+    // telling a dark or a light panel (right or wrong). The figure's pixels are those its glyphs
+    // cover at least three quarters of; around them lies the ring of pixels just outside the
+    // glyphs. The figure reads
+    // when its pixels stand 4.5:1 from that ring (the halo, or the panel where no halo shows) and,
+    // where the palette tells the panel's colours rightly, 4.5:1 from the panel itself.
+    void trayFigureReads_data() {
+        QTest::addColumn<int>("side");
+        QTest::addColumn<QColor>("panel");
+        QTest::addColumn<QColor>("window");
+        QTest::addColumn<QColor>("text");
+        for (int side : {16, 22, 24, 32, 44, 48, 64, 96}) {
+            for (const char *panel : {"#000000", "#ffffff"}) {
+                QTest::addRow("%d px, %s panel, dark palette", side, panel)
+                    << side << QColor(panel) << QColor("#31363b") << QColor("#fcfcfc");
+                QTest::addRow("%d px, %s panel, light palette", side, panel)
+                    << side << QColor(panel) << QColor("#f6f5f4") << QColor("#2e3436");
             }
         }
-        QVERIFY2(barPixels >= side, "the bar is visible at the bottom");
-        QVERIFY2(darkPixels >= side / 2, "the title is drawn above the bar");
+    }
+    void trayFigureReads() {
+        QFETCH(int, side);
+        QFETCH(QColor, panel);
+        QFETCH(QColor, window);
+        QFETCH(QColor, text);
+        const QImage picture = statusImage(88, kBar);
+        const QString title = QStringLiteral("88%");
+        const QImage icon = composeTrayImage(picture, title, side, trayFigureColours(window, text));
+        QCOMPARE(icon.size(), QSize(side, side));
+        QImage shown(side, side, QImage::Format_RGB32);
+        shown.fill(panel);
+        QPainter(&shown).drawImage(0, 0, icon);
+
+        QImage glyphs(side, side, QImage::Format_Alpha8);
+        glyphs.fill(0);
+        {
+            QPainter painter(&glyphs);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.fillPath(trayTitleOutline(picture, title, side), Qt::black);
+        }
+        const auto coverage = [&](int x, int y) {
+            return x < 0 || y < 0 || x >= side || y >= side ? 0 : qAlpha(glyphs.pixel(x, y));
+        };
+        QList<double> figure, ring;
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                if (coverage(x, y) >= 192)
+                    figure << wcagLuminance(shown.pixelColor(x, y));
+                else if (coverage(x, y) == 0 && (coverage(x - 1, y) || coverage(x + 1, y) ||
+                                                 coverage(x, y - 1) || coverage(x, y + 1)))
+                    ring << wcagLuminance(shown.pixelColor(x, y));
+            }
+        }
+        QVERIFY2(figure.size() >= side, qPrintable(QString::number(figure.size())));
+        const double figureLuminance = median(figure);
+        const double ringLuminance = median(ring);
+        QVERIFY2(
+            wcagContrast(figureLuminance, ringLuminance) >= 4.5,
+            qPrintable(
+                QStringLiteral("figure %1 / ring %2").arg(figureLuminance).arg(ringLuminance)));
+        const bool darkPanel = panel == QColor(Qt::black);
+        const bool toldDark = window.lightness() < 128;
+        if (darkPanel == toldDark)
+            QVERIFY2(wcagContrast(figureLuminance, wcagLuminance(panel)) >= 4.5,
+                     qPrintable(QString::number(figureLuminance)));
+
+        // The bar keeps the usage colour, and its edge (the dark outline or the white frame
+        // inside it) stands out 3:1 from the panel on every side.
+        const QRect bar = trayBarRect(picture, side);
+        QVERIFY(bar.bottom() == side - 1 && bar.width() == side);
+        QCOMPARE(shown.pixelColor(bar.right() - bar.width() / 4, bar.center().y()), kBar);
+        const int depth = side / 32 + 2;
+        const QPoint middle = bar.center();
+        const struct {
+            QPoint from, step;
+        } edges[] = {{{bar.left(), middle.y()}, {1, 0}},
+                     {{bar.right(), middle.y()}, {-1, 0}},
+                     {{middle.x(), bar.top()}, {0, 1}},
+                     {{middle.x(), bar.bottom()}, {0, -1}}};
+        for (const auto &edge : edges) {
+            double best = 1;
+            for (int i = 0; i < depth; ++i) {
+                const QPoint at = edge.from + edge.step * i;
+                best = qMax(
+                    best, wcagContrast(wcagLuminance(shown.pixelColor(at)), wcagLuminance(panel)));
+            }
+            QVERIFY2(best >= 3, qPrintable(QStringLiteral("bar edge at %1,%2: %3")
+                                               .arg(edge.from.x())
+                                               .arg(edge.from.y())
+                                               .arg(best)));
+        }
     }
 
     void menuEntries_data() {

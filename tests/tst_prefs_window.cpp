@@ -261,6 +261,7 @@ private slots:
              {181, 339, 262, 20},
              "東京電力（2011年形式）|北海道エリア|東北エリア|東京エリア|中部エリア|北陸エリア|"
              "関西エリア|中国エリア|四国エリア|九州エリア|沖縄エリア"},
+            {"CheckBox40", {181, 403, 262, 20}, "ログイン時に起動"},
             {"PushButton2", {250, 430, 116, 20}, "Cancel"},
             {"PushButton1", {372, 430, 116, 20}, "設定"},
         };
@@ -642,6 +643,83 @@ private slots:
         QCOMPARE(env.readPrefFile().count('\r'), save ? 18 : 0);
         QCOMPARE(window1.windowTitle(), save ? QStringLiteral("Kapparo for Mac（北海道エリア）")
                                              : mainWindowTitle(window1.area()));
+    }
+
+    void loginStart_data() {
+        QTest::addColumn<bool>("entryBefore");     // the autostart entry exists when it opens
+        QTest::addColumn<QByteArray>("ownBefore"); // Kapparo's own settings file
+        QTest::addColumn<bool>("check");           // the box as the user leaves it
+        QTest::addColumn<bool>("save");            // else Cancel
+        QTest::addColumn<bool>("entryAfter");
+        QTest::addColumn<QByteArray>("ownAfter"); // its line after; empty: as before
+        const QByteArray on = "<autostart>on</autostart>\r";
+        const QByteArray off = "<autostart>off</autostart>\r";
+        QTest::newRow("switched on") << false << QByteArray() << true << true << true << on;
+        QTest::newRow("switched off") << true << on << false << true << false << off;
+        QTest::newRow("left off writes nothing")
+            << false << QByteArray() << false << true << false << QByteArray();
+        QTest::newRow("cancelled")
+            << false << QByteArray() << true << false << false << QByteArray();
+        // Removed by other means: the box shows the truth, and saving it on writes it again.
+        QTest::newRow("entry removed elsewhere") << false << on << true << true << true << on;
+        QTest::newRow("entry removed elsewhere, left off")
+            << false << on << false << true << false << off;
+    }
+    void loginStart() {
+        QFETCH(bool, entryBefore);
+        QFETCH(QByteArray, ownBefore);
+        QFETCH(bool, check);
+        QFETCH(bool, save);
+        QFETCH(bool, entryAfter);
+        QFETCH(QByteArray, ownAfter);
+        test::TestEnvironment env;
+        const QString entry = QDir(env.services.autostartFolder).filePath("kapparo.desktop");
+        const QString own = QDir(env.prefDir.path()).filePath(kAreaFileName);
+        const QByteArray old = "[Desktop Entry]\nExec=/opt/old/kapparo\n";
+        if (entryBefore) {
+            QVERIFY(QDir().mkpath(env.services.autostartFolder));
+            QFile file(entry);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(old);
+        }
+        if (!ownBefore.isEmpty()) {
+            QFile file(own);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(ownBefore);
+        }
+        Window1 window1(env.services, QString());
+        fillSlots(window1.PrefSet, QString());
+        window1.showPreferences();
+        auto *window = window1.findChild<WindowPreference *>();
+        QVERIFY(window);
+        QCOMPARE(window->CheckBox40->isChecked(), entryBefore);
+        window->CheckBox40->setChecked(check);
+        (save ? window->PushButton1 : window->PushButton2)->click();
+
+        QFile file(entry);
+        QCOMPARE(file.exists(), entryAfter);
+        if (entryAfter && save) {
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray text = file.readAll();
+            QVERIFY(text.startsWith("[Desktop Entry]\nType=Application\nName=Kapparo\n"));
+            QVERIFY(text.contains("\nExec=\"" + QCoreApplication::applicationFilePath().toUtf8() +
+                                  "\"\n"));
+            QVERIFY(text.contains("\nX-GNOME-Autostart-enabled=true\n"));
+        }
+        // The choice is kept in Kapparo's own settings (beside the area, which 設定 saves too).
+        QFile ownFile(own);
+        const QByteArray ownText = ownFile.open(QIODevice::ReadOnly) ? ownFile.readAll() : "";
+        if (ownAfter.isEmpty())
+            QCOMPARE(ownText.contains("<autostart>"), ownBefore.contains("<autostart>"));
+        else
+            QCOMPARE(ownText.count("<autostart>"), 1);
+        QVERIFY(ownText.contains(ownAfter.isEmpty() ? ownBefore : ownAfter));
+        // Without the entry, a second opening shows the box off whatever was saved.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        window1.showPreferences();
+        window = window1.findChild<WindowPreference *>();
+        QVERIFY(window && !window->isClosed());
+        QCOMPARE(window->CheckBox40->isChecked(), entryAfter);
     }
 
     // 「需給警告」: its four levels, 厳しい以上 until chosen otherwise, kept beside the area and

@@ -170,6 +170,8 @@ public:
     QString areaKey() const override { return m_area.key; }
     QWidget *preferencesParent() override { return this; }
     void savePreferences() override { StandardPrefSave(); }
+    bool startsAtLogin() const override;
+    bool setStartAtLogin(bool on) override;
     bool chooseArea(const QString &key) override { return setArea(key); }
     void restartTimer() override;
 

@@ -1,7 +1,11 @@
 // Window1's preferences window.
 #include "ui/Window1.h"
 
+#include "core/Autostart.h"
+#include "core/OwnSettings.h"
 #include "prefs/WindowPreference.h"
+
+#include <QCoreApplication>
 
 #include <QTimer>
 
@@ -24,6 +28,22 @@ void Window1::showPreferences() {
     window->showNormal();
     window->raise();
     window->activateWindow();
+}
+
+bool Window1::startsAtLogin() const {
+    // The entry itself, not the saved choice: it may have been removed by other means.
+    return autostartEntryExists(m_services.autostartFolder);
+}
+
+bool Window1::setStartAtLogin(bool on) {
+    const QString setting = on ? QStringLiteral("on") : QStringLiteral("off");
+    // Written when it changes only (missing counts as off), so the file stays as small as it was.
+    const QString saved = readOwnSetting(m_services.prefFolder, own::kAutostart);
+    if ((saved.isEmpty() ? QStringLiteral("off") : saved) != setting)
+        writeOwnSetting(m_services.prefFolder, own::kAutostart, setting);
+    // The program running now is the one the desktop starts.
+    return setAutostartEntry(m_services.autostartFolder, on,
+                             QCoreApplication::applicationFilePath());
 }
 
 void Window1::restartTimer() {

@@ -13,6 +13,7 @@ TestEnvironment::TestEnvironment() {
     services.clock = &clock;
     services.quitter = &quitter;
     services.prefFolder = prefDir.path();
+    services.autostartFolder = QDir(prefDir.path()).filePath(QStringLiteral("autostart"));
     services.resourcesDir = QStringLiteral(KAPPARO_RESOURCES_DIR);
     services.trayAvailable = [] { return false; };
     const QString nowhere = refusedBaseUrl();

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace kapparo {
+
+// What the command line asks for: start as usual, or print a text and end with an exit code
+// (--help and --version: 0 on standard output; anything the program does not know: 2, with the
+// help on standard error).
+struct CommandLineAnswer {
+    bool start = true;
+    int exitCode = 0;
+    QString out;
+    QString err;
+};
+
+// arguments as QCoreApplication::arguments() gives them, the program's name first. Qt's own
+// window-system options (-platform, -style, -display, ...) are let through for QApplication.
+CommandLineAnswer answerCommandLine(const QStringList &arguments);
+
+// Writes the answer's texts to standard output and standard error; returns its exit code.
+int printCommandLineAnswer(const CommandLineAnswer &answer);
+
+} // namespace kapparo

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Runs the real kapparo on a desktop without a tray (no tray host under Xvfb), with the
+# preference that hides the window at start: after the message that the tray item is not
+# available, the main window must be shown all the same, since nothing else could bring it back,
+# and closing it must end the program.
+#
+#   notray_e2e.sh KAPPARO FEED NOTIFICATION_SERVICE PORT OUTPUT_DIR
+set -euo pipefail
+source "$(dirname "$0")/e2e_common.sh"
+app=$1 feed=$2 notifier=$3 port=$4 out=$5
+
+start_feed --time 14:30 --log
+start_notifier
+xdotool search --classname '^panel$' >/dev/null 2>&1 && fail "a tray host runs"
+
+home=$work/home
+mkdir -p "$home/.config"
+printf '%s\r' '<prefversion>1</prefversion>' '<period>5</period>' '<growlon>1</growlon>' \
+  '<growlmode>2</growlmode>' '<proxyon>0</proxyon>' '<proxyserver></proxyserver>' \
+  '<proxyport></proxyport>' '<place1name>自宅</place1name>' '<place1group>なし</place1group>' \
+  '<place2name>自宅</place2name>' '<place2group>なし</place2group>' \
+  '<place3name>自宅</place3name>' '<place3group>なし</place3group>' '<place1use>1</place1use>' \
+  '<place2use>1</place2use>' '<place3use>1</place3use>' '<windowonoff>off</windowonoff>' \
+  '<tepcomode>hour</tepcomode>' >"$home/.config/com.brisklane.Kapparo.pref"
+
+env HOME="$home" XDG_CONFIG_HOME="$home/.config" QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8 \
+  "$app" >"$out/kapparo.log" 2>&1 &
+app_pid=$!
+pids+=("$app_pid")
+# Windows titled as the main window, by size: the main window, or the message box before it.
+windows() {
+  local id
+  for id in $(xdotool search --onlyvisible --name '^Kapparo for Mac$' 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    if [ "$1" = main ] && [ "$WIDTH" -ge 300 ]; then echo "$id"; fi
+    if [ "$1" = box ] && [ "$WIDTH" -lt 300 ]; then echo "$id"; fi
+  done
+}
+shown() { [ -n "$(windows "$1")" ]; }
+# The tray item is not available: the documented message first, answered with OK.
+await 300 shown box || fail "no message that the tray item is not available"
+box=$(windows box | head -n 1)
+import -window root "$out/no-tray-message.png"
+xdotool windowfocus "$box"
+xdotool key Return
+await 100 eval "! shown box" || fail "the message box did not close"
+
+await 300 grep -q 'juyo-j.csv' "$out/feed.log" || fail "no demand request reached the feed"
+await 300 shown main ||
+  fail "without a tray the main window is not shown (output: $out/kapparo.log)"
+await 300 test -s "$out/notifications.jsonl" || fail "the first refresh did not complete"
+sleep 1
+import -window root "$out/notray.png"
+
+main=$(windows main | head -n 1)
+python3 "$(dirname "$0")/close_window.py" "$main"
+status=0
+timeout 20 tail --pid="$app_pid" -f /dev/null || fail "kapparo still runs after its window was closed"
+wait "$app_pid" || status=$?
+[ "$status" -eq 0 ] || fail "kapparo ended with exit code $status"
+echo "without a tray: the window was shown despite 'hide at start', and closing it ended kapparo"
