@@ -36,6 +36,8 @@ if [n['summary'] for n in alerts] != ['需給警告：警報の水準（明日�
 alert = alerts[0]
 if '広域予備率 2.81%（17:30〜18:00・東京）' not in alert['body'].split('\n'):
     sys.exit(f'body {alert["body"]!r}')
+if alert['app_name'] != 'Kapparo for Mac':
+    sys.exit(f'sent as {alert["app_name"]!r}')
 if alert['expire_timeout'] != 0 or alert['hints'].get('urgency') != 2:
     sys.exit(f'not critical: {alert}')
 PY

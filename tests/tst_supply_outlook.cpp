@@ -10,6 +10,7 @@
 #include "ui/Widgets.h"
 #include "ui/Window1.h"
 
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -141,6 +142,12 @@ private slots:
         QCOMPARE((QStringList{session.text("StaticTextA1"), session.text("StaticTextA2"),
                               session.text("StaticTextA3")}),
                  lines);
+        // Every line is whole inside its label (the reserve line of two days is the longest).
+        for (const char *name : {"StaticTextA1", "StaticTextA2", "StaticTextA3"}) {
+            auto *label = session.window->findChild<TextLabel *>(name);
+            QVERIFY2(QFontMetrics(label->font()).horizontalAdvance(label->text()) <= label->width(),
+                     name);
+        }
         QVERIFY(session.text("StaticText4").contains(QStringLiteral("電力広域的運営推進機関")));
         QVERIFY(!session.text("StaticText4").contains(QStringLiteral("東京電力に")));
         QCOMPARE(session.window->emenu->trayIcon()->toolTip(),
@@ -151,6 +158,7 @@ private slots:
         QCOMPARE(alert.body, QStringLiteral("広域予備率 2.81%（17:30〜18:00・東京）"));
         QCOMPARE(alert.hints.value("urgency").toInt(), 2);
         QCOMPARE(alert.expireTimeout, 0);
+        QCOMPARE(alert.appName, QStringLiteral("Kapparo for Mac"));
 
         // A restart on the same day repeats nothing.
         session.start();

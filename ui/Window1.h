@@ -113,6 +113,8 @@ public:
     void LoadGrowl();
     void PushGrowl(const QString &title, const QString &description);
     void PushAlert(const AlertNotice &notice);
+    // Sets the notifier's registration values and registers, as before every notification.
+    void registerNotifier();
 
     // The supply outlook (Window1Outlook.cpp): the setting 「需給警告」, kept in Kapparo's own
     // settings file.
