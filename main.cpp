@@ -1,6 +1,8 @@
+#include "core/Areas.h"
 #include "core/CommandLine.h"
 #include "core/PlatformSeams.h"
 #include "core/QtTranslations.h"
+#include "core/SingleInstance.h"
 #include "prefs/PrefSlots.h"
 #include "ui/Widgets.h"
 #include "ui/Window1.h"
@@ -35,9 +37,21 @@ int main(int argc, char *argv[]) {
     services.autostartFolder = kapparo::defaultAutostartFolder();
     services.endpoints = kapparo::Endpoints::fromBuild();
 
+    // One Kapparo per preferences folder: a second start brings the running one's window up.
+    kapparo::SingleInstance instance(services.prefFolder);
+    if (!instance.claim())
+        return 0;
+    kapparo::settleFirstStartArea(services.prefFolder);
+
     // Application open: the preference file is read once, before the main window starts.
     const QString preftext = kapparo::readPrefText(services.prefFolder);
     kapparo::Window1 window(services, preftext);
+    QObject::connect(&instance, &kapparo::SingleInstance::raiseRequested, &window, [&window] {
+        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+        window.show();
+        window.raise();
+        window.activateWindow();
+    });
     window.Event_Open();
     return app.exec();
 }

@@ -81,7 +81,7 @@ int main(int argc, char *argv[]) {
     refresh.japanNow = japanTime(env.clock.at);
     refresh.endpoints = env.services.endpoints;
     refresh.prefSet = window.PrefSet;
-    refresh.deadlineMs = 4000;
+    refresh.todayAreaDeadlineMs = env.services.todayAreaDeadlineMs;
     QList<double> cpus, walls;
     for (int round = 0; round < 21; ++round) {
         QElapsedTimer wall;

@@ -4,8 +4,11 @@
 #include "core/OwnSettings.h"
 #include "core/PrefFolder.h"
 #include "core/Text.h"
+#include "prefs/PrefSlots.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -55,38 +58,70 @@ QUrl withServerOf(QUrl url, const QString &base) {
     return url;
 }
 
-std::optional<AreaTable> parseAreaTable(const QByteArray &json) {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+std::optional<AreaTable> parseAreaTable(const QByteArray &json, QString *error) {
+    const auto refuse = [error](const QString &why) -> std::optional<AreaTable> {
+        if (error)
+            *error = QStringLiteral("エリアの表 ") + kAreaTableFileName +
+                     QStringLiteral(" は使いません。") + CR + why + CR +
+                     QStringLiteral("同梱の表を使います。");
         return std::nullopt;
+    };
+    if (json.size() > kMaxAreaTableBytes)
+        return refuse(QStringLiteral("ファイルが1 MBを超えています。"));
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        return refuse(
+            QStringLiteral("JSONとして読めません（%1バイト目）。").arg(parseError.offset));
+    if (!document.isObject())
+        return refuse(QStringLiteral("全体が { } のオブジェクトではありません。"));
     const QJsonValue areas = document.object().value(QStringLiteral("areas"));
     if (!areas.isArray())
-        return std::nullopt;
+        return refuse(QStringLiteral("「areas」の一覧がありません。"));
+    const QJsonArray entries = areas.toArray();
+    if (entries.size() > kMaxAreas)
+        return refuse(QStringLiteral("エリアが%1件あり、上限の%2件を超えています。")
+                          .arg(entries.size())
+                          .arg(kMaxAreas));
 
     AreaTable table;
     QSet<QString> keys;
-    for (const QJsonValue &entry : areas.toArray()) {
-        if (!entry.isObject())
-            return std::nullopt;
-        const QJsonObject object = entry.toObject();
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const QString entryName = QStringLiteral("%1番目のエリア").arg(i + 1);
+        if (!entries[i].isObject())
+            return refuse(entryName + QStringLiteral("が { } のオブジェクトではありません。"));
+        const QJsonObject object = entries[i].toObject();
         const auto field = [&object](const char *name) {
             return object.value(QLatin1String(name)).toString();
         };
         const Area area{field("key"), field("label"), field("operator"), field("file"),
                         field("page")};
-        for (const QString &value :
-             {area.key, area.label, area.operatorName, area.file, area.page}) {
+        const QString named =
+            area.key.isEmpty() ? entryName : entryName + QStringLiteral("（") + area.key + u'）';
+        const std::pair<const char *, const QString &> fields[] = {{"key", area.key},
+                                                                   {"label", area.label},
+                                                                   {"operator", area.operatorName},
+                                                                   {"file", area.file},
+                                                                   {"page", area.page}};
+        for (const auto &[name, value] : fields) {
             if (value.isEmpty())
-                return std::nullopt;
+                return refuse(named + QStringLiteral("の「") + QLatin1String(name) +
+                              QStringLiteral("」が空か、文字列ではありません。"));
         }
-        if (keys.contains(area.key) || !isAddress(area.file) || !isAddress(area.page))
-            return std::nullopt;
+        if (keys.contains(area.key))
+            return refuse(named + QStringLiteral("の「key」が前のエリアと重なっています。"));
+        for (const auto &[name, value] : {fields[3], fields[4]}) {
+            if (!isAddress(value))
+                return refuse(named + QStringLiteral("の「") + QLatin1String(name) +
+                              QStringLiteral("」が / で始まるパスでも http(s) "
+                                             "のアドレスでもありません。"));
+        }
         keys.insert(area.key);
         table.append(area);
     }
     if (!keys.contains(kLegacyAreaKey))
-        return std::nullopt;
+        return refuse(QStringLiteral("「") + kLegacyAreaKey +
+                      QStringLiteral("」のエリアがありません。"));
     return table;
 }
 
@@ -101,9 +136,17 @@ AreaTable shippedAreaTable() {
     return table;
 }
 
-AreaTable loadAreaTable(const QString &prefFolder) {
+AreaTable loadAreaTable(const QString &prefFolder, QString *error) {
+    if (prefFolder.isEmpty())
+        return shippedAreaTable();
+    // A file too large is refused before it is read into memory.
+    const QFileInfo info(QDir(prefFolder).filePath(kAreaTableFileName));
+    if (info.isFile() && info.size() > kMaxAreaTableBytes) {
+        parseAreaTable(QByteArray(kMaxAreaTableBytes + 1, ' '), error);
+        return shippedAreaTable();
+    }
     if (const std::optional<QByteArray> text = readPrefFolderFile(prefFolder, kAreaTableFileName)) {
-        if (std::optional<AreaTable> table = parseAreaTable(*text))
+        if (std::optional<AreaTable> table = parseAreaTable(*text, error))
             return *table;
     }
     return shippedAreaTable();
@@ -135,6 +178,19 @@ QByteArray areaFileText(const QString &key) {
 bool saveAreaKey(const QString &prefFolder, const QString &key) {
     // The file also holds Kapparo's other own settings: only the area's line changes.
     return writeOwnSetting(prefFolder, own::kArea, key);
+}
+
+QString firstStartAreaKey(bool prefFileExists, const QString &storedKey) {
+    return prefFileExists || !storedKey.isEmpty() ? QString() : kFirstStartAreaKey;
+}
+
+void settleFirstStartArea(const QString &prefFolder) {
+    if (prefFolder.isEmpty())
+        return;
+    const bool prefFileExists = QFileInfo::exists(QDir(prefFolder).filePath(kPrefFileName));
+    const QString key = firstStartAreaKey(prefFileExists, readAreaKey(prefFolder));
+    if (!key.isEmpty())
+        saveAreaKey(prefFolder, key);
 }
 
 QDateTime japanTime(const QDateTime &now) {

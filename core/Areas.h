@@ -40,16 +40,23 @@ struct Area {
 
 using AreaTable = QList<Area>;
 
+// Limits of a table of areas: a larger one is refused before it is read.
+inline constexpr qint64 kMaxAreaTableBytes = 1024 * 1024;
+inline constexpr int kMaxAreas = 100;
+
 // The table of a JSON text {"areas": [{"key", "label", "operator", "file", "page"}, ...]}, or
-// nothing when the text is not such a table: every field a non-empty text, keys unique, addresses
-// paths or http(s) URLs with a host, and the tokyo2011 area present.
-std::optional<AreaTable> parseAreaTable(const QByteArray &json);
+// nothing when the text is not such a table: at most kMaxAreaTableBytes and kMaxAreas areas,
+// every field a non-empty text, keys unique, addresses paths or http(s) URLs with a host, and the
+// tokyo2011 area present. Other top-level keys are allowed. When error is given it receives, for a
+// refused text, the user's message in Japanese naming the entry and the field at fault.
+std::optional<AreaTable> parseAreaTable(const QByteArray &json, QString *error = nullptr);
 
 // The table shipped in the program's resources.
 AreaTable shippedAreaTable();
 
-// The preferences folder's table when it is there and valid, otherwise the shipped one.
-AreaTable loadAreaTable(const QString &prefFolder);
+// The preferences folder's table when it is there and valid, otherwise the shipped one. When the
+// folder's file is there but refused, error receives the message parseAreaTable gives.
+AreaTable loadAreaTable(const QString &prefFolder, QString *error = nullptr);
 
 // The area of the key; tokyo2011 for an empty or unknown key.
 Area areaFor(const AreaTable &table, const QString &key);
@@ -62,6 +69,15 @@ QString readAreaKey(const QString &prefFolder);
 QByteArray areaFileText(const QString &key);
 // Replaces the area file atomically; false, leaving the old file whole, when it cannot be written.
 bool saveAreaKey(const QString &prefFolder, const QString &key);
+
+// The area of a first start: today's Tokyo file, the 2011 one being no longer published.
+inline const QString kFirstStartAreaKey = QStringLiteral("tokyo");
+// The area key to write at start-up, "" for none: a first start (no preference file) without a
+// stored area takes kFirstStartAreaKey; a user who has a preference file keeps what was stored
+// (tokyo2011 without an area file).
+QString firstStartAreaKey(bool prefFileExists, const QString &storedKey);
+// Writes the first start's area into the preferences folder when firstStartAreaKey asks for it.
+void settleFirstStartArea(const QString &prefFolder);
 
 // Japan's clock (Asia/Tokyo) at the moment now, whatever zone now is given in.
 QDateTime japanTime(const QDateTime &now);

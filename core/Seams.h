@@ -45,9 +45,15 @@ struct Services {
     // the user's session bus.
     QString notificationBus;
     int downloadDeadlineMs = 4000; // hard deadline of every download
+    // Deadline of the demand file of an area of today's layout: larger files from slower servers
+    // over https; the 2011 file keeps downloadDeadlineMs.
+    int todayAreaDeadlineMs = 15000;
     int reserveDeadlineMs = 15000; // the wide-area reserve download's
     // Whether the desktop can show a tray item; empty means ask the platform.
     std::function<bool()> trayAvailable;
+    // Whether a web view can be created in this process; empty means ask the process
+    // (webEngineCanStart). Without one the forecast page opens in the desktop's browser.
+    std::function<bool()> webEngineUsable;
     // The file a picture is saved to, asked of the user over parent starting from suggested; ""
     // when the user cancels. Empty means the platform's file dialog.
     std::function<QString(QWidget *parent, const QString &suggested)> saveFileName;

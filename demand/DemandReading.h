@@ -23,7 +23,20 @@ struct DemandReading {
 
 // Reads one decoded reply ("" for a failed download). The tokyo2011 area keeps the 2011 rules for a
 // text in neither layout, fatal message included; every other area takes it for a failed refresh.
+// A reply cut short (isWholeDemandFile) is a failed download in both layouts.
 DemandReading readDemandText(const QString &text, const QString &tepcomode, bool legacyArea);
+
+// A day's demand file holds all of its rows: 24 hours, and 288 five-minute rows where the layout
+// has that table (always in the 2011 layout), and its last line is ended. A reply cut in transfer
+// fails one of these; taking it whole would show an older row as the latest figure.
+inline constexpr int kHoursPerDay = 24;
+inline constexpr int kFiveMinutesPerDay = 288;
+bool isWholeDemandFile(const QString &text, const DemandParse &parse);
+
+// The refresh's deadline for the area's demand file: the 2011 file keeps the application's own
+// deadline (Services::downloadDeadlineMs); the operators' larger files over https get the longer
+// one (Services::todayAreaDeadlineMs).
+int demandDeadlineMs(const Area &area, int legacyDeadlineMs, int todayDeadlineMs);
 
 // Until this hour of Japan's day the previous day's file stands in for today's.
 inline constexpr int kMidnightGraceHours = 3;
@@ -41,12 +54,17 @@ DemandReading preferredReading(const DemandReading &today, const DemandReading &
 // file of any other day, or of no readable day, gives nothing.
 DemandOutlook outlookOfDay(const DemandReading &reading, QDate japanToday);
 
-// Whether the parse has a row to show: always for the 2011 layout (its rules decide), and for
-// today's layout only a published row (actual above 0). Without one the previous figures stay.
+// Whether the parse has a row to show: a chosen row with a published figure (actual above 0), in
+// either layout. Without one the previous figures stay.
 bool showsRow(const DemandParse &parse);
 
-// What the message panel shows: the company's message of a 2011 file; for today's layout, which
-// has no message block, a note when its stamp is more than two hours behind Japan's clock.
+// Whether the file is good but has no figure yet (a row was asked for, none is published): every
+// night before the first hour is over. Not a figure: nothing is announced.
+bool awaitsFigure(const DemandParse &parse);
+
+// What the message panel shows: the company's message of a 2011 file (none for a message line
+// without text, such as "0,"), and below it, in both layouts, a note when the file's stamp is
+// more than two hours behind Japan's clock.
 QString companyMessage(const DemandParse &parse, const QDateTime &japanNow);
 
 } // namespace kapparo

@@ -263,8 +263,7 @@ bool hasPublishedRow(const DemandParse &parse) {
 }
 
 QString frozenStampNote(const DemandParse &parse, const QDateTime &now) {
-    if (parse.layout != DemandLayout::Today || !parse.stampDate || !parse.stampTime ||
-        !now.isValid())
+    if (!parse.stampDate || !parse.stampTime || !now.isValid())
         return {};
     const QString &date = *parse.stampDate;
     const QString &time = *parse.stampTime;

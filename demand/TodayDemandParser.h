@@ -32,9 +32,10 @@ DemandParse parseAnyDemand(const QString &text, const QString &tepcomode, bool l
 // of either table with an actual above 0. False just after midnight, before the first figure.
 bool hasPublishedRow(const DemandParse &parse);
 
-// A note for the message panel when a today's-layout file's stamp (read on Japan's clock) is more
-// than two hours before now: "データは<stamp date> <stamp time>から更新されていません。".
-// "" when the stamp is recent, in the future, missing or unreadable, and for the 2011 layout.
+// A note for the message panel when a demand file's stamp (read on Japan's clock) is more than two
+// hours before now: "データは<stamp date> <stamp time>から更新されていません。". Both layouts
+// write the stamp alike ("2013/12/12 23:20 UPDATE"). "" when the stamp is recent, in the future,
+// missing or unreadable.
 // now may be given in any time zone (the system clock's local time, or a time on Japan's clock).
 QString frozenStampNote(const DemandParse &parse, const QDateTime &now);
 

@@ -58,6 +58,14 @@ float usagePercent(double demand, qint32 capacity) {
     return std::isfinite(percent) ? percent : 0.0f;
 }
 
+UsageView unpublishedUsageView() {
+    UsageView view;
+    view.usageLine = kUnpublishedUsageLine;
+    view.percentText = kUnpublishedPercentText;
+    view.barColor = bandFor(0).colour;
+    return view;
+}
+
 QColor usageBandColour(double wariai) {
     return bandFor(wariai).colour;
 }

@@ -25,6 +25,13 @@ struct UsageView {
 UsageView evaluateUsage(const QString &mode, const QString &rowDemand, const QString &rowTime,
                         const QDateTime &rowDateTime, qint32 capacity, float previousWariai);
 
+// What the window shows while the day's first figure is not published yet and no earlier figure
+// of the run can stay: a plain state in place of the percentage and the figure lines, an empty
+// bar and no advice.
+inline const QString kUnpublishedPercentText = QStringLiteral("未発表");
+inline const QString kUnpublishedUsageLine = QStringLiteral("　まだ発表されていません");
+UsageView unpublishedUsageView();
+
 // Usage in percent of a demand over a capacity, as the main window computes it (division first,
 // in double precision, kept as a float); 0 for a capacity of 0 or a result that is no number.
 float usagePercent(double demand, qint32 capacity);

@@ -47,7 +47,7 @@ panel=$(xdotool search --classname '^panel$' | head -n 1)
 tray_item() { xwininfo -id "$panel" -tree | awk '/\("kapparo" "Kapparo"\)/{print $1; exit}'; }
 await 100 bash -c "xwininfo -id $panel -tree | grep -qF '(\"kapparo\" \"Kapparo\")'" ||
   fail "the tray item is not docked in the tray"
-sleep 1 # let both finish painting
+await_still 100 || fail "the screen did not settle after the first refresh"
 import -window root "$out/screen.png"
 
 expected_requests='HEAD /apps/kapparo/attribute.text
@@ -97,8 +97,10 @@ main=$(xdotool search --onlyvisible --name '^Kapparo for Mac$' | head -n 1)
 # manager the last window shown lies on top, so the main window is raised first.
 choose() {
   xdotool windowraise "$main"
+  local before
+  before=$(shown_windows)
   xdotool mousemove --window "$main" 30 10 click 1
-  sleep 0.5
+  await_windows_other_than 50 "$before" || fail "the menu システム did not open"
   for _ in $(seq "$1"); do xdotool key Down; done
   xdotool key Return
 }
@@ -112,21 +114,27 @@ $(titles)"
 # select the text, then right-click it. Nothing is saved.
 prefs=$(xdotool search --onlyvisible --name '^環境設定$' | head -n 1)
 xdotool mousemove --window "$prefs" 190 85 click 1
-sleep 0.3
+await_still 50 || fail "the preferences window did not settle after ticking the proxy box"
 xdotool mousemove --window "$prefs" 400 111 click 1
 xdotool type --delay 20 proxy.example
 xdotool key ctrl+a
+before=$(shown_windows)
 xdotool mousemove --window "$prefs" 400 111 click 3
-sleep 1
+await_windows_other_than 50 "$before" || fail "the proxy field's context menu did not open"
+await_still 50 || fail "the context menu did not settle"
 import -window root "$out/context-menu.png"
 xdotool key Escape
-sleep 1
+await_windows_other_than 50 "$((before + 1))" || fail "the context menu did not close"
+await_still 50 || fail "the windows did not settle after the context menu closed"
 import -window root "$out/windows.png"
 
 # Chooses "終了", the last entry of the tray item's menu, and waits for the program to end.
 quit_from_tray() {
+  local before
+  before=$(shown_windows)
   xdotool mousemove --window "$(tray_item)" 8 8 click 3
-  sleep 1
+  await_windows_other_than 50 "$before" || fail "the tray item's menu did not open"
+  await_still 50 || fail "the tray item's menu did not settle"
   import -window root "$1"
   xdotool key Up Return
   local status=0
@@ -153,7 +161,8 @@ eval "$(xdotool getwindowgeometry --shell "$main")"
 xdotool mousemove --window "$main" 139 $((HEIGHT - 30)) click 1
 await 300 has_title '東京電力' || fail "no window titled 東京電力; titles:
 $(titles)"
-sleep 1
+# The page is drawn once the sample page's text can be seen; the web engine paints on its own.
+await_still 200 || fail "the forecast window did not settle"
 import -window root "$out/forecast.png"
 quit_from_tray "$out/menu-forecast.png"
 

@@ -32,6 +32,30 @@ await() {
   return 1
 }
 
+# The number of the program's windows on screen, its menus included.
+shown_windows() {
+  xdotool search --onlyvisible --classname '^kapparo$' 2>/dev/null | wc -l
+}
+# Waits up to $1 tenths of a second for the number of the program's windows on screen to differ
+# from $2: a menu has opened or closed.
+await_windows_other_than() {
+  local tenths=$1 before=$2
+  for _ in $(seq "$tenths"); do [ "$(shown_windows)" -ne "$before" ] && return 0; sleep 0.1; done
+  return 1
+}
+# Waits up to $1 tenths of a second until two views of the screen in a row are the same: what was
+# asked for has been painted.
+await_still() {
+  local previous='' current
+  for _ in $(seq "$1"); do
+    current=$(import -window root rgb:- 2>/dev/null | md5sum)
+    [ "$current" = "$previous" ] && return 0
+    previous=$current
+    sleep 0.1
+  done
+  return 1
+}
+
 # The sample feed on $port with the options given, its output in $out/feed.log.
 start_feed() {
   "$feed" --port "$port" "$@" >"$out/feed.log" 2>&1 &

@@ -49,7 +49,7 @@ await 300 grep -q 'juyo-j.csv' "$out/feed.log" || fail "no demand request reache
 await 300 shown main ||
   fail "without a tray the main window is not shown (output: $out/kapparo.log)"
 await 300 test -s "$out/notifications.jsonl" || fail "the first refresh did not complete"
-sleep 1
+await_still 100 || fail "the screen did not settle after the first refresh"
 import -window root "$out/notray.png"
 
 main=$(windows main | head -n 1)

@@ -30,12 +30,15 @@ await 100 xdotool search --onlyvisible --name '^Kapparo for Mac（東京エリ�
 python3 - "$out/notifications.jsonl" <<'PY' || fail "the alert is not the tight day's"
 import json, sys
 received = [json.loads(l) for l in open(sys.argv[1], encoding='utf-8') if l.strip()]
-alerts = [n for n in received if n['summary'].startswith('需給警告')]
-if [n['summary'] for n in alerts] != ['需給警告：警報の水準（明日）']:
+# Today's figures follow the hour the test runs at; tomorrow's margin is the tight day's.
+alerts = [n for n in received if n['summary'] == '需給警告：警報の水準（明日）']
+if len(alerts) != 1:
     sys.exit(f'received {received}')
 alert = alerts[0]
 if '広域予備率 2.81%（17:30〜18:00・東京）' not in alert['body'].split('\n'):
     sys.exit(f'body {alert["body"]!r}')
+if alert['app_name'] != 'Kapparo for Mac':
+    sys.exit(f'sent as {alert["app_name"]!r}')
 if alert['expire_timeout'] != 0 or alert['hints'].get('urgency') != 2:
     sys.exit(f'not critical: {alert}')
 PY

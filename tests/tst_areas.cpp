@@ -22,6 +22,8 @@ private slots:
     void tableInThePreferencesFolderReplacesTheShippedOne();
     void invalidTableIsIgnored_data();
     void invalidTableIsIgnored();
+    void firstStart_data();
+    void firstStart();
     void areaFile_data();
     void areaFile();
     void areaFileIsReplacedWhole();
@@ -51,13 +53,20 @@ QByteArray readFile(const QString &path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-// A valid table of two areas whose Hokkaido entry has moved to another host.
-const QByteArray kMovedTable = R"({"areas": [
-  {"key": "tokyo2011", "label": "東京電力（2011年形式）", "operator": "東京電力",
-   "file": "/forecast/html/images/juyo-j.csv", "page": "/forecast/index-j.html"},
+// A valid table of two areas whose Hokkaido entry has moved to another host. tokyo2011 is not
+// the first entry: an unknown key means tokyo2011, not whatever comes first. A top-level key of
+// another kind of setting is no fault.
+const QByteArray kMovedTable = R"({"reserve": {"file": "/reserve.csv"}, "areas": [
   {"key": "hokkaido", "label": "北海道エリア", "operator": "北海道電力ネットワーク",
-   "file": "https://moved.example/juyo_01_{YYYYMMDD}.csv", "page": "https://moved.example/"}
+   "file": "https://moved.example/juyo_01_{YYYYMMDD}.csv", "page": "https://moved.example/"},
+  {"key": "tokyo2011", "label": "東京電力（2011年形式）", "operator": "東京電力",
+   "file": "/forecast/html/images/juyo-j.csv", "page": "/forecast/index-j.html"}
 ]})";
+
+QString refusal(const char *why) {
+    return QStringLiteral("エリアの表 com.brisklane.Kapparo.areas.json は使いません。\r") +
+           QString::fromUtf8(why) + QStringLiteral("\r同梱の表を使います。");
+}
 
 DemandReading readingWithRow(int row) {
     DemandReading reading;
@@ -138,35 +147,115 @@ void TestAreas::tableInThePreferencesFolderReplacesTheShippedOne() {
 
 void TestAreas::invalidTableIsIgnored_data() {
     QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("error");
     const QByteArray legacy = R"({"key": "tokyo2011", "label": "L", "operator": "O",
                                   "file": "/f.csv", "page": "/p.html"})";
     const auto table = [&legacy](const QByteArray &more) {
         return R"({"areas": [)" + legacy + more + "]}";
     };
-    QTest::newRow("not JSON") << QByteArray("areas = tokyo2011");
-    QTest::newRow("cut short") << kMovedTable.left(kMovedTable.size() / 2);
-    QTest::newRow("no areas array") << QByteArray(R"({"areas": {"key": "tokyo2011"}})");
-    QTest::newRow("array at the top") << "[" + legacy + "]";
+    const auto area = [](int i) {
+        return QStringLiteral(R"(, {"key": "a%1", "label": "L", "operator": "O", "file": "/f.csv",
+                                 "page": "/p.html"})")
+            .arg(i)
+            .toUtf8();
+    };
+    QByteArray hundredAreas;
+    for (int i = 1; i < 100; ++i)
+        hundredAreas += area(i);
+    // Within the limit by bytes, but not one byte more.
+    const QByteArray padded = table({}) + QByteArray(1024 * 1024 - table({}).size(), ' ');
+    QTest::newRow("not JSON") << QByteArray("areas = tokyo2011")
+                              << refusal("JSONとして読めません（1バイト目）。");
+    QTest::newRow("cut short") << kMovedTable.left(kMovedTable.size() / 2)
+                               << refusal("JSONとして読めません（212バイト目）。");
+    QTest::newRow("no areas array") << QByteArray(R"({"areas": {"key": "tokyo2011"}})")
+                                    << refusal("「areas」の一覧がありません。");
+    QTest::newRow("array at the top")
+        << "[" + legacy + "]" << refusal("全体が { } のオブジェクトではありません。");
     QTest::newRow("no tokyo2011") << QByteArray(R"({"areas": [{"key": "x", "label": "L",
-        "operator": "O", "file": "/f.csv", "page": "/p.html"}]})");
-    QTest::newRow("key twice") << table("," + legacy);
+        "operator": "O", "file": "/f.csv", "page": "/p.html"}]})")
+                                  << refusal("「tokyo2011」のエリアがありません。");
+    QTest::newRow("key twice") << table("," + legacy)
+                               << refusal("2番目のエリア（tokyo2011）の「key」が前のエリアと重な"
+                                          "っています。");
     QTest::newRow("empty label") << table(R"(, {"key": "x", "label": "", "operator": "O",
-        "file": "/f.csv", "page": "/p.html"})");
+        "file": "/f.csv", "page": "/p.html"})")
+                                 << refusal("2番目のエリア（x）の「label」が空か、文字列ではありま"
+                                            "せん。");
     QTest::newRow("number for a text") << table(R"(, {"key": "x", "label": 1, "operator": "O",
-        "file": "/f.csv", "page": "/p.html"})");
+        "file": "/f.csv", "page": "/p.html"})")
+                                       << refusal("2番目のエリア（x）の「label」が空か、文字列では"
+                                                  "ありません。");
+    QTest::newRow("no key") << table(R"(, {"label": "L", "operator": "O",
+        "file": "/f.csv", "page": "/p.html"})")
+                            << refusal("2番目のエリアの「key」が空か、文字列ではありません。");
     QTest::newRow("ftp address") << table(R"(, {"key": "x", "label": "L", "operator": "O",
-        "file": "ftp://host/f.csv", "page": "/p.html"})");
+        "file": "ftp://host/f.csv", "page": "/p.html"})")
+                                 << refusal("2番目のエリア（x）の「file」が / で始まるパスでも "
+                                            "http(s) のアドレスでもありません。");
     QTest::newRow("address without host") << table(R"(, {"key": "x", "label": "L",
-        "operator": "O", "file": "https:///f.csv", "page": "/p.html"})");
-    QTest::newRow("entry not an object") << table(", \"hokkaido\"");
+        "operator": "O", "file": "/f.csv", "page": "https:///p.html"})")
+                                          << refusal("2番目のエリア（x）の「page」が / で始まるパ"
+                                                     "スでも http(s) のアドレスでもありません。");
+    QTest::newRow("entry not an object")
+        << table(", \"hokkaido\"") << refusal("2番目のエリアが { } のオブジェクトではありません。");
+    QTest::newRow("101 areas") << table(hundredAreas + area(100))
+                               << refusal("エリアが101件あり、上限の100件を超えています。");
+    QTest::newRow("over 1 MB") << padded + ' ' << refusal("ファイルが1 MBを超えています。");
+    // At the limits the table is used.
+    QTest::newRow("100 areas") << table(hundredAreas) << QString();
+    QTest::newRow("1 MB") << padded << QString();
 }
 
 void TestAreas::invalidTableIsIgnored() {
     QFETCH(QByteArray, json);
-    QVERIFY(!parseAreaTable(json));
+    QFETCH(QString, error);
+    QString parseError;
+    QCOMPARE(parseAreaTable(json, &parseError).has_value(), error.isEmpty());
+    QCOMPARE(parseError, error);
     test::TestEnvironment env;
     writeFile(QDir(env.prefDir.path()).filePath(kAreaTableFileName), json);
-    QCOMPARE(loadAreaTable(env.prefDir.path()), shippedAreaTable());
+    QString loadError;
+    const AreaTable loaded = loadAreaTable(env.prefDir.path(), &loadError);
+    QCOMPARE(loadError, error);
+    if (!error.isEmpty())
+        QCOMPARE(loaded, shippedAreaTable());
+    else
+        QVERIFY(loaded != shippedAreaTable());
+}
+
+void TestAreas::firstStart_data() {
+    QTest::addColumn<bool>("prefFile");
+    QTest::addColumn<QByteArray>("areaFile"); // "<missing>" for none
+    QTest::addColumn<QString>("area");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("first start") << false << QByteArray("<missing>") << "tokyo"
+                                 << QByteArray("<area>tokyo</area>\r");
+    // Someone who used Kapparo before keeps the 2011 file.
+    QTest::newRow("preference file, no area file")
+        << true << QByteArray("<missing>") << "tokyo2011" << QByteArray("<missing>");
+    QTest::newRow("area chosen before") << false << QByteArray("<area>kyushu</area>\r") << "kyushu"
+                                        << QByteArray("<area>kyushu</area>\r");
+    QTest::newRow("both files") << true << QByteArray("<area>okinawa</area>\r") << "okinawa"
+                                << QByteArray("<area>okinawa</area>\r");
+}
+
+void TestAreas::firstStart() {
+    QFETCH(bool, prefFile);
+    QFETCH(QByteArray, areaFile);
+    QFETCH(QString, area);
+    QFETCH(QByteArray, written);
+    test::TestEnvironment env;
+    const QString path = QDir(env.prefDir.path()).filePath(kAreaFileName);
+    if (prefFile)
+        env.writePrefFile("<prefversion>1</prefversion>\r");
+    if (areaFile != "<missing>")
+        writeFile(path, areaFile);
+    settleFirstStartArea(env.prefDir.path());
+    QCOMPARE(readFile(path), written);
+    QCOMPARE(areaFor(shippedAreaTable(), readAreaKey(env.prefDir.path())).key, area);
+    // The preference file itself is never written by it.
+    QCOMPARE(QFile::exists(env.prefFilePath()), prefFile);
 }
 
 void TestAreas::areaFile_data() {

@@ -304,7 +304,8 @@ private slots:
         // Unpublished hours keep their forecast and supply.
         QCOMPARE(chart.forecast.last().hour, 23);
         QCOMPARE(chart.forecast.last().value, 3295.0);
-        QCOMPARE(chart.actual[1].percent, usagePercent(3030, 3575));
+        // 3030 over the hour's 3575, as the main window takes it (in single precision).
+        QCOMPARE(chart.actual[1].percent, 84.755241394042969);
     }
 
     void partlyPublishedDay_data() {
@@ -715,7 +716,9 @@ private slots:
         // Through the window system, as a pointer moves.
         QTest::mouseMove(chart->windowHandle(), pointAt(14.6));
         QTRY_VERIFY(QToolTip::isVisible());
-        QCOMPARE(QToolTip::text(), chartToolTip(chart->chart(), 14.6));
+        QCOMPARE(QToolTip::text(), QStringLiteral("14:35 5分値：4518万kW\n14:00〜15:00\n"
+                                                  "実績：4511万kW（86.75%）\n予測：4511万kW\n"
+                                                  "供給力：5200万kW"));
         QVERIFY(QToolTip::text().startsWith(u"14:35 5分値："));
         // It stays while the pointer rests, past the moment the application asks the view for a
         // tooltip of its own (0.7 s).

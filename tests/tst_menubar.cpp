@@ -33,6 +33,27 @@ namespace {
 
 const QColor kBar(0xFF, 0x00, 0x6C);
 
+// Where a tray picture differs from the 42 x 10 one with a white frame, the green spare capacity
+// and kBar from barLeft to the interior's right edge (x = 40); "" when it does not.
+QString imageMismatch(const QImage &image, int barLeft) {
+    if (image.size() != QSize(42, 10) || image.hasAlphaChannel())
+        return QStringLiteral("not an opaque 42 x 10 picture");
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < 42; ++x) {
+            const bool bar = y >= 1 && y <= 8 && x >= barLeft && x <= 40;
+            const bool frame = x == 0 || x == 41 || y == 0 || y == 9;
+            const QColor expected =
+                bar ? kBar : (frame ? QColor(0xFF, 0xFF, 0xFF) : QColor(0x5B, 0xFF, 0x57));
+            if (image.pixelColor(x, y) != expected)
+                return QStringLiteral("pixel %1,%2 is %3, not %4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(image.pixelColor(x, y).name(), expected.name());
+        }
+    }
+    return {};
+}
+
 MyCocoaMenuItemMBS *entryWithTag(Window1 &window, int tag) {
     for (MyCocoaMenuItemMBS *item : window.items)
         if (!item->isSeparator() && item->tag() == tag)
@@ -96,22 +117,7 @@ private slots:
         QFETCH(QString, title);
         QFETCH(int, barLeft);
         QCOMPARE(statusTitle(wariai), title);
-        const QImage image = statusImage(wariai, kBar);
-        QCOMPARE(image.size(), QSize(42, 10));
-        QVERIFY(!image.hasAlphaChannel());
-        for (int y = 0; y < 10; ++y) {
-            for (int x = 0; x < 42; ++x) {
-                const bool bar = y >= 1 && y <= 8 && x >= barLeft && x <= 40;
-                const bool frame = x == 0 || x == 41 || y == 0 || y == 9;
-                const QColor expected =
-                    bar ? kBar : (frame ? kStatusFrameColour : kStatusSpareColour);
-                if (image.pixelColor(x, y) != expected)
-                    QFAIL(qPrintable(QStringLiteral("pixel %1,%2 is %3, not %4")
-                                         .arg(x)
-                                         .arg(y)
-                                         .arg(image.pixelColor(x, y).name(), expected.name())));
-            }
-        }
+        QCOMPARE(imageMismatch(statusImage(wariai, kBar), barLeft), QString());
     }
 
     void figureColours_data() {
@@ -512,7 +518,7 @@ private slots:
                                 "広域予備率：取得できません"));
         QTRY_VERIFY(!icons[0]->icon().isNull());
         QCOMPARE(icons[0]->contextMenu(), window.mcoco->menu());
-        QCOMPARE(window.emenu->image(), statusImage(87.64f, kBar));
+        QCOMPARE(imageMismatch(window.emenu->image(), 6), QString());
     }
 };
 

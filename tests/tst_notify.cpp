@@ -2,6 +2,7 @@
 #include "prefs/PrefSlots.h"
 #include "tests/support/FakeNotificationService.h"
 #include "tests/support/LocalServer.h"
+#include "tests/support/SampleDemand.h"
 #include "tests/support/TestSeams.h"
 #include "ui/Window1.h"
 
@@ -21,9 +22,8 @@ using test::PrivateBus;
 
 namespace {
 
-const QString kNotInstalled =
-    QStringLiteral("Growl (https://www.freedesktop.org/)"
-                   "がインストールされていないため、Growlは無効です。");
+const QString kNotInstalled = QStringLiteral("Growl (https://www.freedesktop.org/)"
+                                             "がインストールされていないため、Growlは無効です。");
 const QString kNoFramework =
     QStringLiteral("「Growl.framework」が見つかりませんでしたので、Growl通知は作動しません。");
 const QString kLaunched = QStringLiteral("Growl was launched as I got an event.");
@@ -48,21 +48,32 @@ struct Fixture {
 
 const QString kDemandPath = QStringLiteral("/forecast/html/images/juyo-j.csv");
 
-// A small demand file whose latest five-minute figure is `demand` at `time` (the tables
-// begin after line 7).
+// A day's demand file whose latest five-minute figure is `demand` at `time` (the tables
+// begin after line 7); without a time no figure is published yet.
 QByteArray fiveMinuteFile(const QString &time, int demand) {
-    const QString text =
-        QStringLiteral("2011/7/1 14:05 UPDATE\r\n"
-                       "ピーク時供給力(万kW),時間帯,供給力情報更新日,供給力情報更新時刻\r\n"
-                       "4000,14:00～15:00,7/1,8:30\r\n"
-                       "\r\n\r\n\r\n\r\n"
-                       "DATE,TIME,当日実績（５分間隔値）(万kW)\r\n"
-                       "2011/7/1,12:55,2900\r\n"
-                       "2011/7/1,%1,%2\r\n"
-                       "2011/7/1,23:55,\r\n")
-            .arg(time)
-            .arg(demand);
-    return QStringEncoder("Shift_JIS").encode(text);
+    const QString date = QStringLiteral("2011/7/1");
+    // Figures from 0:00 on; none at all without a time.
+    QStringList figures;
+    const QTime last = QTime::fromString(time, QStringLiteral("H:mm"));
+    for (QTime at(0, 0); last.isValid() && at < last; at = at.addSecs(300))
+        figures << date + at.toString(QStringLiteral(",H:mm,2900"));
+    if (last.isValid())
+        figures << QStringLiteral("2011/7/1,%1,%2").arg(time).arg(demand);
+    const QStringList lines =
+        QStringList{
+            QStringLiteral("2011/7/1 14:05 UPDATE"),
+            QStringLiteral("ピーク時供給力(万kW),時間帯,供給力情報更新日,供給力情報更新時刻"),
+            QStringLiteral("4000,14:00～15:00,7/1,8:30"),
+            {},
+            {},
+            {},
+            {},
+            QStringLiteral("DATE,TIME,当日実績(万kW),予測値（万kW)")} +
+        test::wholeHours2011(date) +
+        QStringList{{}, QStringLiteral("DATE,TIME,当日実績（５分間隔値）(万kW)")} +
+        test::wholeFiveMinutes2011(date, figures);
+    return QStringEncoder("Shift_JIS")
+        .encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }
 
 QByteArray fixture(const char *name) {
@@ -325,6 +336,25 @@ private slots:
                               QStringLiteral("13:10の情報：80.00% 使用")}));
         QCOMPARE(service.received[1].body,
                  QStringLiteral("　使用電気量：3200万kW\n最大供給見込：4000万kW"));
+    }
+
+    void fileWithoutFigureAnnouncesNothing() {
+        FakeNotificationService service(m_bus->address());
+        QVERIFY(service.start());
+        Application app(m_bus->address(), "<growlon>1</growlon><tepcomode>5min</tepcomode>");
+        Window1 &window = *app.window;
+        app.server.serve(kDemandPath, fiveMinuteFile({}, 0));
+        window.StartABC(); // the night's file before its first figure
+        app.server.serve(kDemandPath, fiveMinuteFile("13:00", 3000));
+        window.LoadTOKYO();
+        app.server.serve(kDemandPath, fiveMinuteFile({}, 0));
+        window.LoadTOKYO(); // no figure after one: the figure stays, nothing to announce
+        app.server.serve(kDemandPath, fiveMinuteFile("13:10", 3200));
+        window.LoadTOKYO();
+        QTRY_COMPARE(service.received.size(), 2);
+        QCOMPARE(summaries(service.received),
+                 (QStringList{QStringLiteral("13:00の情報：75.00% 使用"),
+                              QStringLiteral("13:10の情報：80.00% 使用")}));
     }
 
     void serviceStartedOnDemand() {

@@ -67,21 +67,24 @@ QByteArray reserveFile() {
     return csv;
 }
 
-// A small file of today's layout for 2026/2/5: hourly rows up to 14:00 published with the given
-// figures of 14:00, nothing published when demand is 0.
+// A small file of today's layout for 2026/2/5, whole (24 hourly rows): the hours up to 14:00
+// published, the one of 14:00 with the given figures; nothing published when demand is 0.
 QByteArray smallDay(int demand, int supply) {
-    const QString text =
+    QString text =
         QStringLiteral("2026/2/5 15:35 UPDATE\r\n"
                        "ピーク時供給力(万kW),時間帯,供給力情報更新日,供給力情報更新時刻\r\n"
-                       "%2,18:00～19:00,2/5,8:30\r\n"
+                       "%1,18:00～19:00,2/5,8:30\r\n"
                        "\r\n"
-                       "DATE,TIME,当日実績(万kW),予測値(万kW),使用率(%),供給力(万kW)\r\n"
-                       "2026/2/5,13:00,%3,%1,,%2\r\n"
-                       "2026/2/5,14:00,%1,%1,,%2\r\n"
-                       "2026/2/5,15:00,0,%1,,%2\r\n")
-            .arg(demand)
-            .arg(supply)
-            .arg(demand ? demand - 10 : 0);
+                       "DATE,TIME,当日実績(万kW),予測値(万kW),使用率(%),供給力(万kW)\r\n")
+            .arg(supply);
+    for (int hour = 0; hour < 24; ++hour) {
+        const int actual = hour < 14 ? std::max(demand - 10, 0) : hour == 14 ? demand : 0;
+        text += QStringLiteral("2026/2/5,%1:00,%2,%3,,%4\r\n")
+                    .arg(hour)
+                    .arg(actual)
+                    .arg(demand)
+                    .arg(supply);
+    }
     return QStringEncoder("Shift_JIS").encode(text);
 }
 
@@ -108,7 +111,7 @@ struct Session {
         env.services.endpoints.forecastBase = server.baseUrl();
         env.services.endpoints.areaBase = server.baseUrl();
         env.services.endpoints.reserveBase = server.baseUrl();
-        env.services.downloadDeadlineMs = 3000;
+        env.services.todayAreaDeadlineMs = 3000; // the areas' deadline, Okinawa's silence included
         env.services.trayAvailable = [] { return true; };
         env.clock.at = japan(2026, 2, 5, 15, 45);
         saveAreaKey(env.prefDir.path(), area);

@@ -744,8 +744,9 @@ private slots:
         }
         QFile file(QDir(env.prefDir.path()).filePath(kAreaFileName));
         QVERIFY(file.open(QIODevice::ReadOnly));
+        // The test clock reads 2013/12/12 23:22 on Japan's clock, whatever the machine's zone.
         QCOMPARE(file.readAll(), QByteArray("<area>tokyo2011</area>\r<alertlevel>3</alertlevel>\r"
-                                            "<alertstate>2013-12-13 0 0 0 3</alertstate>\r"));
+                                            "<alertstate>2013-12-12 0 0 0 3</alertstate>\r"));
         QVERIFY(!env.readPrefFile().contains("alert"));
 
         Window1 again(env.services, QString());

@@ -1,4 +1,5 @@
 #include "tests/support/LocalServer.h"
+#include "tests/support/SampleDemand.h"
 #include "tests/support/TestSeams.h"
 #include "ui/Widgets.h"
 #include "ui/Window1.h"
@@ -39,8 +40,9 @@ QByteArray demandFile(int capacity, int lastHourDemand, int lastHour = 13,
     lines << QStringLiteral("メッセージＮｏ,節電お願い文")
           << (message.isEmpty() ? QStringLiteral("0,") : message);
     lines << QStringLiteral("DATE,TIME,当日実績（５分間隔値）(万kW)")
-          << QStringLiteral("2011/7/1,0:00,2500") << QStringLiteral("2011/7/1,0:05,2600")
-          << QStringLiteral("2011/7/1,0:10,");
+          << test::wholeFiveMinutes2011(
+                 QStringLiteral("2011/7/1"),
+                 {QStringLiteral("2011/7/1,0:00,2500"), QStringLiteral("2011/7/1,0:05,2600")});
     return sjis(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }
 
@@ -114,7 +116,9 @@ private slots:
         QCOMPARE(window->BarColor, colour);
         QCOMPARE(text(*window, "StaticTextDATE"), QStringLiteral("2011/7/1 14:05:00 公式情報"));
         QCOMPARE(text(*window, "StaticTextPush"), QStringLiteral("23:22:05 最終確認"));
-        QCOMPARE(text(*window, "TepcoMessage"), QStringLiteral("0, [東京電力より]"));
+        // Message 0 has no text; the file of 2011/7/1 read on 2013/12/12 is a frozen one.
+        QCOMPARE(text(*window, "TepcoMessage"),
+                 QStringLiteral("データは2011/7/1 14:05から更新されていません。"));
         QCOMPARE(window->lastdate, QStringLiteral("%1:00").arg(lastHour));
         QCOMPARE(f.demandRequests("HEAD"), 1);
         QCOMPARE(f.demandRequests("GET"), 1);
@@ -134,8 +138,10 @@ private slots:
         f.server.serve(kDemandPath,
                        demandFile(4000, 3000, 13, QStringLiteral("1,節電をお願いします。")));
         auto window = f.start();
-        QCOMPARE(text(*window, "TepcoMessage"),
-                 QStringLiteral("節電をお願いします。 [東京電力より]"));
+        // The file of 2011/7/1 is read on 2013/12/12: a note on its age below the message.
+        const QString message = QStringLiteral("節電をお願いします。 [東京電力より]\r"
+                                               "データは2011/7/1 14:05から更新されていません。");
+        QCOMPARE(text(*window, "TepcoMessage"), message);
         f.server.closeAtOnce(kDemandPath);
         f.env.clock.at = f.env.clock.at.addSecs(300);
         window->PushButton4->click();
@@ -145,8 +151,7 @@ private slots:
                      "インターネット接続にてエラーが起きました。\r接続や設定を確認して下さい。"));
         QCOMPARE(text(*window, "StaticText1"), QString());
         QCOMPARE(text(*window, "StaticText2"), QString());
-        QCOMPARE(text(*window, "TepcoMessage"),
-                 QStringLiteral("節電をお願いします。 [東京電力より]"));
+        QCOMPARE(text(*window, "TepcoMessage"), message);
         QCOMPARE(text(*window, "StaticTextDATE"), QStringLiteral("2011/7/1 14:05:00 公式情報"));
         QCOMPARE(text(*window, "StaticTextPush"), QStringLiteral("23:27:05 最終確認"));
         QCOMPARE(window->RectangleBar->width(), 300);
@@ -165,7 +170,8 @@ private slots:
                  QStringLiteral("　使用電気量：3698万kW [22:00〜23:00]"));
         QCOMPARE(text(*window, "StaticTextPer"), QStringLiteral("76.26% 使用"));
         QCOMPARE(text(*window, "StaticTextDATE"), QStringLiteral("2013/12/12 23:20:00 公式情報"));
-        QCOMPARE(text(*window, "TepcoMessage"), QStringLiteral("0, [東京電力より]"));
+        // Message 0 without text is no message.
+        QCOMPARE(text(*window, "TepcoMessage"), QString());
     }
 
     void textWithoutCrLfEndsTheApplication() {

@@ -9,11 +9,19 @@
 #include "ui/Widgets.h"
 #include "ui/Window1.h"
 
+#include "core/Areas.h"
+#include "core/SingleInstance.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -199,6 +207,77 @@ private slots:
         window.show();
         window.close();
         QCOMPARE(env.quitter.codes, QList<int>{0});
+    }
+
+    // Two objects on one folder in one process: the second finds the folder taken and asks the
+    // first, which is told to raise its window.
+    void secondInstanceAsksTheFirst() {
+        QTemporaryDir dir;
+        SingleInstance first(dir.path());
+        QVERIFY(first.claim());
+        QSignalSpy raised(&first, &SingleInstance::raiseRequested);
+        SingleInstance second(dir.path());
+        QVERIFY(!second.claim());
+        QVERIFY(raised.wait(5000));
+        QCOMPARE(raised.size(), 1);
+        // Another folder is another Kapparo.
+        QTemporaryDir other;
+        SingleInstance elsewhere(other.path());
+        QVERIFY(elsewhere.claim());
+        QVERIFY(SingleInstance::serverName(dir.path()) != SingleInstance::serverName(other.path()));
+        QCOMPARE(SingleInstance::serverName(dir.path() + QStringLiteral("/")),
+                 SingleInstance::serverName(dir.path()));
+    }
+
+    // The real program, twice on one preferences folder.
+    void oneKapparoPerPreferencesFolder() {
+        QTemporaryDir home;
+        const QString config = home.filePath(QStringLiteral(".config"));
+        QVERIFY(QDir().mkpath(config));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        const auto start = [&](QProcess &process) {
+            process.setProcessEnvironment(environment);
+            process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            process.start(QStringLiteral(KAPPARO_EXECUTABLE), QStringList());
+            QVERIFY(process.waitForStarted());
+        };
+        const QString lock = QDir(config).filePath(QStringLiteral("com.brisklane.Kapparo.lock"));
+
+        const auto lockHolder = [&lock] {
+            QFile file(lock);
+            return file.open(QIODevice::ReadOnly) ? file.readLine().trimmed().toLongLong() : 0;
+        };
+        QProcess first;
+        start(first);
+        QTRY_COMPARE_WITH_TIMEOUT(lockHolder(), first.processId(), 30000);
+        // A first start (no preference file) follows today's Tokyo file.
+        QTRY_COMPARE_WITH_TIMEOUT(readAreaKey(config), QStringLiteral("tokyo"), 30000);
+
+        QProcess second;
+        start(second);
+        QVERIFY(second.waitForFinished(30000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(first.state(), QProcess::Running);
+
+        // A crash leaves its lock behind; the next start takes it over.
+        first.kill();
+        QVERIFY(first.waitForFinished(30000));
+        QVERIFY(QFile::exists(lock));
+        QProcess third;
+        start(third);
+        QTRY_COMPARE_WITH_TIMEOUT(lockHolder(), third.processId(), 30000);
+        QProcess fourth;
+        start(fourth);
+        QVERIFY(fourth.waitForFinished(30000));
+        QCOMPARE(fourth.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(fourth.exitCode(), 0);
+        QCOMPARE(third.state(), QProcess::Running);
+        third.terminate();
+        QVERIFY(third.waitForFinished(30000));
     }
 };
 

@@ -10,6 +10,7 @@
 #include "ui/Widgets.h"
 #include "ui/Window1.h"
 
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -141,6 +142,12 @@ private slots:
         QCOMPARE((QStringList{session.text("StaticTextA1"), session.text("StaticTextA2"),
                               session.text("StaticTextA3")}),
                  lines);
+        // Every line is whole inside its label (the reserve line of two days is the longest).
+        for (const char *name : {"StaticTextA1", "StaticTextA2", "StaticTextA3"}) {
+            auto *label = session.window->findChild<TextLabel *>(name);
+            QVERIFY2(QFontMetrics(label->font()).horizontalAdvance(label->text()) <= label->width(),
+                     name);
+        }
         QVERIFY(session.text("StaticText4").contains(QStringLiteral("電力広域的運営推進機関")));
         QVERIFY(!session.text("StaticText4").contains(QStringLiteral("東京電力に")));
         QCOMPARE(session.window->emenu->trayIcon()->toolTip(),
@@ -151,6 +158,7 @@ private slots:
         QCOMPARE(alert.body, QStringLiteral("広域予備率 2.81%（17:30〜18:00・東京）"));
         QCOMPARE(alert.hints.value("urgency").toInt(), 2);
         QCOMPARE(alert.expireTimeout, 0);
+        QCOMPARE(alert.appName, QStringLiteral("Kapparo for Mac"));
 
         // A restart on the same day repeats nothing.
         session.start();
@@ -199,9 +207,27 @@ private slots:
         QCOMPARE(session.reserveRequests(), 3);
     }
 
+    // Another area starts without the outlook of the previous area's file, even when its own
+    // file cannot be had.
+    void anotherArea() {
+        Session session(m_bus->address());
+        session.server.serve(kReservePath, reserveFile("7.80", "9.00"));
+        session.start(QStringLiteral("<tepcomode>hour</tepcomode><growlon>0</growlon>"));
+        QCOMPARE(session.text("StaticTextA1"),
+                 QStringLiteral("本日：使用率ピーク 90%（5:00〜6:00）予備率 11%"));
+        QVERIFY(session.window->setArea(QStringLiteral("hokkaido")));
+        session.window->refreshNow();
+        QCOMPARE(session.text("StaticTextPer"), QStringLiteral("Error"));
+        QCOMPARE(session.text("StaticText3"), QStringLiteral("【需給の見通し（北海道エリア）】"));
+        QCOMPARE(session.text("StaticTextA1"), QStringLiteral("本日：まだ発表されていません"));
+        // The download lists no 北海道.
+        QCOMPARE(session.text("StaticTextA3"), QStringLiteral("広域予備率：取得できません"));
+    }
+
     // A download that is no table, or another day's, leaves nothing of an earlier one on screen.
     void unavailableReserve_data() {
-        QTest::addColumn<QByteArray>("second");
+        QTest::addColumn<QByteArray>("second"); // empty: the server answers 404
+        QTest::newRow("404") << QByteArray();
         QTest::newRow("HTML page") << QByteArray("<html><body>データがありません</body></html>");
         QTest::newRow("another day")
             << reserveFile("7.80", "2.81").replace("2026/02/05", "2026/02/01");
@@ -212,7 +238,10 @@ private slots:
         session.server.serve(kReservePath, reserveFile("7.80", "9.00"));
         session.start(QStringLiteral("<tepcomode>hour</tepcomode><growlon>0</growlon>"));
         QVERIFY(session.text("StaticTextA3").contains(QStringLiteral("7.80%")));
-        session.server.serve(kReservePath, second);
+        if (second.isEmpty())
+            session.server.notFound(kReservePath);
+        else
+            session.server.serve(kReservePath, second);
         session.window->PushButton4->click();
         QCOMPARE(session.text("StaticTextA3"), QStringLiteral("広域予備率：取得できません"));
     }

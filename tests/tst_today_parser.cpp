@@ -1,5 +1,8 @@
+#include "core/Areas.h"
+#include "core/Seams.h"
 #include "core/Text.h"
 #include "core/WebRetrieval.h"
+#include "demand/DemandReading.h"
 #include "demand/TodayDemandParser.h"
 #include "demand/UsageEvaluation.h"
 #include "tests/support/Fixtures.h"
@@ -88,6 +91,11 @@ private slots:
     void published();
     void frozenStamp_data();
     void frozenStamp();
+    void wholeFiles_data();
+    void wholeFiles();
+    void companyMessages_data();
+    void companyMessages();
+    void deadlineOfTheArea();
     void hostileInput_data();
     void hostileInput();
 };
@@ -472,12 +480,119 @@ void TestTodayParser::frozenStamp() {
     parse.stampDate = stamp[0];
     parse.stampTime = stamp[1];
     QTEST(frozenStampNote(parse, now), "note");
-    // The 2011 file has its company message instead; a file without a stamp says nothing.
+    // A frozen 2011 file is as stale as one of today's layout; a file without a stamp says nothing.
     parse.layout = DemandLayout::Y2011;
-    QCOMPARE(frozenStampNote(parse, now), QString());
-    parse.layout = DemandLayout::Today;
+    QTEST(frozenStampNote(parse, now), "note");
     parse.stampDate.reset();
     QCOMPARE(frozenStampNote(parse, now), QString());
+}
+
+void TestTodayParser::wholeFiles_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("legacyArea");
+    QTest::addColumn<DemandReading::Kind>("kind");
+    QTest::addColumn<QString>("rowTime"); // the hourly row shown, for a file read
+
+    using Kind = DemandReading::Kind;
+    const QString y2011 = realFile("juyo-j_2013-12-12_2320.sjis.csv");
+    const QString today = realFile("tokyo_juyo-d1-j_2026-02-05_1540.csv");
+    const auto cutAt = [](const QString &text, const QString &at, int more = 0) {
+        const qsizetype i = text.indexOf(at);
+        if (i < 0)
+            qFatal("no %s in the file", qPrintable(at));
+        return text.left(i + more);
+    };
+    QTest::newRow("2011, whole") << y2011 << true << Kind::Read << "22:00";
+    QTest::newRow("2011, cut in the 11:00 row")
+        << cutAt(y2011, "2013/12/12,11:00,", 17) << true << Kind::Failed << "";
+    QTest::newRow("2011, cut at a line end in the five-minute table")
+        << y2011.left(y2011.lastIndexOf(u"2013/12/12,12:00,")) << true << Kind::Failed << "";
+    QTest::newRow("2011, last line without its end")
+        << y2011.chopped(4) << true << Kind::Failed << "";
+    // A text without any CR LF still ends the application.
+    QTest::newRow("2011, no CR LF at all")
+        << QString(y2011).replace(u'\r', u' ') << true << Kind::Fatal << "";
+    QTest::newRow("today's, whole") << today << false << Kind::Read << "14:00";
+    QTest::newRow("today's, cut in the hourly table")
+        << cutAt(today, "2026/2/5,16:00,") << false << Kind::Failed << "";
+    QTest::newRow("today's, cut in the hourly table, 2011 address")
+        << cutAt(today, "2026/2/5,16:00,") << true << Kind::Failed << "";
+    QTest::newRow("today's, cut at a line end in the five-minute table")
+        << today.left(today.lastIndexOf(u"2026/2/5,20:00,")) << false << Kind::Failed << "";
+    QTest::newRow("today's, cut just after the five-minute heading")
+        << today.left(today.indexOf(u'\n', today.lastIndexOf(u"DATE,TIME,")) + 1) << false
+        << Kind::Failed << "";
+    QTest::newRow("today's, last line without its end")
+        << today.chopped(4) << false << Kind::Failed << "";
+
+    // An area whose file has no five-minute table: the 24 hours make the file whole.
+    QStringList hours;
+    for (int h = 0; h < 24; ++h)
+        hours << QStringLiteral("2026/2/5,%1:00,%2,990,80,1100").arg(h).arg(h < 2 ? 1000 : 0);
+    QStringList lines = day(kHourlyHeading, hours, {}, {});
+    lines.removeLast(); // the empty heading
+    QTest::newRow("hours only") << served(lines, "\n") << false << Kind::Read << "1:00";
+    hours.removeLast();
+    lines = day(kHourlyHeading, hours, {}, {});
+    lines.removeLast();
+    QTest::newRow("hours only, 23 of them") << served(lines, "\n") << false << Kind::Failed << "";
+}
+
+void TestTodayParser::wholeFiles() {
+    QFETCH(QString, text);
+    QFETCH(bool, legacyArea);
+    QFETCH(DemandReading::Kind, kind);
+    const DemandReading reading = readDemandText(text, QStringLiteral("hour"), legacyArea);
+    QCOMPARE(reading.kind, kind);
+    if (kind == DemandReading::Kind::Read)
+        QTEST(reading.parse.rowTime, "rowTime");
+}
+
+void TestTodayParser::companyMessages_data() {
+    QTest::addColumn<DemandLayout>("layout");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("stamp"); // date and time
+    QTest::addColumn<QString>("shown");
+
+    const QString current = QStringLiteral("2013/12/12 23:20");
+    const QString stale = QStringLiteral("2013/12/9 23:20");
+    const QString note = QStringLiteral("データは2013/12/9 23:20から更新されていません。");
+    const auto y2011 = DemandLayout::Y2011;
+    QTest::newRow("message 0 without text") << y2011 << "0, [東京電力より]" << current << "";
+    QTest::newRow("empty message line") << y2011 << " [東京電力より]" << current << "";
+    QTest::newRow("no message block") << y2011 << "" << current << "";
+    QTest::newRow("a message") << y2011 << "節電をお願いします。 [東京電力より]" << current
+                               << "節電をお願いします。 [東京電力より]";
+    QTest::newRow("a numbered message")
+        << y2011 << "2,夜も節電を [東京電力より]" << current << "2,夜も節電を [東京電力より]";
+    QTest::newRow("frozen 2011 file, with a message")
+        << y2011 << "節電をお願いします。 [東京電力より]" << stale
+        << "節電をお願いします。 [東京電力より]\r" + note;
+    QTest::newRow("frozen 2011 file, message 0") << y2011 << "0, [東京電力より]" << stale << note;
+    QTest::newRow("frozen file of today's layout") << DemandLayout::Today << "" << stale << note;
+}
+
+void TestTodayParser::companyMessages() {
+    QFETCH(DemandLayout, layout);
+    QFETCH(QString, message);
+    QFETCH(QString, stamp);
+    DemandParse parse;
+    parse.layout = layout;
+    parse.message = message;
+    parse.stampDate = stamp.section(u' ', 0, 0);
+    parse.stampTime = stamp.section(u' ', 1, 1);
+    const QDateTime now(QDate(2013, 12, 12), QTime(23, 22), QTimeZone("Asia/Tokyo"));
+    QTEST(companyMessage(parse, now), "shown");
+}
+
+void TestTodayParser::deadlineOfTheArea() {
+    const Area legacy = areaFor(shippedAreaTable(), "tokyo2011");
+    const Area tokyo = areaFor(shippedAreaTable(), "tokyo");
+    const Services services;
+    QCOMPARE(demandDeadlineMs(legacy, services.downloadDeadlineMs, services.todayAreaDeadlineMs),
+             4000);
+    QCOMPARE(demandDeadlineMs(tokyo, services.downloadDeadlineMs, services.todayAreaDeadlineMs),
+             15000);
 }
 
 void TestTodayParser::hostileInput_data() {

@@ -1,7 +1,9 @@
+#include "core/PlatformSeams.h"
 #include "core/QtTranslations.h"
 #include "menubar/MyCocoaMBS.h"
 #include "prefs/PrefSlots.h"
 #include "tests/support/LocalServer.h"
+#include "tests/support/SampleDemand.h"
 #include "tests/support/SampleOutage.h"
 #include "tests/support/TestSeams.h"
 #include "tests/support/TopLevels.h"
@@ -16,12 +18,14 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTranslator>
 
 #include <memory>
@@ -38,6 +42,10 @@ namespace {
 // demand, and the company's message line follows its heading.
 QByteArray demandFile(const QString &demand, const QString &message,
                       const QString &stampLine = QStringLiteral("2011/7/1 14:05 UPDATE")) {
+    QStringList hours; // figures from 0:00 on, the latest at 13:00
+    for (int h = 0; h < 13; ++h)
+        hours << QStringLiteral("2011/7/1,%1:00,2900,3000").arg(h);
+    hours << QStringLiteral("2011/7/1,13:00,%1,3100").arg(demand);
     const QString text =
         stampLine +
         QStringLiteral(
@@ -48,14 +56,17 @@ QByteArray demandFile(const QString &demand, const QString &message,
             "予想最大電力(万kW),時間帯,予想最大電力情報更新日,予想最大電力情報更新時刻\r\n"
             "3900,14:00～15:00,7/1,8:30\r\n"
             "\r\n"
-            "DATE,TIME,当日実績(万kW),予測値（万kW)\r\n"
-            "2011/7/1,12:00,2900,3000\r\n"
-            "2011/7/1,13:00,%1,3100\r\n"
-            "2011/7/1,14:00,0,3200\r\n"
-            "\r\n"
-            "メッセージＮｏ,節電お願い文\r\n"
-            "1,%2\r\n")
-            .arg(demand, message);
+            "DATE,TIME,当日実績(万kW),予測値（万kW)\r\n") +
+        test::wholeHours2011(QStringLiteral("2011/7/1"), hours).join(QStringLiteral("\r\n")) +
+        QStringLiteral("\r\n"
+                       "\r\n"
+                       "メッセージＮｏ,節電お願い文\r\n"
+                       "1,%1\r\n"
+                       "\r\n"
+                       "DATE,TIME,当日実績（５分間隔値）(万kW)\r\n")
+            .arg(message) +
+        test::wholeFiveMinutes2011(QStringLiteral("2011/7/1")).join(QStringLiteral("\r\n")) +
+        QStringLiteral("\r\n");
     return QStringEncoder("Shift_JIS").encode(text);
 }
 
@@ -600,8 +611,10 @@ private slots:
         QCOMPARE(window.StaticText1->text(),
                  QStringLiteral("　使用電気量：%1万kW [13:00〜14:00]").arg(demand));
         QCOMPARE(window.StaticText2->text(), QStringLiteral("最大供給見込：4000万kW"));
+        // The file of 2011/7/1, read on 2013/12/12, is frozen: a note below the message.
         QCOMPARE(window.TepcoMessage->text(),
-                 QStringLiteral("本日も節電にご協力を。 [東京電力より]"));
+                 QStringLiteral("本日も節電にご協力を。 [東京電力より]\r"
+                                "データは2011/7/1 14:05から更新されていません。"));
         QCOMPARE(window.StaticTextDATE->text(), QStringLiteral("2011/7/1 14:05:00 公式情報"));
     }
 
@@ -681,6 +694,25 @@ private slots:
         QFile file(probe);
         QVERIFY(file.open(QIODevice::ReadOnly) && !file.readAll().isEmpty());
         QVERIFY(watch.accesses() > 0);
+    }
+
+    // The real message box, not the recorder: a server's text shows as written, lines broken.
+    void messageBoxShowsPlainText() {
+        WidgetMessageBoxes boxes;
+        Qt::TextFormat format = Qt::AutoText;
+        QString shown;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                format = box->textFormat();
+                shown = box->text();
+                box->accept();
+            }
+        });
+        poll.start(10);
+        boxes.showMessage(QStringLiteral("<b>停電中</b><img src='x.png'>\r次の行"));
+        QCOMPARE(format, Qt::PlainText);
+        QCOMPARE(shown, QStringLiteral("<b>停電中</b><img src='x.png'>\n次の行"));
     }
 
     void aboutWindowIsSingleAndFreshAfterClosing() {

@@ -38,7 +38,7 @@ Window1::Window1(const Services &services, const QString &preftext, QWidget *par
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowMinimizeButtonHint),
       PrefSet(emptyPrefSet()), m_services(services), m_preftext(preftext),
-      m_areas(loadAreaTable(services.prefFolder)),
+      m_areas(loadAreaTable(services.prefFolder, &m_areaTableError)),
       m_area(areaFor(m_areas, readAreaKey(services.prefFolder))),
       m_reserveAddress(loadReserveAddress(services.prefFolder)) {
     setObjectName(QStringLiteral("Window1"));
@@ -185,6 +185,8 @@ void Window1::Event_Open() {
 
 void Window1::StartABC() {
     m_awaitingSlots = true;
+    if (!m_areaTableError.isEmpty())
+        m_services.messages->showMessage(std::exchange(m_areaTableError, QString()));
     // Before the slots are filled, so this check never goes through a proxy.
     CheckUpdate(0);
     if (m_quitting)

@@ -7,6 +7,7 @@
 #include "demand/DemandChart.h"
 #include "demand/ReserveMargin.h"
 #include "demand/SupplyAlert.h"
+#include "demand/UsageEvaluation.h"
 #include "menubar/MyCocoaMBS.h"
 #include "prefs/PreferenceHost.h"
 
@@ -113,6 +114,8 @@ public:
     void LoadGrowl();
     void PushGrowl(const QString &title, const QString &description);
     void PushAlert(const AlertNotice &notice);
+    // Sets the notifier's registration values and registers, as before every notification.
+    void registerNotifier();
 
     // The supply outlook (Window1Outlook.cpp): the setting 「需給警告」, kept in Kapparo's own
     // settings file.
@@ -197,6 +200,8 @@ private:
     DemandReading readDemand(const QDateTime &checkTime);
     void showDemand(const DemandParse &parse, const QDateTime &checkTime);
     void showArea();
+    // Writes a usage view into the percentage, both lines, the advice and the bar.
+    void showFigures(const UsageView &view);
     void showConnectionError();
     void showCheckTime(const QDateTime &checkTime);
     // Steps of the outlook (Window1Outlook.cpp).
@@ -220,6 +225,7 @@ private:
 
     Services m_services;
     QString m_preftext;
+    QString m_areaTableError; // why the preferences folder's table is not used; said once at start
     AreaTable m_areas;
     Area m_area;
     QWidget *m_content = nullptr;
@@ -246,6 +252,9 @@ private:
     QDateTime m_reserveFetched;
     bool m_reserveForced = false;
     QDateTime m_lastCheck;
+    // The area's last published figures of this run, kept while a file has none yet.
+    std::optional<UsageView> m_shownFigures;
+    bool m_figureAwaited = false; // the unpublished state is shown in place of a figure
     bool m_quitting = false;
 };
 

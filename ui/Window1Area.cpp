@@ -10,15 +10,20 @@ namespace kapparo {
 bool Window1::setArea(const QString &key) {
     const Area chosen = areaFor(m_areas, key);
     const bool saved = saveAreaKey(m_services.prefFolder, chosen.key);
-    if (chosen != m_area) {
+    const bool changed = chosen != m_area;
+    if (changed) {
         m_area = chosen;
-        // The first figures of another area are new, as the first ones of a run are; the
-        // outlook of the other area's file is no outlook of this one.
+        // The first figures of another area are new, as the first ones of a run are; neither the
+        // figures nor the outlook of the other area's file stand in for this one's.
         lastdate.clear();
+        m_shownFigures.reset();
         m_outlook = {};
         m_outlookDay = {};
     }
     showArea();
+    // An open forecast window follows the area to its operator's page.
+    if (changed && m_forecast)
+        m_forecast->loadPage(areaPageUrl(m_area, m_services.endpoints));
     return saved;
 }
 

@@ -1,6 +1,7 @@
 // Window1's tray item: its image, title and menu.
 #include "ui/Window1.h"
 
+#include "demand/UsageEvaluation.h"
 #include "menubar/MyCocoaMBS.h"
 #include "menubar/StatusImage.h"
 #include "menubar/StatusMenu.h"
@@ -20,7 +21,7 @@ void Window1::createStatusItem() {
 void Window1::SetUpMenu() {
     if (emenu) {
         emenu->place();
-        const QString title = statusTitle(wariai);
+        const QString title = m_figureAwaited ? kUnpublishedPercentText : statusTitle(wariai);
         emenu->setTitle(title);
         QStringList tip{trayToolTip(title, m_area)};
         if (m_lastCheck.isValid())

@@ -21,6 +21,11 @@ void Window1::LoadGrowl() {
 void Window1::PushGrowl(const QString &title, const QString &description) {
     if (!m)
         return; // not set up yet: nothing to post through
+    registerNotifier();
+    m->PostNotification(growlNotification(title, description, PrefSet[3]));
+}
+
+void Window1::registerNotifier() {
     const QStringList names{kDefaultNotification};
     m->ApplicationName = kGrowlApplicationName;
     m->InstallationInformation = kGrowlInstallationInformation;
@@ -30,12 +35,12 @@ void Window1::PushGrowl(const QString &title, const QString &description) {
     m->SetDefaultNotificationArray(names);
     m->SetAllNotificationArray(names);
     m->Register();
-    m->PostNotification(growlNotification(title, description, PrefSet[3]));
 }
 
 void Window1::PushAlert(const AlertNotice &notice) {
     if (!m)
         return;
+    registerNotifier();
     GrowlNotification notification = growlNotification(notice.summary, notice.body, PrefSet[3]);
     if (notice.critical) {
         // Critical urgency, and it stays until the user dismisses it.

@@ -30,6 +30,8 @@ void Window1::showOutage() {
     PictureCanvas *const icons[] = {Canvas3, Canvas4, Canvas5};
     for (PictureCanvas *icon : icons)
         icon->setPicture({});
+    for (TextLabel *line : {StaticTextA1, StaticTextA2, StaticTextA3})
+        line->setFont(osakaFont());
     TextLabel *const lines[] = {StaticTextA1, StaticTextA2, StaticTextA3};
     for (int place = 0; place < 3; ++place) {
         // Use slots 7..9; name and group slots in pairs from 10.

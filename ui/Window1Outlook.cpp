@@ -8,6 +8,8 @@
 #include "notify/MyGrowlMBS.h"
 #include "ui/Widgets.h"
 
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QPainter>
 
 namespace kapparo {
@@ -27,6 +29,18 @@ QPixmap levelIcon(std::optional<Severity> severity, qreal dpr) {
     painter.setBrush(severity ? severityColour(*severity) : QColor(0xB0, 0xB0, 0xB0));
     painter.drawEllipse(QRectF(3.5, 4.5, 15, 15));
     return icon;
+}
+
+// The outage panel's font, made smaller where a line would not fit its label (the reserve line
+// of two days is longer than any outage line).
+void setFittingText(TextLabel *label, const QString &text) {
+    QFont font = osakaFont();
+    const int available = label->width() - 2;
+    for (int pixels = QFontInfo(font).pixelSize();
+         pixels > 9 && QFontMetrics(font).horizontalAdvance(text) > available; --pixels)
+        font.setPixelSize(pixels - 1);
+    label->setFont(font);
+    label->setText(text);
 }
 
 } // namespace
@@ -81,7 +95,7 @@ void Window1::showOutlookPanel(const QDateTime &checkTime) {
     for (int i = 0; i < 3; ++i) {
         icons[i]->setPicture(levelIcon(panel.lines[i].severity, devicePixelRatioF()));
         icons[i]->setVisible(true);
-        lines[i]->setText(panel.lines[i].text);
+        setFittingText(lines[i], panel.lines[i].text);
     }
     StaticText4->setText(panel.footnote);
 }

@@ -34,6 +34,7 @@ void Window1::refreshOverview(const DemandReading *reading, const QDateTime &che
     refresh.endpoints = m_services.endpoints;
     refresh.prefSet = PrefSet;
     refresh.deadlineMs = m_services.downloadDeadlineMs;
+    refresh.todayAreaDeadlineMs = m_services.todayAreaDeadlineMs;
     m_overview->refresh(refresh);
 }
 

@@ -17,7 +17,8 @@ DemandReading Window1::readDemand(const QDateTime &checkTime) {
     const QDateTime japanNow = japanTime(checkTime);
     const auto read = [&](QDate day) {
         Download request = demandDownload(areaFileUrl(m_area, day, m_services.endpoints), PrefSet);
-        request.deadlineMs = m_services.downloadDeadlineMs;
+        request.deadlineMs =
+            demandDeadlineMs(m_area, m_services.downloadDeadlineMs, m_services.todayAreaDeadlineMs);
         const QByteArray reply = retrieve(request);
         return readDemandText(reply.isEmpty() ? QString() : decodeShiftJis(reply), PrefSet[17],
                               m_area.isLegacy());
@@ -45,6 +46,14 @@ void Window1::showDemand(const DemandParse &parse, const QDateTime &checkTime) {
     }
 
     TepcoMessage->setText(companyMessage(parse, japanTime(checkTime)));
+    if (awaitsFigure(parse)) {
+        // A file without a published figure is no figure: the last ones stay, all together.
+        showFigures(m_shownFigures.value_or(unpublishedUsageView()));
+        m_figureAwaited = !m_shownFigures;
+        StaticTextDATE->setText(stampText(BasicData[0], BasicData[1]));
+        return;
+    }
+    m_figureAwaited = false;
     const UsageView view =
         evaluateUsage(mode, parse.rowDemand, parse.rowTime, parse.rowDateTime, Max, wariai);
     if (rowShown) {
@@ -58,6 +67,8 @@ void Window1::showDemand(const DemandParse &parse, const QDateTime &checkTime) {
     BarColor = view.barColor;
     Message->setText(view.message);
     RectangleBar->setFillColor(BarColor);
+    if (rowShown)
+        m_shownFigures = view;
 
     if (lastdate != BasicData[11]) {
         if (PrefSet[2] == u"1" && Systemmode == u"Mac")
@@ -69,7 +80,20 @@ void Window1::showDemand(const DemandParse &parse, const QDateTime &checkTime) {
     keepForChart(parse, mode);
 }
 
+void Window1::showFigures(const UsageView &view) {
+    StaticText1->setText(view.usageLine);
+    StaticText2->setText(view.supplyLine);
+    wariai = view.wariai;
+    StaticTextPer->setText(view.percentText);
+    RectangleBar->setGeometry(view.barLeft, RectangleBar->y(), view.barWidth,
+                              RectangleBar->height());
+    BarColor = view.barColor;
+    Message->setText(view.message);
+    RectangleBar->setFillColor(BarColor);
+}
+
 void Window1::showConnectionError() {
+    m_figureAwaited = false;
     StaticTextPer->setText(QStringLiteral("Error"));
     Message->setText(connectionErrorMessage());
 }

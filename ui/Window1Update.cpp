@@ -1,12 +1,15 @@
 // Window1's version check, secondary windows and application menu bar.
 #include "ui/Window1.h"
 
+#include "core/WebEngineStart.h"
+#include "ui/ForecastView.h"
 #include "ui/MenuBar1.h"
 #include "ui/Window2.h"
 #include "ui/WindowAbout.h"
 #include "update/VersionCheck.h"
 
 #include <QAction>
+#include <QDesktopServices>
 
 namespace kapparo {
 
@@ -65,13 +68,22 @@ void Window1::showAbout() {
 }
 
 void Window1::showForecast() {
+    const QUrl page = areaPageUrl(m_area, m_services.endpoints);
     if (!m_forecast) {
+        // A web engine that cannot start would end the whole process: the desktop's browser
+        // shows the page instead, and so it does when the engine's module cannot be loaded.
+        const bool usable = m_services.webEngineUsable ? m_services.webEngineUsable()
+                                                       : webEngineCanStart(currentWebEngineStart());
+        if (!usable || !forecastViewFactory()) {
+            QDesktopServices::openUrl(page);
+            return;
+        }
         m_forecast = new Window2();
         m_forecast->setWindowTitle(forecastTitle(m_area));
     }
     bringToFront(m_forecast);
     // Every press loads the area's page anew; the page uses the web engine's own network settings.
-    m_forecast->loadPage(areaPageUrl(m_area, m_services.endpoints));
+    m_forecast->loadPage(page);
 }
 
 } // namespace kapparo

@@ -131,7 +131,8 @@ void WindowOverview::refresh(const Refresh &refresh) {
 void WindowOverview::fetch(int row, QDate day, bool previousDay) {
     Download request =
         demandDownload(areaFileUrl(m_areas[row], day, m_refresh.endpoints), m_refresh.prefSet);
-    request.deadlineMs = m_refresh.deadlineMs;
+    request.deadlineMs =
+        demandDeadlineMs(m_areas[row], m_refresh.deadlineMs, m_refresh.todayAreaDeadlineMs);
     auto *download = new AsyncDownload(request, this);
     m_downloads << download;
     connect(download, &AsyncDownload::finished, this,

@@ -38,7 +38,9 @@ public:
         QDateTime japanNow;
         Endpoints endpoints;
         QStringList prefSet; // proxy and tepcomode
+        // The deadlines the main refresh gives an area's file (demandDeadlineMs).
         int deadlineMs = 4000;
+        int todayAreaDeadlineMs = 15000;
     };
 
     // showArea makes an area the monitored one (「このエリアを表示」, a double click on a row).

@@ -22,7 +22,32 @@ QString dateText(QDate date) {
     return QStringLiteral("%1/%2/%3").arg(date.year()).arg(date.month()).arg(date.day());
 }
 
+QStringList wholeTable(const QString &date, const QStringList &given, int rows, int stepMinutes,
+                       const QString &empty) {
+    QStringList table;
+    for (int i = 0; i < rows; ++i) {
+        const int minutes = i * stepMinutes;
+        const QString time =
+            QStringLiteral("%1:%2").arg(minutes / 60).arg(minutes % 60, 2, 10, QChar(u'0'));
+        QString row = date + u',' + time + empty;
+        for (const QString &line : given) {
+            if (line.section(u',', 1, 1) == time)
+                row = line;
+        }
+        table << row;
+    }
+    return table;
+}
+
 } // namespace
+
+QStringList wholeHours2011(const QString &date, const QStringList &given) {
+    return wholeTable(date, given, 24, 60, QStringLiteral(",0,0"));
+}
+
+QStringList wholeFiveMinutes2011(const QString &date, const QStringList &given) {
+    return wholeTable(date, given, 288, 5, QStringLiteral(","));
+}
 
 QByteArray sampleDemandFile(const QDateTime &now, int capacity, int jitter, bool tightTomorrow) {
     const QDate today = now.date();

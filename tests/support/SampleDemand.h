@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QStringList>
 
 namespace kapparo::test {
 
@@ -33,5 +34,12 @@ QByteArray sampleTodayFile(QDate day, const QDateTime &japanNow, int peak = 5200
 QByteArray sampleReserveDownload(QDate from, const QDateTime &stamp, bool tightTomorrow = false);
 // The margins of one area of that download ("東京"), as its reader gives them.
 AreaReserve sampleAreaReserve(const QString &area, bool tightTomorrow = false);
+
+// The rows of a whole day's table in the 2011 layout, for a small file written for a case: the
+// given rows (fields "date,H:MM,..." ) where their time is, and for every other hour (hourly: 24
+// rows "date,H:00,0,0") or five minutes (288 rows "date,H:MM,") a row without a figure, as the
+// real file lists the hours to come.
+QStringList wholeHours2011(const QString &date, const QStringList &given = {});
+QStringList wholeFiveMinutes2011(const QString &date, const QStringList &given = {});
 
 } // namespace kapparo::test

@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <memory>
 
@@ -18,7 +19,9 @@ public:
 
 class FixedClock : public Clock {
 public:
-    explicit FixedClock(QDateTime at = QDateTime(QDate(2013, 12, 12), QTime(23, 22, 5)))
+    // Japan's clock by default, whatever the machine's zone: the real files' stamps are Japan's.
+    explicit FixedClock(QDateTime at = QDateTime(QDate(2013, 12, 12), QTime(23, 22, 5),
+                                                 QTimeZone("Asia/Tokyo")))
         : at(at) {}
     QDateTime now() const override { return at; }
     QDateTime at;

@@ -174,13 +174,16 @@ int main(int argc, char *argv[]) {
 
     // Every request gets freshly generated figures for the current time of day.
     const QString record = options.value(QStringLiteral("record"));
-    const auto refresh = [&] {
+    const QString demandPath = QStringLiteral("/forecast/html/images/juyo-j.csv");
+    // recordIt: the file is the one a request for the demand file gets, and is kept as it was
+    // served (a later request for anything else must not replace it).
+    const auto refresh = [&](bool recordIt) {
         const QDateTime now = localNow();
         const int jitter = int(QRandomGenerator::global()->bounded(-20, 21));
         const QByteArray demand = kapparo::test::sampleDemandFile(now, capacity, jitter, tight);
         server.serve(QStringLiteral("/forecast/html/images/juyo-j.csv"), demand, 200,
                      {{"Content-Type", "text/csv; charset=Shift_JIS"}});
-        if (!record.isEmpty()) {
+        if (recordIt && !record.isEmpty()) {
             QSaveFile file(record);
             if (file.open(QIODevice::WriteOnly) && file.write(demand) == demand.size())
                 file.commit();
@@ -189,7 +192,7 @@ int main(int argc, char *argv[]) {
                      kapparo::test::sampleOutageReply(QDateTime::currentSecsSinceEpoch()), 200,
                      {{"Content-Type", "application/xml; charset=utf-8"}});
     };
-    refresh();
+    refresh(true);
     server.serve(QStringLiteral("/apps/kapparo/attribute.text"), version, 200,
                  {{"Content-Type", "text/plain; charset=utf-8"}});
     server.serve(QStringLiteral("/forecast/index-j.html"), page, 200,
@@ -221,7 +224,7 @@ int main(int argc, char *argv[]) {
             if (log)
                 QTextStream(stdout) << request.method << ' ' << request.path << Qt::endl;
             // Answered right after this signal: fresh figures for every request.
-            refresh();
+            refresh(request.path == demandPath);
             if (request.path.section(u'?', 0, 0) == kReservePath) {
                 serveReserve(request.path);
                 return;

@@ -1,0 +1,95 @@
+#include "core/SingleInstance.h"
+
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QThread>
+
+namespace kapparo {
+
+namespace {
+
+const QString kLockFileName = QStringLiteral("com.brisklane.Kapparo.lock");
+const QByteArray kRaise = QByteArrayLiteral("raise\n");
+
+QString lockPath(const QString &folder) {
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(kLockFileName);
+}
+
+// Asks the process on the socket to raise its window; it may still be starting (lock taken, not
+// listening yet), so the connection is tried for a while.
+bool askToRaise(const QString &name) {
+    const QDeadlineTimer deadline(5000);
+    while (!deadline.hasExpired()) {
+        QLocalSocket socket;
+        socket.connectToServer(name);
+        if (socket.waitForConnected(1000)) {
+            socket.write(kRaise);
+            const bool sent = socket.waitForBytesWritten(1000);
+            // The answer tells that the request was read; its absence is no reason to run twice.
+            socket.waitForReadyRead(1000);
+            return sent;
+        }
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+} // namespace
+
+SingleInstance::SingleInstance(const QString &prefFolder, QObject *parent)
+    : QObject(parent), m_folder(prefFolder), m_lock(lockPath(prefFolder)) {
+    // A running Kapparo holds its lock for days: only a lock whose process is gone is stale.
+    m_lock.setStaleLockTime(0);
+    m_server.setSocketOptions(QLocalServer::UserAccessOption);
+    connect(&m_server, &QLocalServer::newConnection, this, &SingleInstance::answer);
+}
+
+SingleInstance::~SingleInstance() {
+    m_server.close();
+}
+
+QString SingleInstance::serverName(const QString &prefFolder) {
+    const QFileInfo info(prefFolder);
+    const QString path = info.exists() ? info.canonicalFilePath() : QDir::cleanPath(prefFolder);
+    const QByteArray hash = QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256);
+    return QStringLiteral("kapparo-") + QString::fromLatin1(hash.toHex().left(24));
+}
+
+bool SingleInstance::claim() {
+    if (m_folder.isEmpty() || !QDir().mkpath(m_folder))
+        return true;
+    if (!m_lock.tryLock(0)) {
+        if (m_lock.error() != QLockFile::LockFailedError)
+            return true; // no lock can be made here: run rather than refuse to start
+        askToRaise(serverName(m_folder));
+        return false;
+    }
+    // The lock is ours: a socket left by a crashed run is no one's.
+    const QString name = serverName(m_folder);
+    QLocalServer::removeServer(name);
+    if (!m_server.listen(name))
+        qWarning("Kapparo: a second start cannot reach this one: %s",
+                 qPrintable(m_server.errorString()));
+    return true;
+}
+
+void SingleInstance::answer() {
+    while (QLocalSocket *socket = m_server.nextPendingConnection()) {
+        const auto read = [this, socket] {
+            if (!socket->canReadLine())
+                return;
+            socket->readAll();
+            socket->write("ok\n");
+            socket->flush();
+            emit raiseRequested();
+        };
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, read);
+        read(); // the request may have arrived with the connection
+    }
+}
+
+} // namespace kapparo
