@@ -201,7 +201,7 @@ private:
     void showDemand(const DemandParse &parse, const QDateTime &checkTime);
     void showArea();
     // Writes a usage view into the percentage, both lines, the advice and the bar.
-    void showFigures(const UsageView &view);
+    void showFigures(const UsageView &view, bool withLines = true);
     void showConnectionError();
     void showCheckTime(const QDateTime &checkTime);
     // Steps of the outlook (Window1Outlook.cpp).

@@ -56,17 +56,8 @@ void Window1::showDemand(const DemandParse &parse, const QDateTime &checkTime) {
     m_figureAwaited = false;
     const UsageView view =
         evaluateUsage(mode, parse.rowDemand, parse.rowTime, parse.rowDateTime, Max, wariai);
-    if (rowShown) {
-        StaticText1->setText(view.usageLine);
-        StaticText2->setText(view.supplyLine);
-    }
-    wariai = view.wariai;
-    StaticTextPer->setText(view.percentText);
-    RectangleBar->setGeometry(view.barLeft, RectangleBar->y(), view.barWidth,
-                              RectangleBar->height());
-    BarColor = view.barColor;
-    Message->setText(view.message);
-    RectangleBar->setFillColor(BarColor);
+    // A mode that chooses no row leaves both figure lines as they are.
+    showFigures(view, rowShown);
     if (rowShown)
         m_shownFigures = view;
 
@@ -80,9 +71,11 @@ void Window1::showDemand(const DemandParse &parse, const QDateTime &checkTime) {
     keepForChart(parse, mode);
 }
 
-void Window1::showFigures(const UsageView &view) {
-    StaticText1->setText(view.usageLine);
-    StaticText2->setText(view.supplyLine);
+void Window1::showFigures(const UsageView &view, bool withLines) {
+    if (withLines) {
+        StaticText1->setText(view.usageLine);
+        StaticText2->setText(view.supplyLine);
+    }
     wariai = view.wariai;
     StaticTextPer->setText(view.percentText);
     RectangleBar->setGeometry(view.barLeft, RectangleBar->y(), view.barWidth,
