@@ -52,6 +52,7 @@ int main(int argc, char *argv[]) {
     test::TestEnvironment env;
     env.clock.at = now;
     env.services.endpoints = {server.baseUrl(), server.baseUrl(), server.baseUrl()};
+    env.services.endpoints.reserveBase = server.baseUrl();
     Window1 window(env.services, QStringLiteral("<place1group>1A</place1group>"));
     window.show();
     window.StartABC();

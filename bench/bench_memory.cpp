@@ -72,7 +72,6 @@ void report(const char *when) {
     std::fflush(stdout);
 }
 
-
 const char kForecastPage[] = R"(<!DOCTYPE html>
 <html lang="ja"><head><meta charset="utf-8"><title>でんき予報</title>
 <style>
@@ -117,6 +116,9 @@ int main(int argc, char *argv[]) {
 
     test::TestEnvironment env;
     env.services.endpoints = {feed.baseUrl(), feed.baseUrl(), feed.baseUrl()};
+    // The reserve download on the local feed too (plain HTTP, as the 2011 file): the operators'
+    // https addresses load OpenSSL, which this figure leaves out.
+    env.services.endpoints.reserveBase = feed.baseUrl();
     Window1 window(env.services, QStringLiteral("<place1group>1A</place1group>"));
     window.Event_Open();
     if (!QTest::qWaitFor([&] { return window.Systemmode == u"Mac" && !window.isRefreshing(); },

@@ -51,6 +51,7 @@ int main(int argc, char *argv[]) {
     test::TestEnvironment env;
     env.services.endpoints = {server.baseUrl(), server.baseUrl(), server.baseUrl(),
                               server.baseUrl()};
+    env.services.endpoints.reserveBase = server.baseUrl();
     env.writePrefFile("<place1group>1A</place1group><place2group>3B</place2group>");
 
     // Start to first complete refresh on screen.

@@ -81,6 +81,7 @@ int main(int argc, char *argv[]) {
 
     test::TestEnvironment env;
     env.services.endpoints = {feed.baseUrl(), feed.baseUrl(), feed.baseUrl()};
+    env.services.endpoints.reserveBase = feed.baseUrl();
     env.services.trayAvailable = [] { return true; };
     Window1 window(env.services,
                    QStringLiteral("<place1group>1A</place1group><place2group>3C</place2group>"
