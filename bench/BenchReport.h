@@ -6,12 +6,20 @@
 #include <QString>
 
 #include <cstdio>
+#include <ctime>
 
 namespace kapparo::bench {
 
 inline void reportFigure(const QString &figure, const QString &target, const QString &measured) {
     std::printf("| %s | %s | %s |\n", qPrintable(figure), qPrintable(target), qPrintable(measured));
     std::fflush(stdout);
+}
+
+// This process's CPU time so far, in milliseconds.
+inline double cpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
 // This process's resident memory in MB, -1 when it cannot be read.

@@ -25,12 +25,6 @@ using namespace kapparo;
 
 namespace {
 
-double cpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
 // The operators' real files where there are some, Tokyo's file for the other areas.
 void serveAreas(test::LocalServer &server) {
     const QList<QPair<QString, QString>> files = {
@@ -85,13 +79,13 @@ int main(int argc, char *argv[]) {
     QList<double> cpus, walls;
     for (int round = 0; round < 21; ++round) {
         QElapsedTimer wall;
-        const double cpu = cpuMs();
+        const double cpu = bench::cpuMs();
         wall.start();
         overview.refresh(refresh);
         while (overview.runningDownloads() > 0)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         const double wallMs = wall.nsecsElapsed() / 1e6;
-        const double cpuSpent = cpuMs() - cpu;
+        const double cpuSpent = bench::cpuMs() - cpu;
         if (round == 0)
             continue; // the first one loads the network stack
         cpus << cpuSpent;

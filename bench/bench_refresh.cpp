@@ -21,12 +21,6 @@ using namespace kapparo;
 
 namespace {
 
-double cpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
 void serveFeed(test::LocalServer &server) {
     server.serve(QStringLiteral("/forecast/html/images/juyo-j.csv"),
                  test::sampleDemandFile(QDateTime::currentDateTime()));
@@ -66,19 +60,19 @@ int main(int argc, char *argv[]) {
 
     // One whole refresh, averaged.
     const int rounds = 50;
-    double cpu = cpuMs();
+    double cpu = bench::cpuMs();
     wall.restart();
     for (int i = 0; i < rounds; ++i)
         window.LoadTOKYO();
     const double refreshWall = wall.nsecsElapsed() / 1e6 / rounds;
-    const double refreshCpu = (cpuMs() - cpu) / rounds;
+    const double refreshCpu = (bench::cpuMs() - cpu) / rounds;
 
     // The same for an area of today's layout.
     window.setArea(QStringLiteral("tokyo"));
-    cpu = cpuMs();
+    cpu = bench::cpuMs();
     for (int i = 0; i < rounds; ++i)
         window.LoadTOKYO();
-    const double todayCpu = (cpuMs() - cpu) / rounds;
+    const double todayCpu = (bench::cpuMs() - cpu) / rounds;
     window.setArea(kLegacyAreaKey);
 
     // Longest stall of the event loop while both servers never answer.

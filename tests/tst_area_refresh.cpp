@@ -32,13 +32,10 @@
 
 using namespace kapparo;
 using kapparo::test::fixtureBytes;
+using kapparo::test::japan;
 using kapparo::test::LocalServer;
 
 namespace {
-
-QDateTime japan(int year, int month, int day, int hour, int minute) {
-    return QDateTime(QDate(year, month, day), QTime(hour, minute), QTimeZone("Asia/Tokyo"));
-}
 
 // A file of today's layout for 2023/1/2 just after midnight: no hour and no five minutes
 // published yet, every row of the day listed.

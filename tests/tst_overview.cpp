@@ -25,13 +25,10 @@
 
 using namespace kapparo;
 using kapparo::test::fixtureBytes;
+using kapparo::test::japan;
 using kapparo::test::LocalServer;
 
 namespace {
-
-QDateTime japan(int year, int month, int day, int hour, int minute) {
-    return QDateTime(QDate(year, month, day), QTime(hour, minute), QTimeZone("Asia/Tokyo"));
-}
 
 const QString kReservePath =
     QStringLiteral("/kks-web-public/download/downloadCsv?jhSybt=02&tgtYmdFrom=2026%2F02%2F05"

@@ -48,6 +48,11 @@ struct TestEnvironment {
     QByteArray readPrefFile() const;
 };
 
+// A moment on Japan's clock.
+inline QDateTime japan(int year, int month, int day, int hour, int minute) {
+    return QDateTime(QDate(year, month, day), QTime(hour, minute), QTimeZone("Asia/Tokyo"));
+}
+
 // A base URL on 127.0.0.1 where nothing listens (connection refused at once), the same port
 // throughout the process and never one that a test server gets.
 QString refusedBaseUrl();
