@@ -8,6 +8,7 @@
 #include "ui/Window1.h"
 
 #include <QApplication>
+#include <QStandardPaths>
 
 int main(int argc, char *argv[]) {
     {
@@ -33,6 +34,7 @@ int main(int argc, char *argv[]) {
     services.clock = &clock;
     services.quitter = &quitter;
     services.prefFolder = kapparo::defaultPrefFolder();
+    services.dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     services.resourcesDir = kapparo::defaultResourcesDir();
     services.autostartFolder = kapparo::defaultAutostartFolder();
     services.endpoints = kapparo::Endpoints::fromBuild();

@@ -15,6 +15,8 @@ inline const QString kAlertLevel = QStringLiteral("alertlevel");      // 需給�
 inline const QString kAlertsAnnounced = QStringLiteral("alertstate"); // today's announced alerts
 inline const QString kAutostart = QStringLiteral("autostart");        // start at login
 inline const QString kPictureFolder = QStringLiteral("picturefolder"); // last folder of 画像を保存
+inline const QString kHistoryRetention = QStringLiteral("historykeep"); // 履歴の保存期間
+inline const QString kDataFolder = QStringLiteral("datafolder"); // last folder of データを書き出す
 } // namespace own
 
 // The value of tag in a settings text; "" when the tag is missing.

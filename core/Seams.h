@@ -38,6 +38,7 @@ struct Services {
     Clock *clock = nullptr;
     Quitter *quitter = nullptr;
     QString prefFolder;      // user's preferences folder; empty when it cannot be located
+    QString dataFolder;      // where the history database lives; empty keeps no history
     QString resourcesDir;    // folder holding the PNG pictures
     QString autostartFolder; // where the login-start entry goes; empty when it cannot be located
     Endpoints endpoints;

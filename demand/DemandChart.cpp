@@ -200,6 +200,9 @@ DemandChart demandChart(const DemandChartSource &source) {
             largest = std::max(largest, value.value);
     for (const ChartMinuteValue &value : chart.fiveMinute)
         largest = std::max(largest, value.value);
+    chart.yesterday = source.yesterday;
+    for (const QPointF &point : chart.yesterday)
+        largest = std::max(largest, point.y());
     if (chart.latest)
         largest = std::max(largest, chart.latest->value);
     if (source.outlook)

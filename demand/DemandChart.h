@@ -27,6 +27,7 @@ struct DemandChartSource {
     std::optional<AreaReserve> reserve;
     QString reserveArea; // the download's area name, "東京"
     QDateTime japanNow;
+    QList<QPointF> yesterday; // the previous day's hourly actuals, (hour + 0.5, 10,000 kW)
 };
 
 // One published hour of actual demand, drawn as a column over [hour, hour + 1).
@@ -104,6 +105,7 @@ struct DemandChart {
     std::optional<double> peakSupply;
     QString peakSupplyLabel; // "ピーク時供給力 4849万kW"
     QList<ChartMinuteValue> fiveMinute;
+    QList<QPointF> yesterday; // 「昨日」: the previous day's hourly actuals, a thin grey line
     std::optional<ChartMarker> latest;
     std::optional<ChartForecastMark> usagePeak;
     ReservePlot reserve;

@@ -1,5 +1,7 @@
 #include "ui/Window1.h"
 
+#include "history/HistoryStore.h"
+
 #include "core/Extraction.h"
 #include "core/Text.h"
 #include "core/WebRetrieval.h"
@@ -194,6 +196,7 @@ void Window1::StartABC() {
     createStatusItem();
     fillSlots(PrefSet, m_preftext);
     m_awaitingSlots = false;
+    openHistory();
     // Asked for while the slots were empty: it shows the file just loaded.
     if (std::exchange(m_preferencesHeld, false))
         showPreferences();
@@ -255,6 +258,7 @@ void Window1::LoadTOKYO() {
     if (m_quitting)
         return;
     m_lastCheck = checkTime;
+    recordRefresh(reading, checkTime);
     refreshOverview(&reading, checkTime);
     keepOutlookForChart(currentOutlook(checkTime), currentReserve(checkTime),
                         reserveAreaName(m_area.key));

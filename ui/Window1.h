@@ -8,6 +8,7 @@
 #include "demand/ReserveMargin.h"
 #include "demand/SupplyAlert.h"
 #include "demand/UsageEvaluation.h"
+#include "history/HistoryDay.h"
 #include "menubar/MyCocoaMBS.h"
 #include "prefs/PreferenceHost.h"
 
@@ -17,6 +18,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 class QPushButton;
@@ -25,6 +27,7 @@ class QTimer;
 namespace kapparo {
 
 class FilledRect;
+class HistoryStore;
 class MyGrowlMBS;
 class PictureCanvas;
 class TextLabel;
@@ -150,6 +153,12 @@ public:
     void keepOutlookForChart(const DemandOutlook &outlook,
                              const std::optional<AreaReserve> &reserve, const QString &reserveArea);
 
+    // The record of every day (Window1History.cpp): null until opened at start, or when the
+    // services name no data folder.
+    HistoryStore *history() const { return m_history.get(); }
+    // The comparison with the previous day of the figure shown, "" without one.
+    QString yesterdayComparisonText() const;
+
     // One of the three downloads, with the proxy of the preferences and the services' deadline;
     // empty on failure.
     QByteArray download(Resource resource);
@@ -218,6 +227,14 @@ private:
     // Gives an open overview the refresh's reading of the monitored area (none: it downloads that
     // area too) and the reserve download.
     void refreshOverview(const DemandReading *reading, const QDateTime &checkTime);
+    // Steps of the record (Window1History.cpp).
+    void openHistory();
+    void recordRefresh(const DemandReading &reading, const QDateTime &checkTime);
+    void recordReading(const QString &areaKey, const DemandReading &reading,
+                       const QDateTime &checkTime);
+    void writeHistory(const QList<HistoryDay> &days);
+    // The area's previous day to the day of the figures shown, read once per day.
+    void loadYesterday(QDate shownDay);
     // The area's label after the chart's title; none for tokyo2011.
     QString chartAreaLabel() const;
     TextLabel *addLabel(const char *name, QRect geometry, const QString &text);
@@ -256,6 +273,10 @@ private:
     std::optional<UsageView> m_shownFigures;
     bool m_figureAwaited = false; // the unpublished state is shown in place of a figure
     bool m_quitting = false;
+    std::unique_ptr<HistoryStore> m_history;
+    bool m_historyReported = false; // the history has said once that it cannot be kept
+    std::optional<HistoryDay> m_yesterday;
+    QString m_yesterdayKey; // area and day m_yesterday was read for
 };
 
 } // namespace kapparo

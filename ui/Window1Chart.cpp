@@ -2,6 +2,7 @@
 // percentage and the bar that open it.
 #include "ui/Window1.h"
 
+#include "history/HistoryViews.h"
 #include "ui/Widgets.h"
 #include "ui/WindowChart.h"
 
@@ -60,6 +61,7 @@ void Window1::keepForChart(const DemandParse &parse, const QString &mode) {
         source.reserveArea = m_chartSource->reserveArea;
     }
     source.japanNow = japanTime(m_services.clock->now());
+    source.yesterday = yesterdayLine(m_yesterday);
     m_chartSource = source;
     if (m_chart)
         m_chart->setChart(demandChart(*m_chartSource));
@@ -74,6 +76,7 @@ void Window1::keepOutlookForChart(const DemandOutlook &outlook,
     m_chartSource->reserve = reserve;
     m_chartSource->reserveArea = reserveArea;
     m_chartSource->japanNow = japanTime(m_services.clock->now());
+    m_chartSource->yesterday = yesterdayLine(m_yesterday);
     if (m_chart)
         m_chart->setChart(demandChart(*m_chartSource));
 }

@@ -24,11 +24,14 @@ void Window1::SetUpMenu() {
         const QString title = m_figureAwaited ? kUnpublishedPercentText : statusTitle(wariai);
         emenu->setTitle(title);
         QStringList tip{trayToolTip(title, m_area)};
+        if (const QString comparison = yesterdayComparisonText(); !comparison.isEmpty())
+            tip << comparison;
         if (m_lastCheck.isValid())
             tip << outlookLines(m_lastCheck);
         emenu->setToolTip(tip.join(u'\n'));
         emenu->setImage(statusImage(wariai, BarColor));
     }
+    StaticTextPer->setToolTip(yesterdayComparisonText());
     SetUpMenu2();
 }
 

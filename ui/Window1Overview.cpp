@@ -14,6 +14,10 @@ void Window1::showOverview() {
             setArea(key);
             refreshNow();
         });
+        connect(m_overview, &WindowOverview::areaRead, this,
+                [this](const QString &key, const DemandReading &reading) {
+                    recordReading(key, reading, m_services.clock->now());
+                });
         refreshOverview(nullptr, m_lastCheck.isValid() ? m_lastCheck : m_services.clock->now());
     }
     m_overview->show();

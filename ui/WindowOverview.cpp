@@ -147,6 +147,7 @@ void WindowOverview::fetch(int row, QDate day, bool previousDay) {
 }
 
 void WindowOverview::received(int row, const DemandReading &reading, bool previousDay) {
+    emit areaRead(m_areas[row].key, reading);
     if (previousDay) {
         m_readings[row] = preferredReading(m_today[row].value_or(DemandReading{}), reading);
     } else if (wantsPreviousDay(reading, m_areas[row], m_refresh.japanNow)) {

@@ -81,6 +81,8 @@ protected:
 signals:
     // A row has been drawn anew (its reply came, or the refresh started).
     void rowChanged(int row);
+    // An area's file was read (the record keeps it).
+    void areaRead(const QString &key, const DemandReading &reading);
 
 private:
     void stopDownloads();

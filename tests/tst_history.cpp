@@ -1,0 +1,578 @@
+// The record of every day: a real SQLite file in a scratch folder, written from the real files.
+#include "demand/DemandReading.h"
+#include "history/HistoryDay.h"
+#include "history/HistoryStore.h"
+#include "history/HistoryViews.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/LocalServer.h"
+#include "tests/support/TestSeams.h"
+#include "ui/Widgets.h"
+#include "ui/Window1.h"
+#include "ui/WindowChart.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimeZone>
+
+#include <csignal>
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace kapparo;
+
+namespace {
+
+const QDateTime kReadAt(QDate(2023, 10, 7), QTime(0, 2, 5), QTimeZone("Asia/Tokyo"));
+
+HistoryDay dayFromFixture(const QString &area, const QString &name, const QString &mode) {
+    const DemandReading reading = readDemandText(test::realFile(name), mode, area == u"tokyo2011");
+    if (reading.kind != DemandReading::Kind::Read)
+        qFatal("fixture %s not read", qPrintable(name));
+    return historyDayOf(area, reading.parse, reading.outlook, kReadAt).value();
+}
+
+// A day whose every hour holds value (actual, forecast and supply apart by 100).
+HistoryDay evenDay(const QString &area, QDate date, double value) {
+    HistoryDay day{area, date, DayDemand{}, std::nullopt, std::nullopt};
+    for (HourRecord &hour : day.demand->hours)
+        hour = {value, value + 100, value + 200};
+    for (FiveMinuteRecord &row : day.demand->fiveMinutes)
+        row.actual = value;
+    day.demand->stamp = date.toString(QStringLiteral("yyyy/M/d 23:55"));
+    return day;
+}
+
+// Runs work in a child process and gives its wait status.
+int inChild(const std::function<bool()> &work) {
+    const pid_t child = fork();
+    if (child == 0) {
+        const rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        _exit(work() ? 0 : 1);
+    }
+    int status = -1;
+    if (child > 0)
+        waitpid(child, &status, 0);
+    return status;
+}
+
+// Root writes into read-only folders; the child gives up that power to meet them as a user does.
+bool dropPermissionOverride() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (syscall(SYS_capget, &header, data) != 0)
+        return false;
+    data[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+    return syscall(SYS_capset, &header, data) == 0;
+}
+
+QStringList folderEntries(const QString &folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+QString integrity(const QString &path) {
+    QString result;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "integrity");
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (query.exec(QStringLiteral("PRAGMA integrity_check")) && query.next())
+                result = query.value(0).toString();
+        }
+    }
+    QSqlDatabase::removeDatabase("integrity");
+    return result;
+}
+
+// What the record said, among the start-up's other messages (no tray, say).
+QStringList historyMessages(const QStringList &shown) {
+    return shown.filter(QStringLiteral("履歴"));
+}
+
+} // namespace
+
+class TestHistory : public QObject {
+    Q_OBJECT
+private slots:
+    void realFileReadsBackExactly() {
+        QTemporaryDir dir;
+        HistoryStore store(dir.path());
+        QCOMPARE(store.open(), HistoryStore::Opened::Ready);
+        const HistoryDay written =
+            dayFromFixture("tokyo", "tokyo_power_usage_2023-10-06.csv", "hour");
+        QCOMPARE(store.record({written}), HistoryStore::Written::Written);
+        QCOMPARE(QFileInfo(dir.filePath("history.sqlite")).isFile(), true);
+
+        const std::optional<HistoryDay> read = store.day("tokyo", QDate(2023, 10, 6));
+        QVERIFY(read && read->demand);
+        const DayDemand &demand = *read->demand;
+        QCOMPARE(read->area, QStringLiteral("tokyo"));
+        QCOMPARE(demand.stamp, QStringLiteral("2023/10/6 23:55"));
+        QCOMPARE(demand.readAt, kReadAt);
+        QCOMPARE(demand.peakSupply, std::optional<double>(4178));
+        QCOMPARE(demand.hours[0], (HourRecord{2347, 2337, 2680}));
+        QCOMPARE(demand.hours[13], (HourRecord{3327, 3434, 4178}));
+        QCOMPARE(demand.hours[23], (HourRecord{2483, 2482, 3454}));
+        QCOMPARE(demand.fiveMinutes[0].actual, std::optional<double>(2432));
+        QCOMPARE(demand.fiveMinutes[144].actual, std::optional<double>(3313)); // 12:00
+        QCOMPARE(demand.fiveMinutes[287].actual, std::optional<double>(2406)); // 23:55
+        QCOMPARE(demand.todayPeaks.usagePeak.usagePercent, std::optional<int>(87));
+        QCOMPARE(demand.todayPeaks.usagePeak.band, QStringLiteral("2:00〜3:00"));
+        QCOMPARE(demand.todayPeaks.usagePeak.supply, std::optional<qint32>(2522));
+        QCOMPARE(demand.todayPeaks.usagePeak.expected, std::optional<qint32>(2202));
+        QCOMPARE(demand.todayPeaks.demandPeak.band, QStringLiteral("13:00〜14:00"));
+        QCOMPARE(demand.todayPeaks.demandPeak.reservePercent, std::optional<int>(22));
+        QCOMPARE(demand.tomorrowPeaks.demandPeak.supply, std::optional<qint32>(3494));
+        // Everything else as written, slot for slot.
+        QVERIFY(demand.hours == written.demand->hours);
+        QVERIFY(demand.fiveMinutes == written.demand->fiveMinutes);
+        QVERIFY(!read->reserve && !read->price);
+        QCOMPARE(store.recordedDays("tokyo"), QList<QDate>{QDate(2023, 10, 6)});
+        QCOMPARE(store.recordedDays("tohoku"), QList<QDate>());
+    }
+
+    void legacyFileIsKeptUnderItsOwnArea() {
+        QTemporaryDir dir;
+        HistoryStore store(dir.path());
+        QCOMPARE(store.open(), HistoryStore::Opened::Ready);
+        QCOMPARE(
+            store.record({dayFromFixture("tokyo2011", "juyo-j_2013-12-12_2320.sjis.csv", "5min")}),
+            HistoryStore::Written::Written);
+        const std::optional<HistoryDay> read = store.day("tokyo2011", QDate(2013, 12, 12));
+        QVERIFY(read && read->demand);
+        QCOMPARE(read->demand->stamp, QStringLiteral("2013/12/12 23:20"));
+        QCOMPARE(read->demand->peakSupply, std::optional<double>(4849));
+        QCOMPARE(read->demand->hours[10].actual, std::optional<double>(3771));
+        // The 2011 file has no hourly supply, and its forecast column is 0 (not published).
+        QCOMPARE(read->demand->hours[10], (HourRecord{3771, std::nullopt, std::nullopt}));
+        QVERIFY(!store.day("tokyo", QDate(2013, 12, 12)));
+    }
+
+    void laterFileReplacesTheDayAndMidnightStartsANewOne() {
+        QTemporaryDir dir;
+        HistoryStore store(dir.path());
+        QCOMPARE(store.open(), HistoryStore::Opened::Ready);
+        const QDate day(2026, 2, 5);
+        HistoryDay early = evenDay("tokyo", day, 3000);
+        early.demand->hours[23] = {};
+        early.demand->hours[22].actual.reset();
+        HistoryDay revised = evenDay("tokyo", day, 3000);
+        revised.demand->hours[10].actual = 3050; // the operator revised 10:00
+        revised.demand->hours[22].actual = 3100;
+        revised.demand->hours[23] = {};
+        QCOMPARE(store.record({early}), HistoryStore::Written::Written);
+        QCOMPARE(store.record({revised}), HistoryStore::Written::Written);
+        std::optional<HistoryDay> read = store.day("tokyo", day);
+        QCOMPARE(read->demand->hours[10].actual, std::optional<double>(3050));
+        QCOMPARE(read->demand->hours[22].actual, std::optional<double>(3100));
+        QCOMPARE(read->demand->hours[23], HourRecord{});
+
+        // The next day's first file is a day of its own; the day before stays as it was.
+        QCOMPARE(store.record({evenDay("tokyo", day.addDays(1), 2500)}),
+                 HistoryStore::Written::Written);
+        QCOMPARE(store.recordedDays("tokyo"), (QList<QDate>{day, day.addDays(1)}));
+        QCOMPARE(store.day("tokyo", day)->demand->hours[10].actual, std::optional<double>(3050));
+        QCOMPARE(store.day("tokyo", day.addDays(1))->demand->hours[10].actual,
+                 std::optional<double>(2500));
+        QCOMPARE(store.days("tokyo", day.addDays(-6), day.addDays(1)).size(), 2);
+    }
+
+    void marginsAndPricesKeepTheirHalfHours() {
+        QTemporaryDir dir;
+        HistoryStore store(dir.path());
+        QCOMPARE(store.open(), HistoryStore::Opened::Ready);
+        const QDate day(2026, 4, 19);
+        HistoryDay margins{"tokyo", day, std::nullopt, HalfHourValues{}, std::nullopt};
+        (*margins.reserve)[0] = 12.5;
+        (*margins.reserve)[47] = 8.25;
+        HistoryDay prices{"tokyo", day, std::nullopt, std::nullopt, HalfHourValues{}};
+        (*prices.price)[19] = 0.01;
+        (*prices.price)[40] = 50;
+        QCOMPARE(store.record({margins, prices}), HistoryStore::Written::Written);
+        // A later download replaces its own half hours and leaves the other source's.
+        (*margins.reserve)[47] = 7.75;
+        QCOMPARE(store.record({margins}), HistoryStore::Written::Written);
+        const std::optional<HistoryDay> read = store.day("tokyo", day);
+        QVERIFY(read && read->reserve && read->price);
+        QVERIFY(!read->demand);
+        QCOMPARE((*read->reserve)[0], std::optional<double>(12.5));
+        QCOMPARE((*read->reserve)[47], std::optional<double>(7.75));
+        QCOMPARE((*read->reserve)[1], std::optional<double>());
+        QCOMPARE((*read->price)[19], std::optional<double>(0.01));
+        QCOMPARE((*read->price)[40], std::optional<double>(50));
+        // Only days with demand figures count as recorded days.
+        QCOMPARE(store.recordedDays("tokyo"), QList<QDate>());
+    }
+
+    void filesNotOfOneWholeDayAreNotRecorded_data() {
+        QTest::addColumn<QString>("text");
+        const QString whole = test::realFile("tokyo_power_usage_2023-10-06.csv");
+        QString mixed = whole;
+        mixed.replace(QStringLiteral("2023/10/6,23:55,"), QStringLiteral("2023/10/7,23:55,"));
+        QTest::newRow("rows of two days") << mixed;
+        QTest::newRow("cut") << whole.left(whole.size() / 2);
+        QTest::newRow("html") << QStringLiteral("<html><body>404</body></html>");
+    }
+    void filesNotOfOneWholeDayAreNotRecorded() {
+        QFETCH(QString, text);
+        const DemandReading reading = readDemandText(text, "hour", false);
+        QVERIFY(reading.kind != DemandReading::Kind::Read ||
+                !historyDayOf("tokyo", reading.parse, reading.outlook, kReadAt));
+    }
+
+    void brokenFileIsMovedAsideAndANewOneStarted_data() {
+        QTest::addColumn<QByteArray>("sql"); // "" writes bytes that are no SQLite
+        QTest::newRow("not SQLite") << QByteArray();
+        QTest::newRow("foreign schema") << QByteArray("CREATE TABLE notes(text TEXT)");
+        QTest::newRow("newer version") << QByteArray("PRAGMA user_version=2");
+        QTest::newRow("our version without our tables") << QByteArray("PRAGMA user_version=1");
+    }
+    void brokenFileIsMovedAsideAndANewOneStarted() {
+        QFETCH(QByteArray, sql);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("history.sqlite");
+        if (sql.isEmpty()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(4096, 'x'));
+        } else {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "other");
+                db.setDatabaseName(path);
+                QVERIFY(db.open());
+                QSqlQuery query(db);
+                QVERIFY(query.exec(QString::fromUtf8(sql)));
+            }
+            QSqlDatabase::removeDatabase("other");
+        }
+        const QByteArray before = test::readFile(path);
+        HistoryStore store(dir.path());
+        const QDateTime now(QDate(2026, 12, 13), QTime(9, 5, 7));
+        QCOMPARE(store.open(now), HistoryStore::Opened::Replaced);
+        QCOMPARE(store.brokenPath(), path + ".broken-20261213-090507");
+        QCOMPARE(test::readFile(store.brokenPath()), before);
+        QCOMPARE(store.record({evenDay("tokyo", QDate(2026, 12, 12), 3000)}),
+                 HistoryStore::Written::Written);
+        QCOMPARE(store.recordedDays("tokyo"), QList<QDate>{QDate(2026, 12, 12)});
+
+        // The new file opens as ours next time.
+        HistoryStore again(dir.path());
+        QCOMPARE(again.open(now), HistoryStore::Opened::Ready);
+    }
+
+    void writerKilledMidWriteLosesAtMostThatWrite() {
+        QTemporaryDir dir;
+        {
+            HistoryStore created(dir.path());
+            QCOMPARE(created.open(), HistoryStore::Opened::Ready);
+        }
+        const pid_t child = fork();
+        if (child == 0) {
+            // Writes day after day, each whole day holding its own number, until killed.
+            HistoryStore store(dir.path());
+            if (store.open() != HistoryStore::Opened::Ready)
+                _exit(1);
+            for (int n = 0;; ++n)
+                store.record({evenDay("tokyo", QDate(2020, 1, 1).addDays(n), 1000 + n)});
+        }
+        QVERIFY(child > 0);
+        HistoryStore reader(dir.path());
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 20000) {
+            QThread::msleep(20);
+            if (!reader.isOpen())
+                reader.open();
+            if (reader.recordedDays("tokyo").size() >= 20)
+                break;
+        }
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        QVERIFY2(WIFSIGNALED(status), qPrintable(QString::number(status)));
+
+        HistoryStore store(dir.path());
+        QCOMPARE(store.open(), HistoryStore::Opened::Ready);
+        QCOMPARE(integrity(dir.filePath("history.sqlite")), QStringLiteral("ok"));
+        const QList<QDate> recorded = store.recordedDays("tokyo");
+        QVERIFY2(recorded.size() >= 20, qPrintable(QString::number(recorded.size())));
+        // Every day is whole: written in one piece or not at all.
+        for (const HistoryDay &day : store.days("tokyo", recorded.first(), recorded.last())) {
+            const double value = 1000 + QDate(2020, 1, 1).daysTo(day.day);
+            QVERIFY(day.demand->hours == evenDay("tokyo", day.day, value).demand->hours);
+            QVERIFY(day.demand->fiveMinutes ==
+                    evenDay("tokyo", day.day, value).demand->fiveMinutes);
+        }
+        QCOMPARE(recorded.first(), QDate(2020, 1, 1));
+        QCOMPARE(QDate(2020, 1, 1).daysTo(recorded.last()) + 1, recorded.size());
+        QCOMPARE(store.record({evenDay("tokyo", QDate(2026, 1, 1), 5)}),
+                 HistoryStore::Written::Written);
+    }
+
+    void readOnlyFolderOrFullDiskIsReportedNotFatal() {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("data");
+        QVERIFY(QDir().mkpath(folder));
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        const int readOnly = inChild([&] {
+            if (!dropPermissionOverride())
+                _exit(2);
+            HistoryStore store(folder);
+            return store.open() == HistoryStore::Opened::Unavailable &&
+                   store.record({evenDay("tokyo", QDate(2026, 1, 1), 5)}) ==
+                       HistoryStore::Written::Failed;
+        });
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner);
+        QCOMPARE(readOnly, 0);
+        QCOMPARE(folderEntries(folder), QStringList());
+
+        // A disk that fills up during a write: the write fails, what was written stays.
+        {
+            HistoryStore store(folder);
+            QCOMPARE(store.open(), HistoryStore::Opened::Ready);
+            QCOMPARE(store.record({evenDay("tokyo", QDate(2026, 1, 1), 5)}),
+                     HistoryStore::Written::Written);
+        }
+        const qint64 size = QFileInfo(folder + "/history.sqlite").size() +
+                            QFileInfo(folder + "/history.sqlite-wal").size();
+        const int full = inChild([&] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            HistoryStore store(folder);
+            if (store.open() != HistoryStore::Opened::Ready)
+                return false;
+            const rlimit limit{rlim_t(size + 4096), rlim_t(size + 4096)};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            QList<HistoryDay> many;
+            for (int n = 0; n < 200; ++n)
+                many << evenDay("tokyo", QDate(2025, 1, 1).addDays(n), 1000 + n);
+            return store.record(many) == HistoryStore::Written::Failed;
+        });
+        QCOMPARE(full, 0);
+        HistoryStore store(folder);
+        QCOMPARE(store.open(), HistoryStore::Opened::Ready);
+        QCOMPARE(store.recordedDays("tokyo"), QList<QDate>{QDate(2026, 1, 1)});
+    }
+
+    void lockedFileMakesTheWriteWaitBriefly() {
+        QTemporaryDir dir;
+        HistoryStore store(dir.path(), 100);
+        QCOMPARE(store.open(), HistoryStore::Opened::Ready);
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "locker");
+            other.setDatabaseName(dir.filePath("history.sqlite"));
+            QVERIFY(other.open());
+            QSqlQuery lock(other);
+            QVERIFY(lock.exec("BEGIN IMMEDIATE"));
+            QCOMPARE(store.record({evenDay("tokyo", QDate(2026, 1, 1), 5)}),
+                     HistoryStore::Written::Busy);
+            QVERIFY(lock.exec("COMMIT"));
+        }
+        QSqlDatabase::removeDatabase("locker");
+        QCOMPARE(store.record({evenDay("tokyo", QDate(2026, 1, 1), 5)}),
+                 HistoryStore::Written::Written);
+        QCOMPARE(store.recordedDays("tokyo"), QList<QDate>{QDate(2026, 1, 1)});
+    }
+
+    void pruningDeletesTheDaysBefore() {
+        QTemporaryDir dir;
+        HistoryStore store(dir.path());
+        QCOMPARE(store.open(), HistoryStore::Opened::Ready);
+        HistoryDay old = evenDay("tokyo", QDate(2023, 12, 31), 5);
+        old.reserve = HalfHourValues{};
+        (*old.reserve)[3] = 9;
+        QCOMPARE(store.record({old, evenDay("tohoku", QDate(2023, 6, 1), 5),
+                               evenDay("tokyo", QDate(2024, 1, 1), 6)}),
+                 HistoryStore::Written::Written);
+        QCOMPARE(store.pruneBefore(QDate(2024, 1, 1)), 2);
+        QCOMPARE(store.recordedDays("tokyo"), QList<QDate>{QDate(2024, 1, 1)});
+        QCOMPARE(store.recordedDays("tohoku"), QList<QDate>());
+        QVERIFY(!store.day("tokyo", QDate(2023, 12, 31)));
+        QCOMPARE(store.pruneBefore(QDate(2024, 1, 1)), 0);
+    }
+
+    void comparisonWithYesterday_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("rowTime");
+        QTest::addColumn<double>("shown");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("hour, more") << "hour"
+                                    << "13:00" << 3120.0 << "昨日の同時刻より +120万kW（+4.0%）";
+        QTest::newRow("hour, less") << "hour"
+                                    << "9:00" << 2900.0 << "昨日の同時刻より -100万kW（-3.3%）";
+        QTest::newRow("same") << "hour"
+                              << "0:00" << 3000.0 << "昨日の同時刻より ±0万kW（±0.0%）";
+        QTest::newRow("five minutes take yesterday's row")
+            << "5min"
+            << "13:05" << 3100.0 << "昨日の同時刻より +50万kW（+1.6%）";
+        QTest::newRow("five minutes without yesterday's row take its hour")
+            << "5min"
+            << "14:35" << 3060.0 << "昨日の同時刻より +60万kW（+2.0%）";
+        QTest::newRow("hour not recorded yesterday") << "hour"
+                                                     << "23:00" << 3000.0 << "";
+        QTest::newRow("no row time") << "hour"
+                                     << "" << 3000.0 << "";
+    }
+    void comparisonWithYesterday() {
+        QFETCH(QString, mode);
+        QFETCH(QString, rowTime);
+        QFETCH(double, shown);
+        QFETCH(QString, expected);
+        HistoryDay yesterday = evenDay("tokyo", QDate(2026, 2, 4), 3000);
+        yesterday.demand->hours[23].actual.reset();
+        for (FiveMinuteRecord &row : yesterday.demand->fiveMinutes)
+            row.actual.reset();
+        yesterday.demand->fiveMinutes[13 * 12 + 1].actual = 3050;
+        QCOMPARE(yesterdayComparison(mode, rowTime, shown, yesterday), expected);
+        QCOMPARE(yesterdayComparison(mode, rowTime, shown, std::nullopt), QString());
+    }
+
+    void weekMarksEachDaysPeak() {
+        HistoryDay first = evenDay("tokyo", QDate(2026, 12, 7), 3000);
+        first.demand->hours[17] = {4210, 4100, 4839};
+        HistoryDay last = evenDay("tokyo", QDate(2026, 12, 13), 2000);
+        last.demand->hours[9].actual = 2500;
+        last.demand->hours[9].supply.reset();
+        for (int hour = 12; hour < 24; ++hour)
+            last.demand->hours[hour].actual.reset();
+        const WeekChart week = weekChart({first, last}, QDate(2026, 12, 13));
+        QCOMPARE(week.first, QDate(2026, 12, 7));
+        QCOMPARE(week.title, QStringLiteral("7日間の電力使用状況（12/7〜12/13）"));
+        QCOMPARE(week.dayLabels.first(), QStringLiteral("12/7(月)"));
+        QCOMPARE(week.dayLabels.last(), QStringLiteral("12/13(日)"));
+        QCOMPARE(week.days.size(), 7);
+        QCOMPARE(week.days[0].size(), 24);
+        QCOMPARE(week.days[1].size(), 0);
+        QCOMPARE(week.days[6].size(), 12);
+        QCOMPARE(week.days[6].first(), QPointF(144.5, 2000));
+        QCOMPARE(week.peaks.size(), 2);
+        QCOMPARE(week.peaks[0].x, 17.5);
+        QCOMPARE(week.peaks[0].label, QStringLiteral("12/7 17時 4210万kW（87%）"));
+        QCOMPARE(week.peaks[1].x, 153.5);
+        QCOMPARE(week.peaks[1].label, QStringLiteral("12/13 9時 2500万kW"));
+        QCOMPARE(week.axisMax, 5000.0);
+        QVERIFY(week.note.isEmpty());
+        QCOMPARE(weekChart({}, QDate(2026, 12, 13)).note,
+                 QStringLiteral("この7日間の記録はありません。"));
+    }
+
+    void csvOfTheShownDays() {
+        HistoryDay day{"tokyo", QDate(2026, 2, 5), DayDemand{}, std::nullopt, std::nullopt};
+        day.demand->hours[0] = {2347, 2337, 2680};
+        for (int slot = 0; slot < 6; ++slot)
+            day.demand->fiveMinutes[slot].solar = slot; // 0..5: 2.5 over the first half hour
+        QByteArray csv = historyCsv({day});
+        QVERIFY(csv.startsWith("\xEF\xBB\xBF"));
+        QList<QByteArray> lines = csv.mid(3).split('\n');
+        QCOMPARE(lines.size(), 26); // heading, 24 hours, the empty rest after the last CR LF
+        QCOMPARE(QString::fromUtf8(lines[0]),
+                 QStringLiteral("日付,時刻,実績(万kW),予測(万kW),供給力(万kW),使用率(%),"
+                                "太陽光(万kW),風力(万kW)\r"));
+        QCOMPARE(lines[1], QByteArray("2026/02/05,00:00,2347,2337,2680,87,2.5,\r"));
+        QCOMPARE(lines[2], QByteArray("2026/02/05,01:00,,,,,,\r"));
+
+        // With margins or prices every half hour has its line.
+        day.reserve = HalfHourValues{};
+        (*day.reserve)[1] = 12.5;
+        lines = historyCsv({day}).mid(3).split('\n');
+        QCOMPARE(lines.size(), 50);
+        QVERIFY(lines[0].endsWith(",広域予備率(%),市場価格(円/kWh)\r"));
+        QCOMPARE(lines[1], QByteArray("2026/02/05,00:00,2347,2337,2680,87,2.5,,,\r"));
+        QCOMPARE(lines[2], QByteArray("2026/02/05,00:30,2347,2337,2680,87,,,12.5,\r"));
+    }
+
+    void retention_data() {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QDate>("start");
+        QTest::newRow("1年") << "1y" << QDate(2025, 12, 13);
+        QTest::newRow("3年") << "3y" << QDate(2023, 12, 13);
+        QTest::newRow("無期限") << "" << QDate();
+        QTest::newRow("unknown keeps all") << "2w" << QDate();
+    }
+    void retention() {
+        QFETCH(QString, setting);
+        QFETCH(QDate, start);
+        QCOMPARE(retentionStart(setting, QDate(2026, 12, 13)).value_or(QDate()), start);
+    }
+
+    void refreshRecordsTheDayAndComparesWithYesterday() {
+        test::TestEnvironment env;
+        test::LocalServer server;
+        QTemporaryDir data;
+        env.services.dataFolder = data.path();
+        env.services.endpoints.forecastBase = server.baseUrl();
+        env.services.downloadDeadlineMs = 1000;
+        server.serve("/forecast/html/images/juyo-j.csv",
+                     test::fixtureBytes("juyo-j_2013-12-12_2320.sjis.csv"));
+        {
+            HistoryStore store(data.path());
+            QCOMPARE(store.open(), HistoryStore::Opened::Ready);
+            QCOMPARE(store.record({evenDay("tokyo2011", QDate(2013, 12, 11), 3500)}),
+                     HistoryStore::Written::Written);
+        }
+        Window1 window(env.services, QString());
+        window.StartABC();
+        QCOMPARE(historyMessages(env.messages.shown), QStringList());
+        // The hour shown is 22:00 (3698万kW); yesterday's 22:00 was 3500万kW.
+        QCOMPARE(window.StaticTextPer->toolTip(),
+                 QStringLiteral("昨日の同時刻より +198万kW（+5.7%）"));
+        const std::optional<HistoryDay> today =
+            window.history()->day("tokyo2011", QDate(2013, 12, 12));
+        QVERIFY(today && today->demand);
+        QCOMPARE(today->demand->hours[22].actual, std::optional<double>(3698));
+        QCOMPARE(today->demand->stamp, QStringLiteral("2013/12/12 23:20"));
+
+        window.showChart();
+        auto *chart = qobject_cast<WindowChart *>([] {
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if (widget->objectName() == u"WindowChart")
+                    return widget;
+            return static_cast<QWidget *>(nullptr);
+        }());
+        QVERIFY(chart);
+        QCOMPARE(chart->chart().yesterday.size(), 24);
+        QCOMPARE(chart->chart().yesterday[22], QPointF(22.5, 3500));
+    }
+
+    void brokenDatabaseIsToldOnceAndTheFiguresStay() {
+        test::TestEnvironment env;
+        test::LocalServer server;
+        QTemporaryDir data;
+        env.services.dataFolder = data.path();
+        env.services.endpoints.forecastBase = server.baseUrl();
+        env.services.downloadDeadlineMs = 1000;
+        server.serve("/forecast/html/images/juyo-j.csv",
+                     test::fixtureBytes("juyo-j_2013-12-12_2320.sjis.csv"));
+        QFile garbage(data.filePath("history.sqlite"));
+        QVERIFY(garbage.open(QIODevice::WriteOnly));
+        garbage.write(QByteArray(2048, '\x7f'));
+        garbage.close();
+        env.writePrefFile(QByteArray());
+        const QByteArray prefs = env.readPrefFile();
+        Window1 window(env.services, QString());
+        window.StartABC();
+        window.LoadTOKYO();
+        QCOMPARE(historyMessages(env.messages.shown),
+                 QStringList{"履歴のデータベースを読めなかったため、"
+                             "history.sqlite.broken-20131212-232205 として残し、新しい記録を始めま"
+                             "した。"});
+        QVERIFY(QFileInfo::exists(data.filePath("history.sqlite.broken-20131212-232205")));
+        QVERIFY(window.StaticTextPer->text().endsWith(QStringLiteral("使用")));
+        QVERIFY(window.history()->day("tokyo2011", QDate(2013, 12, 12)));
+        QCOMPARE(env.readPrefFile(), prefs);
+    }
+};
+
+QTEST_MAIN(TestHistory)
+#include "tst_history.moc"
