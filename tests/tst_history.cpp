@@ -3,6 +3,10 @@
 #include "history/HistoryDay.h"
 #include "history/HistoryStore.h"
 #include "history/HistoryViews.h"
+#include "history/PastFiles.h"
+#include "core/OwnSettings.h"
+#include "tests/support/SampleDemand.h"
+#include "tests/support/ZipArchive.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/TestSeams.h"
@@ -11,6 +15,8 @@
 #include "ui/WindowChart.h"
 
 #include <QApplication>
+#include <QDateEdit>
+#include <QPushButton>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -571,6 +577,172 @@ private slots:
         QVERIFY(window.StaticTextPer->text().endsWith(QStringLiteral("使用")));
         QVERIFY(window.history()->day("tokyo2011", QDate(2013, 12, 12)));
         QCOMPARE(env.readPrefFile(), prefs);
+    }
+
+    void chartWindowShowsPastDaysAndTheWeek() {
+        test::TestEnvironment env;
+        env.clock.at = test::japan(2026, 12, 13, 10, 0);
+        QTemporaryDir data;
+        HistoryStore store(data.path());
+        QCOMPARE(store.open(), HistoryStore::Opened::Ready);
+        HistoryDay yesterday = evenDay("tokyo", QDate(2026, 12, 12), 3000);
+        yesterday.reserve = HalfHourValues{};
+        (*yesterday.reserve)[20] = 11.5;
+        QCOMPARE(store.record({yesterday, evenDay("tokyo", QDate(2026, 12, 7), 2800)}),
+                 HistoryStore::Written::Written);
+        QString asked;
+        const QString target = data.filePath("week.csv");
+        env.services.saveFileName = [&](QWidget *, const QString &suggested) {
+            asked = QFileInfo(suggested).fileName();
+            return target;
+        };
+        WindowChart window(env.services, QStringLiteral("東京エリア"));
+        window.setHistory(&store, "tokyo");
+        window.show();
+
+        window.ButtonYesterday->click();
+        QCOMPARE(window.shown(), WindowChart::Shown::Day);
+        QCOMPARE(window.windowTitle(), QStringLiteral("2026年12月12日の電力使用状況（東京エリア）"));
+        QCOMPARE(window.chart().actual.size(), 24);
+        QCOMPARE(window.chart().supply.first().value, 3200.0);
+        QCOMPARE(window.chart().reserve.points, QList<QPointF>{QPointF(10.25, 11.5)});
+        QVERIFY(!window.chart().reserve.now);
+        QCOMPARE(window.DateDay->date(), QDate(2026, 12, 12));
+
+        window.ButtonWeek->click();
+        QCOMPARE(window.shown(), WindowChart::Shown::Week);
+        QCOMPARE(window.windowTitle(),
+                 QStringLiteral("7日間の電力使用状況（12/7〜12/13）（東京エリア）"));
+        QCOMPARE(window.week().peaks.size(), 2);
+        QVERIFY(window.Chart1 && window.Chart1->isHidden() && !window.Chart3->isHidden());
+        QVERIFY(window.exportData());
+        QCOMPARE(asked, QStringLiteral("電力使用状況_東京エリア_2026-12-07_2026-12-13.csv"));
+        const QList<QByteArray> lines = test::readFile(target).split('\n');
+        // The heading, 48 half hours of each recorded day (yesterday has margins), the end.
+        QCOMPARE(lines.size(), 1 + 48 * 2 + 1);
+        QCOMPARE(lines[1], QByteArray("2026/12/07,00:00,2800,2900,3000,93,,,,\r"));
+        QCOMPARE(lines[49 + 21], QByteArray("2026/12/12,10:30,3000,3100,3200,93,,,11.5,\r"));
+
+        // Any recorded day from the picker; a day without a record says so.
+        window.DateDay->setDate(QDate(2026, 12, 7));
+        QCOMPARE(window.shown(), WindowChart::Shown::Day);
+        QCOMPARE(window.chart().title, QStringLiteral("2026年12月7日の電力使用状況"));
+        QVERIFY(window.Chart3->isHidden() && !window.Chart1->isHidden());
+        QCOMPARE(window.DateDay->minimumDate(), QDate(2026, 12, 7));
+        window.DateDay->setDate(QDate(2026, 12, 9));
+        QCOMPARE(window.StaticText1->text(), QStringLiteral("この日の記録はありません。"));
+
+        window.ButtonToday->click();
+        QCOMPARE(window.shown(), WindowChart::Shown::Today);
+        QCOMPARE(window.windowTitle(), QStringLiteral("今日の電力使用状況（東京エリア）"));
+        // Today is not recorded: nothing to write.
+        QVERIFY(!window.exportData());
+        QCOMPARE(env.messages.shown, QStringList{"書き出せる記録がありません。"});
+    }
+
+    void pastDatedFilesFillTheRecordOneAMinute() {
+        test::TestEnvironment env;
+        test::LocalServer server;
+        QTemporaryDir data;
+        env.services.dataFolder = data.path();
+        env.services.endpoints.areaBase = server.baseUrl();
+        env.services.todayAreaDeadlineMs = 2000;
+        env.clock.at = test::japan(2026, 2, 6, 10, 0);
+        QVERIFY(writeOwnSetting(env.services.prefFolder, own::kArea, "tohoku"));
+        const QString path = "/common/demand/juyo_02_%1.csv";
+        server.serve(path.arg("20260206"), test::sampleTodayFile(QDate(2026, 2, 6), env.clock.at));
+        server.serve(path.arg("20260205"),
+                     test::fixtureBytes("hokkaido_juyo_01_2026-02-05.lf.csv"));
+        // A file under the 4th's name that is of the 5th is not the 4th.
+        server.serve(path.arg("20260204"),
+                     test::fixtureBytes("hokkaido_juyo_01_2026-02-05.lf.csv"));
+        const auto asked = [&](const QString &day) {
+            int n = 0;
+            for (const auto &request : server.requests())
+                n += request.path == path.arg(day);
+            return n;
+        };
+
+        Window1 window(env.services, QString());
+        window.StartABC();
+        // Yesterday first, right after the refresh's own downloads.
+        QCOMPARE(asked("20260205"), 1);
+        QCOMPARE(asked("20260204"), 0);
+        QCOMPARE(window.history()->recordedDays("tohoku"),
+                 (QList<QDate>{QDate(2026, 2, 5), QDate(2026, 2, 6)}));
+        QCOMPARE(window.history()->day("tohoku", QDate(2026, 2, 5))->demand->stamp,
+                 QStringLiteral("2026/2/6 17:05"));
+        QVERIFY(!window.StaticTextPer->toolTip().isEmpty());
+
+        // Not within the minute; then one day a refresh, each asked once.
+        env.clock.at = env.clock.at.addSecs(30);
+        window.LoadTOKYO();
+        QCOMPARE(asked("20260204"), 0);
+        for (int n = 0; n < 9; ++n) {
+            env.clock.at = env.clock.at.addSecs(61);
+            window.LoadTOKYO();
+        }
+        for (const QString day : {"20260205", "20260204", "20260203", "20260202", "20260201",
+                                  "20260131", "20260130"})
+            QCOMPARE(asked(day), 1);
+        QCOMPARE(asked("20260129"), 0);
+        QCOMPARE(window.history()->recordedDays("tohoku").size(), 2);
+    }
+
+    void tokyoMonthArchiveFillsItsDays() {
+        test::TestEnvironment env;
+        test::LocalServer server;
+        QTemporaryDir data;
+        env.services.dataFolder = data.path();
+        env.services.endpoints.areaBase = server.baseUrl();
+        env.services.todayAreaDeadlineMs = 2000;
+        env.clock.at = test::japan(2023, 10, 7, 10, 0);
+        QVERIFY(writeOwnSetting(env.services.prefFolder, own::kArea, "tokyo"));
+        server.serve("/forecast/html/images/juyo-d1-j.csv",
+                     test::fixtureBytes("juyo-d1-j_2023-10-07.sjis-lf.csv"));
+        server.serve("/forecast/html/images/202310_power_usage.zip",
+                     test::zipArchive({{"20231006_power_usage.csv",
+                                        test::fixtureBytes("tokyo_power_usage_2023-10-06.csv")},
+                                       {"20231005_power_usage.csv", "<html>cut</html>"}}));
+        const auto asked = [&](const QString &path) {
+            int n = 0;
+            for (const auto &request : server.requests())
+                n += request.path == path;
+            return n;
+        };
+
+        Window1 window(env.services, QString());
+        window.StartABC();
+        QCOMPARE(asked("/forecast/html/images/202310_power_usage.zip"), 1);
+        const std::optional<HistoryDay> day = window.history()->day("tokyo", QDate(2023, 10, 6));
+        QVERIFY(day && day->demand);
+        QCOMPARE(day->demand->hours[13], (HourRecord{3327, 3434, 4178}));
+        QCOMPARE(day->demand->fiveMinutes[144].actual, std::optional<double>(3313));
+        QVERIFY(!window.history()->day("tokyo", QDate(2023, 10, 5)));
+        for (int n = 0; n < 3; ++n) {
+            env.clock.at = env.clock.at.addSecs(61);
+            window.LoadTOKYO();
+        }
+        // The days the month's archive lacked are not asked again; the month before is a 404.
+        QCOMPARE(asked("/forecast/html/images/202310_power_usage.zip"), 1);
+        QCOMPARE(asked("/forecast/html/images/202309_power_usage.zip"), 1);
+    }
+
+    void pastFileAddresses() {
+        const Endpoints endpoints;
+        const AreaTable areas = shippedAreaTable();
+        const auto area = [&](const QString &key) {
+            return *std::find_if(areas.begin(), areas.end(),
+                                 [&](const Area &a) { return a.key == key; });
+        };
+        const QDate day(2026, 2, 5);
+        QCOMPARE(pastFile(area("tohoku"), day, endpoints)->url.toString(),
+                 "https://setsuden.nw.tohoku-epco.co.jp/common/demand/juyo_02_20260205.csv");
+        QCOMPARE(pastFile(area("tokyo"), day, endpoints)->url.toString(),
+                 "https://www.tepco.co.jp/forecast/html/images/202602_power_usage.zip");
+        QCOMPARE(pastFile(area("tokyo"), day, endpoints)->member, "20260205_power_usage.csv");
+        QVERIFY(!pastFile(area("chubu"), day, endpoints));
+        QVERIFY(!pastFile(area("tokyo2011"), day, endpoints));
     }
 };
 

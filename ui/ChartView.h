@@ -11,6 +11,7 @@ namespace kapparo {
 
 struct DemandChart;
 struct ReservePlot;
+struct WeekChart;
 
 // The chart window's drawing lives in a module loaded on first use, so that a run that never opens
 // the window never loads Qt Charts (and the OpenGL libraries it brings).
@@ -25,6 +26,9 @@ public:
     // A new view of the wide-area reserve margins named "Chart2", child of parent.
     virtual QWidget *createReserveView(QWidget *parent) = 0;
     virtual void drawReserve(QWidget *view, const ReservePlot &plot) = 0;
+    // A new view of seven days' hourly actuals named "Chart3", child of parent.
+    virtual QWidget *createWeekView(QWidget *parent) = 0;
+    virtual void drawWeek(QWidget *view, const WeekChart &week) = 0;
 };
 
 // The module's factory, loaded once; null when the module is missing or cannot be loaded.
@@ -32,5 +36,5 @@ ChartViewFactory *chartViewFactory();
 
 } // namespace kapparo
 
-#define KapparoChartViewFactory_iid "com.brisklane.Kapparo.ChartViewFactory/1.2"
+#define KapparoChartViewFactory_iid "com.brisklane.Kapparo.ChartViewFactory/1.3"
 Q_DECLARE_INTERFACE(kapparo::ChartViewFactory, KapparoChartViewFactory_iid)

@@ -269,6 +269,13 @@ void Window1::LoadTOKYO() {
         checkTime, shown,
         shown ? usageTimeText(PrefSet[17], reading.parse.rowTime, reading.parse.rowDateTime)
               : QString());
+    // Past files come after everything the refresh shows.
+    if (fillPast(checkTime) && !m_quitting) {
+        loadYesterday(m_shownDay);
+        keepOutlookForChart(currentOutlook(checkTime), currentReserve(checkTime),
+                            reserveAreaName(m_area.key));
+        SetUpMenu();
+    }
     if (std::exchange(m_refreshPending, false))
         QTimer::singleShot(0, this, &Window1::LoadTOKYO);
 }

@@ -16,6 +16,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 
 #include <memory>
@@ -233,6 +234,8 @@ private:
     void recordReading(const QString &areaKey, const DemandReading &reading,
                        const QDateTime &checkTime);
     void writeHistory(const QList<HistoryDay> &days);
+    // One past file of the area, when one is due (Window1Past.cpp); true when days came in.
+    bool fillPast(const QDateTime &checkTime);
     // The area's previous day to the day of the figures shown, read once per day.
     void loadYesterday(QDate shownDay);
     // The area's label after the chart's title; none for tokyo2011.
@@ -277,6 +280,11 @@ private:
     bool m_historyReported = false; // the history has said once that it cannot be kept
     std::optional<HistoryDay> m_yesterday;
     QString m_yesterdayKey; // area and day m_yesterday was read for
+    QDate m_shownDay;       // the day of the figures shown
+    // Past days refused today (a 404, a file of another day), for the area and day named.
+    QSet<QDate> m_pastRefused;
+    QString m_pastRefusedFor;
+    QDateTime m_lastPastDownload;
 };
 
 } // namespace kapparo

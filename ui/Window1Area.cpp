@@ -1,6 +1,8 @@
 // Window1's area: which operator's figures it shows, and where the user sees it.
 #include "ui/Window1.h"
 
+#include "history/HistoryStore.h"
+
 #include "ui/Window2.h"
 #include "ui/WindowAbout.h"
 #include "ui/WindowChart.h"
@@ -33,8 +35,11 @@ void Window1::showArea() {
         m_about->setWindowTitle(aboutTitle(m_area));
     if (m_forecast)
         m_forecast->setWindowTitle(forecastTitle(m_area));
-    if (m_chart)
+    if (m_chart) {
         m_chart->setAreaLabel(chartAreaLabel());
+        m_chart->setHistory(m_history && m_history->isOpen() ? m_history.get() : nullptr,
+                            m_area.key);
+    }
 }
 
 } // namespace kapparo

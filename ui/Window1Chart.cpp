@@ -2,6 +2,7 @@
 // percentage and the bar that open it.
 #include "ui/Window1.h"
 
+#include "history/HistoryStore.h"
 #include "history/HistoryViews.h"
 #include "ui/Widgets.h"
 #include "ui/WindowChart.h"
@@ -40,6 +41,8 @@ private:
 void Window1::showChart() {
     if (!m_chart) {
         m_chart = new WindowChart(m_services, chartAreaLabel());
+        m_chart->setHistory(m_history && m_history->isOpen() ? m_history.get() : nullptr,
+                            m_area.key);
         if (m_chartSource)
             m_chart->setChart(demandChart(*m_chartSource));
     }

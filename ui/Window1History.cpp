@@ -82,6 +82,7 @@ void Window1::recordRefresh(const DemandReading &reading, const QDateTime &check
                            std::nullopt};
     }
     writeHistory(days);
+    m_shownDay = shownDay;
     loadYesterday(shownDay);
 }
 

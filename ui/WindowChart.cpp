@@ -1,10 +1,18 @@
 #include "ui/WindowChart.h"
 
+#include "core/Areas.h"
 #include "core/OwnSettings.h"
+#include "demand/ReserveMargin.h"
+#include "history/HistoryStore.h"
 #include "ui/ChartView.h"
 #include "ui/ModuleLoader.h"
 
 #include <QAction>
+#include <QButtonGroup>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QSaveFile>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -32,32 +40,89 @@ WindowChart::WindowChart(const Services &services, const QString &areaLabel, QWi
     setMinimumSize(420, 300);
     resize(800, 600);
 
-    auto *layout = new QGridLayout(this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    // The days to show: today, yesterday, the last seven days or any recorded day.
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("DayBar"));
+    auto *barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(6, 4, 6, 2);
+    auto *group = new QButtonGroup(this);
+    const auto dayButton = [&](const char *name, const QString &text) {
+        auto *button = new QPushButton(text, bar);
+        button->setObjectName(QLatin1String(name));
+        button->setCheckable(true);
+        button->setAutoDefault(false);
+        group->addButton(button);
+        barLayout->addWidget(button);
+        return button;
+    };
+    ButtonToday = dayButton("ButtonToday", QStringLiteral("今日"));
+    ButtonYesterday = dayButton("ButtonYesterday", QStringLiteral("昨日"));
+    ButtonWeek = dayButton("ButtonWeek", QStringLiteral("7日間"));
+    ButtonToday->setChecked(true);
+    DateDay = new QDateEdit(bar);
+    DateDay->setObjectName(QStringLiteral("DateDay"));
+    DateDay->setCalendarPopup(true);
+    DateDay->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    DateDay->setAccessibleName(QStringLiteral("表示する日"));
+    barLayout->addWidget(DateDay);
+    barLayout->addStretch(1);
+    ButtonExport = new QPushButton(QStringLiteral("データを書き出す…"), bar);
+    ButtonExport->setObjectName(QStringLiteral("ButtonExport"));
+    ButtonExport->setAutoDefault(false);
+    barLayout->addWidget(ButtonExport);
+    outer->addWidget(bar);
+    bar->setVisible(false); // until a history is given
+    connect(ButtonToday, &QPushButton::clicked, this, &WindowChart::showToday);
+    connect(ButtonYesterday, &QPushButton::clicked, this,
+            [this] { showDay(japanToday().addDays(-1)); });
+    connect(ButtonWeek, &QPushButton::clicked, this, &WindowChart::showWeek);
+    connect(DateDay, &QDateEdit::dateChanged, this, [this](QDate day) {
+        if (day == japanToday())
+            showToday();
+        else if (m_mode != Shown::Day || day != m_day)
+            showDay(day);
+    });
+    connect(ButtonExport, &QPushButton::clicked, this, &WindowChart::exportData);
+
+    auto *charts = new QWidget(this);
+    outer->addWidget(charts, 1);
+    auto *layout = new QGridLayout(charts);
     layout->setContentsMargins(0, 0, 0, 0);
     SaveImage = new QAction(QStringLiteral("画像を保存…"), this);
     SaveImage->setObjectName(QStringLiteral("SaveImage"));
     SaveImage->setShortcut(QKeySequence::Save);
     connect(SaveImage, &QAction::triggered, this, &WindowChart::saveImage);
     addAction(SaveImage);
+    ExportData = new QAction(QStringLiteral("データを書き出す…"), this);
+    ExportData->setObjectName(QStringLiteral("ExportData"));
+    ExportData->setVisible(false); // until a history is given
+    connect(ExportData, &QAction::triggered, this, &WindowChart::exportData);
+    addAction(ExportData);
     setContextMenuPolicy(Qt::ActionsContextMenu);
 
     if (ChartViewFactory *factory = chartViewFactory()) {
-        Chart1 =
-            factory->createView(this, [this](double hour) { return chartToolTip(m_chart, hour); });
-        Chart1->addAction(SaveImage);
-        Chart1->setContextMenuPolicy(Qt::ActionsContextMenu);
+        Chart1 = factory->createView(charts,
+                                     [this](double hour) { return chartToolTip(m_shown, hour); });
         layout->addWidget(Chart1, 0, 0);
-        Chart2 = factory->createReserveView(this);
-        Chart2->addAction(SaveImage);
-        Chart2->setContextMenuPolicy(Qt::ActionsContextMenu);
+        Chart2 = factory->createReserveView(charts);
         layout->addWidget(Chart2, 1, 0);
+        Chart3 = factory->createWeekView(charts);
+        layout->addWidget(Chart3, 0, 0, 2, 1);
+        Chart3->hide();
+        for (QWidget *view : {Chart1, Chart2, Chart3}) {
+            view->addActions({SaveImage, ExportData});
+            view->setContextMenuPolicy(Qt::ActionsContextMenu);
+        }
         // The day keeps three fifths of the height, the margins the rest: enough for their
         // legend and a readable curve in the smallest window.
         layout->setRowStretch(0, 3);
         layout->setRowStretch(1, 2);
         layout->setSpacing(0);
     }
-    StaticText1 = new QLabel(this);
+    StaticText1 = new QLabel(charts);
     StaticText1->setObjectName(QStringLiteral("StaticText1"));
     StaticText1->setTextFormat(Qt::PlainText);
     StaticText1->setAlignment(Qt::AlignCenter);
@@ -72,26 +137,191 @@ WindowChart::WindowChart(const Services &services, const QString &areaLabel, QWi
 
 void WindowChart::setChart(const DemandChart &chart) {
     m_chart = chart;
-    setWindowTitle(chartWindowTitle(m_areaLabel, m_chart.title));
-    if (Chart1) {
-        chartViewFactory()->draw(Chart1, m_chart);
-        chartViewFactory()->drawReserve(Chart2, m_chart.reserve);
+    if (m_mode == Shown::Today) {
+        m_shown = m_chart;
+        draw();
     }
-    const QString note = Chart1 ? m_chart.note : QStringLiteral("グラフを表示できません。");
-    StaticText1->setText(note);
-    StaticText1->setVisible(!note.isEmpty());
 }
 
 void WindowChart::setAreaLabel(const QString &areaLabel) {
     m_areaLabel = areaLabel;
-    setWindowTitle(chartWindowTitle(m_areaLabel, m_chart.title));
+    setWindowTitle(
+        chartWindowTitle(m_areaLabel, m_mode == Shown::Week ? m_week.title : m_shown.title));
 }
 
-QString WindowChart::askFileName(const QString &suggested) {
+void WindowChart::setHistory(HistoryStore *history, const QString &areaKey) {
+    m_history = history;
+    m_areaKey = areaKey;
+    const bool offered = m_history != nullptr;
+    ButtonToday->parentWidget()->setVisible(offered);
+    ExportData->setVisible(offered);
+    if (offered) {
+        const QList<QDate> recorded = m_history->recordedDays(m_areaKey);
+        const QDate today = japanToday();
+        const QSignalBlocker quiet(DateDay);
+        DateDay->setDateRange(recorded.isEmpty() ? today : std::min(recorded.first(), today),
+                              today);
+        DateDay->setDate(m_mode == Shown::Day ? m_day : today);
+    }
+    // Another area's record (or none) replaces what a past day or the week showed.
+    if (m_mode != Shown::Today && !offered)
+        showToday();
+    else if (m_mode == Shown::Week)
+        showWeek();
+    else if (m_mode == Shown::Day)
+        showDay(m_day);
+}
+
+QDate WindowChart::japanToday() const {
+    return japanTime(m_services.clock ? m_services.clock->now() : QDateTime::currentDateTime())
+        .date();
+}
+
+void WindowChart::showToday() {
+    m_mode = Shown::Today;
+    m_shown = m_chart;
+    ButtonToday->setChecked(true);
+    const QSignalBlocker quiet(DateDay);
+    DateDay->setDate(japanToday());
+    draw();
+}
+
+void WindowChart::showDay(QDate day) {
+    if (!m_history || !day.isValid())
+        return;
+    m_mode = Shown::Day;
+    m_day = day;
+    const QDate today = japanToday();
+    (day == today.addDays(-1) ? ButtonYesterday : ButtonToday)->setChecked(true);
+    if (day != today.addDays(-1)) {
+        // No button stands for another day: the date picker alone shows it.
+        ButtonToday->group()->setExclusive(false);
+        ButtonToday->setChecked(false);
+        ButtonToday->group()->setExclusive(true);
+    }
+    {
+        const QSignalBlocker quiet(DateDay);
+        DateDay->setDate(day);
+    }
+    const std::optional<HistoryDay> record = m_history->day(m_areaKey, day);
+    DemandChartSource source;
+    source.japanNow = japanTime(m_services.clock ? m_services.clock->now()
+                                                 : QDateTime::currentDateTime());
+    source.reserveArea = reserveAreaName(m_areaKey);
+    if (record) {
+        source.parse = parseOfHistoryDay(*record);
+        if (record->demand) {
+            source.capacity = qint32(record->demand->peakSupply.value_or(0));
+            source.outlook = DemandOutlook{record->demand->todayPeaks, {}, {}, {}};
+        }
+        if (record->reserve)
+            source.reserve = AreaReserve{*record->reserve, {}};
+    }
+    source.yesterday = yesterdayLine(m_history->day(m_areaKey, day.addDays(-1)));
+    m_shown = demandChart(source);
+    // A day with no record of its own still names itself.
+    m_shown.day = day;
+    m_shown.title = QStringLiteral("%1年%2月%3日の電力使用状況")
+                        .arg(day.year())
+                        .arg(day.month())
+                        .arg(day.day());
+    m_shown.reserve.now.reset(); // the current half hour is not on a past day
+    if (!m_shown.hasData())
+        m_shown.note = QStringLiteral("この日の記録はありません。");
+    draw();
+}
+
+void WindowChart::showWeek() {
+    if (!m_history)
+        return;
+    m_mode = Shown::Week;
+    ButtonWeek->setChecked(true);
+    const QDate today = japanToday();
+    m_week = weekChart(m_history->days(m_areaKey, today.addDays(-6), today), today);
+    draw();
+}
+
+void WindowChart::draw() {
+    const bool week = m_mode == Shown::Week;
+    setWindowTitle(chartWindowTitle(m_areaLabel, week ? m_week.title : m_shown.title));
+    if (Chart1) {
+        Chart1->setVisible(!week);
+        Chart2->setVisible(!week);
+        Chart3->setVisible(week);
+        if (week) {
+            chartViewFactory()->drawWeek(Chart3, m_week);
+        } else {
+            chartViewFactory()->draw(Chart1, m_shown);
+            chartViewFactory()->drawReserve(Chart2, m_shown.reserve);
+        }
+    }
+    const QString note = !Chart1 ? QStringLiteral("グラフを表示できません。")
+                         : week  ? m_week.note
+                                 : m_shown.note;
+    StaticText1->setText(note);
+    StaticText1->setVisible(!note.isEmpty());
+}
+
+QList<HistoryDay> WindowChart::shownDays() const {
+    if (!m_history)
+        return {};
+    const QDate today = japanToday();
+    switch (m_mode) {
+    case Shown::Week:
+        return m_history->days(m_areaKey, today.addDays(-6), today);
+    case Shown::Day:
+        return m_history->days(m_areaKey, m_day, m_day);
+    case Shown::Today:
+        break;
+    }
+    return m_history->days(m_areaKey, today, today);
+}
+
+bool WindowChart::exportData() {
+    const QList<HistoryDay> days = shownDays();
+    if (days.isEmpty()) {
+        if (m_services.messages)
+            m_services.messages->showMessage(QStringLiteral("書き出せる記録がありません。"));
+        return false;
+    }
+    QString name = QStringLiteral("電力使用状況");
+    if (!m_areaLabel.isEmpty())
+        name += u'_' + m_areaLabel;
+    if (m_mode == Shown::Week)
+        name += m_week.first.toString(QStringLiteral("'_'yyyy-MM-dd")) +
+                m_week.first.addDays(6).toString(QStringLiteral("'_'yyyy-MM-dd"));
+    else
+        name += days.first().day.toString(QStringLiteral("'_'yyyy-MM-dd"));
+    name += QStringLiteral(".csv");
+    QString folder = readOwnSetting(m_services.prefFolder, own::kDataFolder);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    QString path = askFileName(QDir(folder).filePath(name), QStringLiteral("データを書き出す"),
+                               QStringLiteral("CSV ファイル (*.csv)"));
+    if (path.isEmpty())
+        return false;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".csv");
+    const QByteArray csv = historyCsv(days);
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(csv) == csv.size() && file.commit()) {
+        if (!m_services.prefFolder.isEmpty())
+            writeOwnSetting(m_services.prefFolder, own::kDataFolder,
+                            QFileInfo(path).absolutePath());
+        return true;
+    }
+    if (m_services.messages)
+        m_services.messages->showMessage(QStringLiteral("データを書き出せませんでした。"));
+    return false;
+}
+
+QString WindowChart::askFileName(const QString &suggested, const QString &title,
+                                 const QString &filter) {
     if (m_services.saveFileName)
         return m_services.saveFileName(this, suggested);
-    auto dialog = std::make_unique<QFileDialog>(this, QStringLiteral("画像を保存"), suggested,
-                                                QStringLiteral("PNG 画像 (*.png)"));
+    auto dialog = std::make_unique<QFileDialog>(this, title, suggested, filter);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->selectFile(suggested);
@@ -117,8 +347,11 @@ bool WindowChart::saveImage() {
     QString name = QStringLiteral("電力使用状況");
     if (!m_areaLabel.isEmpty())
         name += u'_' + m_areaLabel;
-    if (m_chart.day.isValid())
-        name += m_chart.day.toString(QStringLiteral("'_'yyyy-MM-dd"));
+    if (m_mode == Shown::Week)
+        name += m_week.first.toString(QStringLiteral("'_'yyyy-MM-dd")) +
+                m_week.first.addDays(6).toString(QStringLiteral("'_'yyyy-MM-dd"));
+    else if (m_shown.day.isValid())
+        name += m_shown.day.toString(QStringLiteral("'_'yyyy-MM-dd"));
     name += QStringLiteral(".png");
     QString folder = readOwnSetting(m_services.prefFolder, own::kPictureFolder);
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
@@ -127,7 +360,8 @@ bool WindowChart::saveImage() {
     // starts in the working folder: the home folder is the better start then.
     if (!QFileInfo(folder).isDir())
         folder = QDir::homePath();
-    QString path = askFileName(QDir(folder).filePath(name));
+    QString path = askFileName(QDir(folder).filePath(name), QStringLiteral("画像を保存"),
+                               QStringLiteral("PNG 画像 (*.png)"));
     if (path.isEmpty())
         return false;
     if (QFileInfo(path).suffix().isEmpty())

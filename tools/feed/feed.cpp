@@ -1,12 +1,14 @@
 // The sample feed: serves the demand file, the outage schedule, the version file and a forecast
 // page on 127.0.0.1, so Kapparo shows real-looking, moving figures without the internet. Every
-// area's file (today's layout, for today and the day before on Japan's clock) and page are served
-// at their paths, for a build whose area base URL is the feed, and so is the cross-regional
-// organisation's download of the wide-area reserve margins for today and tomorrow.
+// area's file (today's layout, for today and the seven days before on Japan's clock) and page are
+// served at their paths, for a build whose area base URL is the feed, and so are Tokyo's month
+// archives of past days and the cross-regional organisation's download of the wide-area reserve
+// margins for today and tomorrow.
 #include "core/Areas.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/SampleDemand.h"
 #include "tests/support/SampleOutage.h"
+#include "tests/support/ZipArchive.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -142,8 +144,10 @@ int main(int argc, char *argv[]) {
             if (area.isLegacy())
                 continue;
             // Today's last: a file name without the day is today's file.
-            for (const QDate day : {japanNow.date().addDays(-1), japanNow.date()})
+            for (int back = 7; back >= 0; --back) {
+                const QDate day = japanNow.date().addDays(-back);
                 files.insert(kapparo::areaFileUrl(area, day, onFeed).path(), {area, day});
+            }
         }
         return files;
     };
@@ -154,12 +158,37 @@ int main(int argc, char *argv[]) {
             return;
         }
         const QDateTime japanNow = japanNowOf();
-        const int jitter = int(QRandomGenerator::global()->bounded(-3, 4));
+        // Past days differ from each other, so that a week of them shows its days apart.
+        const int jitter = day < japanNow.date()
+                               ? (int(day.day() % 7) - 3) * areaPeak(area.key) / 70
+                               : int(QRandomGenerator::global()->bounded(-3, 4));
         server.serve(path,
                      kapparo::test::sampleTodayFile(day, japanNow, areaPeak(area.key), jitter,
                                                     tight && tightBlock(area.key)),
                      200, {{"Content-Type", "text/csv; charset=Shift_JIS"}});
     };
+    // Tokyo's month archives of the seven days before today: one zip per month, a member per day.
+    const auto tokyoArchives = [&] {
+        const QDateTime japanNow = japanNowOf();
+        QHash<QString, QList<QPair<QString, QByteArray>>> archives;
+        for (int back = 7; back >= 1; --back) {
+            const QDate day = japanNow.date().addDays(-back);
+            archives[QStringLiteral("/forecast/html/images/%1_power_usage.zip")
+                         .arg(day.toString(QStringLiteral("yyyyMM")))]
+                << qMakePair(day.toString(QStringLiteral("yyyyMMdd")) +
+                                 QStringLiteral("_power_usage.csv"),
+                             kapparo::test::sampleTodayFile(day, japanNow, areaPeak("tokyo"),
+                                                            (int(day.day() % 7) - 3) * 70));
+        }
+        return archives;
+    };
+    const auto serveArchives = [&] {
+        const auto archives = tokyoArchives();
+        for (auto archive = archives.cbegin(); archive != archives.cend(); ++archive)
+            server.serve(archive.key(), kapparo::test::zipArchive(archive.value()), 200,
+                         {{"Content-Type", "application/zip"}});
+    };
+    serveArchives();
     const auto allAreaFiles = areaFiles();
     for (auto file = allAreaFiles.cbegin(); file != allAreaFiles.cend(); ++file)
         serveArea(file.key(), file.value().first, file.value().second);
@@ -229,6 +258,8 @@ int main(int argc, char *argv[]) {
                 serveReserve(request.path);
                 return;
             }
+            if (request.path.endsWith(u"_power_usage.zip"))
+                serveArchives();
             const auto files = areaFiles();
             const auto file = files.constFind(request.path);
             if (file != files.cend())

@@ -1,6 +1,7 @@
 // The chart window's drawing with Qt Charts, built as a module so that Qt Charts is loaded only
 // when the window is first opened. It draws the series it is given and decides nothing.
 #include "demand/DemandChart.h"
+#include "history/HistoryViews.h"
 #include "ui/ChartView.h"
 
 #include <QAreaSeries>
@@ -25,6 +26,8 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace kapparo {
 
@@ -33,6 +36,7 @@ namespace {
 const QColor kForecastColour(0xE0, 0x70, 0x00);
 const QColor kSupplyColour(0x2E, 0x8B, 0x57);
 const QColor kFiveMinuteColour(0x30, 0x30, 0x30);
+const QColor kYesterdayColour(0x9A, 0x9A, 0x9A);
 
 // A text on a light box, kept beside a point of the chart when the plot area moves.
 class Callout {
@@ -167,6 +171,7 @@ public:
         m_supply = lineSeries(QStringLiteral("供給力"), QPen(kSupplyColour, 2));
         m_peak = lineSeries(QStringLiteral("供給力"), QPen(kSupplyColour, 1.5, Qt::DotLine));
         m_fiveMinute = lineSeries(QStringLiteral("5分値"), QPen(kFiveMinuteColour, 1));
+        m_yesterday = lineSeries(QStringLiteral("昨日"), QPen(kYesterdayColour, 1.2));
         m_usagePeakLine =
             lineSeries(QStringLiteral("使用率ピーク予想"), QPen(kForecastColour, 1, Qt::DotLine));
         m_usagePeak = new QScatterSeries;
@@ -182,8 +187,10 @@ public:
         // the lines. Four areas hold the four bands of a day.
         for (int i = 0; i < 4; ++i)
             addColumnArea();
-        const QList<QAbstractSeries *> lines{m_forecast,      m_supply,    m_peak,  m_fiveMinute,
-                                             m_usagePeakLine, m_usagePeak, m_latest};
+        // Yesterday first among the lines: behind today's figures.
+        const QList<QAbstractSeries *> lines{m_yesterday,     m_forecast,  m_supply,
+                                             m_peak,          m_fiveMinute, m_usagePeakLine,
+                                             m_usagePeak,     m_latest};
         for (QAbstractSeries *series : lines)
             add(series);
         connect(c, &QChart::plotAreaChanged, this, [this] { placeCallouts(); });
@@ -240,6 +247,8 @@ public:
         showInLegend(m_peak, data.supply.isEmpty() && data.peakSupply);
         m_peakLabel.set(data.peakSupplyLabel, {0, data.peakSupply.value_or(0)},
                         Qt::AlignRight | Qt::AlignTop, {4, -2});
+
+        replace(m_yesterday, data.yesterday);
 
         points.clear();
         for (const ChartMinuteValue &value : data.fiveMinute)
@@ -352,6 +361,7 @@ private:
     QLineSeries *m_supply = nullptr;
     QLineSeries *m_peak = nullptr;
     QLineSeries *m_fiveMinute = nullptr;
+    QLineSeries *m_yesterday = nullptr;
     QLineSeries *m_usagePeakLine = nullptr;
     QScatterSeries *m_usagePeak = nullptr;
     QScatterSeries *m_latest = nullptr;
@@ -531,6 +541,89 @@ private:
     bool m_compact = false;
 };
 
+// Seven days' hourly actuals on one time axis, each day's peak marked and labelled; the last day
+// (today) drawn strongest.
+class WeekView final : public QChartView {
+public:
+    explicit WeekView(QWidget *parent) : QChartView(new QChart, parent) {
+        setObjectName(QStringLiteral("Chart3"));
+        setRenderHint(QPainter::Antialiasing);
+        QChart *c = chart();
+        c->legend()->setVisible(false);
+        c->setBackgroundRoundness(0);
+        c->layout()->setContentsMargins(0, 0, 0, 0);
+        c->setMargins(QMargins(6, 2, 10, 2));
+        m_x->setRange(0, 168);
+        m_x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionCenter);
+        m_y->setLabelFormat(QStringLiteral("%d"));
+        m_y->setTitleText(QStringLiteral("万kW"));
+        c->addAxis(m_x, Qt::AlignBottom);
+        c->addAxis(m_y, Qt::AlignLeft);
+        for (int day = 0; day < 7; ++day) {
+            // Older days lighter, today the darkest.
+            const int shade = 0xB0 - day * 0x14;
+            QLineSeries *line = lineSeries(
+                QString(), QPen(day == 6 ? QColor(0x1F, 0x5F, 0x9F) : QColor(shade, shade, 0xD0),
+                                day == 6 ? 2 : 1.5));
+            add(line);
+            m_days << line;
+        }
+        m_peaks = new QScatterSeries;
+        m_peaks->setMarkerSize(9);
+        m_peaks->setColor(QColor(0xD0, 0x30, 0x30));
+        m_peaks->setBorderColor(Qt::white);
+        add(m_peaks);
+        connect(c, &QChart::plotAreaChanged, this, [this] { placeLabels(); });
+    }
+
+    void draw(const WeekChart &week) {
+        QChart *c = chart();
+        c->setTitle(week.title);
+        m_y->setRange(0, week.axisMax);
+        m_y->setTickCount(week.axisStep > 0 ? int(week.axisMax / week.axisStep) + 1 : 2);
+        for (const QString &label : m_x->categoriesLabels())
+            m_x->remove(label);
+        for (qsizetype day = 0; day < week.dayLabels.size(); ++day)
+            m_x->append(week.dayLabels[day], double(day + 1) * 24);
+        for (qsizetype day = 0; day < m_days.size(); ++day)
+            m_days[day]->replace(week.days.value(day));
+        QList<QPointF> points;
+        for (const WeekPeak &peak : week.peaks)
+            points << QPointF(peak.x, peak.value);
+        m_peaks->replace(points);
+        while (m_labels.size() < week.peaks.size())
+            m_labels.push_back(std::make_unique<Callout>(chart(), QColor(0xD0, 0x30, 0x30)));
+        for (qsizetype i = 0; i < qsizetype(m_labels.size()); ++i) {
+            if (i < week.peaks.size())
+                // Labels alternate above and below, so that neighbouring days never overlap.
+                m_labels[i]->set(week.peaks[i].label, points[i],
+                                 Qt::AlignHCenter | (i % 2 ? Qt::AlignBottom : Qt::AlignTop),
+                                 {0, i % 2 ? 8.0 : -8.0});
+            else
+                m_labels[i]->set(QString(), {}, {}, {});
+        }
+        placeLabels();
+    }
+
+private:
+    void add(QAbstractSeries *series) {
+        chart()->addSeries(series);
+        series->attachAxis(m_x);
+        series->attachAxis(m_y);
+    }
+
+    void placeLabels() {
+        for (const auto &label : m_labels)
+            label->place(chart(), m_peaks);
+    }
+
+    QCategoryAxis *m_x = new QCategoryAxis;
+    QValueAxis *m_y = new QValueAxis;
+    QList<QLineSeries *> m_days;
+    QScatterSeries *m_peaks = nullptr;
+    std::vector<std::unique_ptr<Callout>> m_labels;
+};
+
 } // namespace
 
 class DemandChartView final : public QObject, public ChartViewFactory {
@@ -552,6 +645,13 @@ public:
     void drawReserve(QWidget *view, const ReservePlot &plot) override {
         if (auto *reserveView = dynamic_cast<ReserveView *>(view))
             reserveView->draw(plot);
+    }
+
+    QWidget *createWeekView(QWidget *parent) override { return new WeekView(parent); }
+
+    void drawWeek(QWidget *view, const WeekChart &week) override {
+        if (auto *weekView = dynamic_cast<WeekView *>(view))
+            weekView->draw(week);
     }
 };
 
