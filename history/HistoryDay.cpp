@@ -111,7 +111,12 @@ std::optional<HistoryDay> historyDayOf(const QString &area, const DemandParse &p
         if (!minute || *minute % 5 != 0)
             return std::nullopt;
         FiveMinuteRecord &row = demand.fiveMinutes[*minute / 5];
-        row.actual = numberOf(fields.value(2), true);
+        row.actual = numberOf(fields.value(kFiveActual), true);
+        // Solar and wind output is 0 at times (the night): only an empty field is unpublished.
+        if (parse.solarColumn)
+            row.solar = numberOf(fields.value(kFiveSolar), false);
+        if (parse.windColumn)
+            row.wind = numberOf(fields.value(kFiveWind), false);
     }
     if (parse.peakSupply && *parse.peakSupply > 0)
         demand.peakSupply = *parse.peakSupply;
@@ -149,7 +154,9 @@ DemandParse parseOfHistoryDay(const HistoryDay &day) {
         parse.fiveMinute << QStringList{
             date,
             QStringLiteral("%1:%2").arg(slot / 12).arg(slot % 12 * 5, 2, 10, QLatin1Char('0')),
-            text(row.actual), text(row.solar), text(row.wind)};
+            text(row.actual), text(row.solar), QString(), text(row.wind)};
+        parse.solarColumn = parse.solarColumn || row.solar.has_value();
+        parse.windColumn = parse.windColumn || row.wind.has_value();
     }
     if (demand.peakSupply)
         parse.peakSupply = qint32(*demand.peakSupply);

@@ -621,7 +621,7 @@ private slots:
         // The heading, 48 half hours of each recorded day (yesterday has margins), the end.
         QCOMPARE(lines.size(), 1 + 48 * 2 + 1);
         QCOMPARE(lines[1], QByteArray("2026/12/07,00:00,2800,2900,3000,93,,,,\r"));
-        QCOMPARE(lines[49 + 21], QByteArray("2026/12/12,10:30,3000,3100,3200,93,,,11.5,\r"));
+        QCOMPARE(lines[49 + 20], QByteArray("2026/12/12,10:00,3000,3100,3200,93,,,11.5,\r"));
 
         // Any recorded day from the picker; a day without a record says so.
         window.DateDay->setDate(QDate(2026, 12, 7));
