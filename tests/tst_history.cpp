@@ -133,6 +133,10 @@ private slots:
         QCOMPARE(demand.fiveMinutes[0].actual, std::optional<double>(2432));
         QCOMPARE(demand.fiveMinutes[144].actual, std::optional<double>(3313)); // 12:00
         QCOMPARE(demand.fiveMinutes[287].actual, std::optional<double>(2406)); // 23:55
+        // Solar output is recorded, 0 at night included; Tokyo's file has no wind column.
+        QCOMPARE(demand.fiveMinutes[144].solar, std::optional<double>(1407));
+        QCOMPARE(demand.fiveMinutes[0].solar, std::optional<double>(0));
+        QCOMPARE(demand.fiveMinutes[144].wind, std::optional<double>());
         QCOMPARE(demand.todayPeaks.usagePeak.usagePercent, std::optional<int>(87));
         QCOMPARE(demand.todayPeaks.usagePeak.band, QStringLiteral("2:00〜3:00"));
         QCOMPARE(demand.todayPeaks.usagePeak.supply, std::optional<qint32>(2522));
