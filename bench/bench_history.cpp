@@ -33,9 +33,9 @@ namespace {
 // a margin and a price in every half hour, as a fully recorded day holds them.
 QList<HistoryDay> sampleDay(QDate day) {
     const QDateTime end(day.addDays(1), QTime(0, 30), QTimeZone("Asia/Tokyo"));
-    const QString text = QStringDecoder("Shift_JIS")
-                             .decode(test::sampleTodayFile(day, end, 4900,
-                                                           (int(day.day() % 7) - 3) * 70));
+    const QString text =
+        QStringDecoder("Shift_JIS")
+            .decode(test::sampleTodayFile(day, end, 4900, (int(day.day() % 7) - 3) * 70));
     const DemandReading reading = readDemandText(text, QStringLiteral("hour"), false);
     std::optional<HistoryDay> record =
         historyDayOf(QStringLiteral("tokyo"), reading.parse, reading.outlook, end);
@@ -66,9 +66,11 @@ int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     QCommandLineParser options;
     options.addOption({QStringLiteral("yesterday-screenshot"),
-                       QStringLiteral("Save the chart window showing 昨日."), QStringLiteral("file")});
+                       QStringLiteral("Save the chart window showing 昨日."),
+                       QStringLiteral("file")});
     options.addOption({QStringLiteral("week-screenshot"),
-                       QStringLiteral("Save the chart window showing 7日間."), QStringLiteral("file")});
+                       QStringLiteral("Save the chart window showing 7日間."),
+                       QStringLiteral("file")});
     options.process(app);
 
     QTemporaryDir folder;
@@ -85,8 +87,8 @@ int main(int argc, char *argv[]) {
             store.record(sampleDay(today.addDays(-back)));
     }
     // Closing the last connection moves the journal into the file.
-    const double yearMb = QFileInfo(folder.filePath(QStringLiteral("history.sqlite"))).size() /
-                          (1024.0 * 1024.0);
+    const double yearMb =
+        QFileInfo(folder.filePath(QStringLiteral("history.sqlite"))).size() / (1024.0 * 1024.0);
     bench::reportFigure(
         QStringLiteral("history database, one area, one year (365 days: hours, five-minute rows "
                        "with solar and wind, margins and prices)"),
@@ -109,11 +111,11 @@ int main(int argc, char *argv[]) {
         wall << timer.nsecsElapsed() / 1e6;
         cpu << bench::cpuMs() - startCpu;
     }
-    bench::reportFigure(QStringLiteral("recording one refresh in the history database (the day's "
-                                       "file, two days' margins), CPU / wall, median of 60"),
-                        QStringLiteral("<= 5 ms"),
-                        QStringLiteral("%1 ms / %2 ms").arg(median(cpu), 0, 'f', 3)
-                            .arg(median(wall), 0, 'f', 3));
+    bench::reportFigure(
+        QStringLiteral("recording one refresh in the history database (the day's "
+                       "file, two days' margins), CPU / wall, median of 60"),
+        QStringLiteral("<= 5 ms"),
+        QStringLiteral("%1 ms / %2 ms").arg(median(cpu), 0, 'f', 3).arg(median(wall), 0, 'f', 3));
 
     auto *window = new WindowChart(env.services, QStringLiteral("東京エリア"));
     window->setHistory(&store, QStringLiteral("tokyo"));
@@ -136,11 +138,11 @@ int main(int argc, char *argv[]) {
         wall << timer.nsecsElapsed() / 1e6;
         cpu << bench::cpuMs() - startCpu;
     }
-    bench::reportFigure(QStringLiteral("drawing 7 days from the history database (read, series, "
-                                       "redraw, paint), CPU / wall, median of 20"),
-                        QStringLiteral("<= 20 ms"),
-                        QStringLiteral("%1 ms / %2 ms").arg(median(cpu), 0, 'f', 2)
-                            .arg(median(wall), 0, 'f', 2));
+    bench::reportFigure(
+        QStringLiteral("drawing 7 days from the history database (read, series, "
+                       "redraw, paint), CPU / wall, median of 20"),
+        QStringLiteral("<= 20 ms"),
+        QStringLiteral("%1 ms / %2 ms").arg(median(cpu), 0, 'f', 2).arg(median(wall), 0, 'f', 2));
 
     const auto save = [&](const QString &file) {
         QTest::qWait(300);
@@ -158,8 +160,8 @@ int main(int argc, char *argv[]) {
     if (const QString file = options.value(QStringLiteral("yesterday-screenshot"));
         !file.isEmpty()) {
         // Today at 15:10 as a refresh gives it, with yesterday's line from the record.
-        const QString text = QStringDecoder("Shift_JIS")
-                                 .decode(test::sampleTodayFile(today, env.clock.at, 4900));
+        const QString text =
+            QStringDecoder("Shift_JIS").decode(test::sampleTodayFile(today, env.clock.at, 4900));
         const DemandParse parse = parseAnyDemand(text, QStringLiteral("hour"), false);
         DemandChartSource source{parse, QStringLiteral("hour"), parse.capacity.value_or(0)};
         source.japanNow = env.clock.at;

@@ -154,7 +154,10 @@ DemandParse parseOfHistoryDay(const HistoryDay &day) {
         parse.fiveMinute << QStringList{
             date,
             QStringLiteral("%1:%2").arg(slot / 12).arg(slot % 12 * 5, 2, 10, QLatin1Char('0')),
-            text(row.actual), text(row.solar), QString(), text(row.wind)};
+            text(row.actual),
+            text(row.solar),
+            QString(),
+            text(row.wind)};
         parse.solarColumn = parse.solarColumn || row.solar.has_value();
         parse.windColumn = parse.windColumn || row.wind.has_value();
     }

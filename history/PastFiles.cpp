@@ -21,7 +21,8 @@ std::optional<PastFile> pastFile(const Area &area, QDate day, const Endpoints &e
     url.setScheme(file.scheme());
     url.setHost(file.host());
     url.setPort(file.port());
-    return PastFile{url, day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("_power_usage.csv")};
+    return PastFile{url,
+                    day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("_power_usage.csv")};
 }
 
 std::optional<QDate> nextPastDay(QDate japanToday, const QList<QDate> &recorded,

@@ -1,25 +1,25 @@
 // The record of every day: a real SQLite file in a scratch folder, written from the real files.
+#include "core/OwnSettings.h"
 #include "demand/DemandReading.h"
 #include "history/HistoryDay.h"
 #include "history/HistoryStore.h"
 #include "history/HistoryViews.h"
 #include "history/PastFiles.h"
-#include "core/OwnSettings.h"
-#include "tests/support/SampleDemand.h"
-#include "tests/support/ZipArchive.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/LocalServer.h"
+#include "tests/support/SampleDemand.h"
 #include "tests/support/TestSeams.h"
+#include "tests/support/ZipArchive.h"
 #include "ui/Widgets.h"
 #include "ui/Window1.h"
 #include "ui/WindowChart.h"
 
 #include <QApplication>
 #include <QDateEdit>
-#include <QPushButton>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -606,7 +606,8 @@ private slots:
 
         window.ButtonYesterday->click();
         QCOMPARE(window.shown(), WindowChart::Shown::Day);
-        QCOMPARE(window.windowTitle(), QStringLiteral("2026年12月12日の電力使用状況（東京エリア）"));
+        QCOMPARE(window.windowTitle(),
+                 QStringLiteral("2026年12月12日の電力使用状況（東京エリア）"));
         QCOMPARE(window.chart().actual.size(), 24);
         QCOMPARE(window.chart().supply.first().value, 3200.0);
         QCOMPARE(window.chart().reserve.points, QList<QPointF>{QPointF(10.25, 11.5)});
@@ -686,8 +687,8 @@ private slots:
             env.clock.at = env.clock.at.addSecs(61);
             window.LoadTOKYO();
         }
-        for (const QString day : {"20260205", "20260204", "20260203", "20260202", "20260201",
-                                  "20260131", "20260130"})
+        for (const QString day :
+             {"20260205", "20260204", "20260203", "20260202", "20260201", "20260131", "20260130"})
             QCOMPARE(asked(day), 1);
         QCOMPARE(asked("20260129"), 0);
         QCOMPARE(window.history()->recordedDays("tohoku").size(), 2);

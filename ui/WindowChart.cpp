@@ -10,15 +10,15 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QDateEdit>
-#include <QHBoxLayout>
-#include <QPushButton>
-#include <QSaveFile>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
+#include <QPushButton>
+#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -205,8 +205,8 @@ void WindowChart::showDay(QDate day) {
     }
     const std::optional<HistoryDay> record = m_history->day(m_areaKey, day);
     DemandChartSource source;
-    source.japanNow = japanTime(m_services.clock ? m_services.clock->now()
-                                                 : QDateTime::currentDateTime());
+    source.japanNow =
+        japanTime(m_services.clock ? m_services.clock->now() : QDateTime::currentDateTime());
     source.reserveArea = reserveAreaName(m_areaKey);
     if (record) {
         source.parse = parseOfHistoryDay(*record);

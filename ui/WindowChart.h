@@ -29,12 +29,12 @@ public:
 
     enum class Shown { Today, Day, Week };
 
-    QWidget *Chart1 = nullptr;     // the day; null when the chart module cannot be loaded
-    QWidget *Chart2 = nullptr;     // the reserve margins; null without the chart module
-    QWidget *Chart3 = nullptr;     // seven days; null without the chart module
-    QLabel *StaticText1 = nullptr; // the note over an empty chart
-    QAction *SaveImage = nullptr;  // 「画像を保存…」
-    QAction *ExportData = nullptr; // 「データを書き出す…」
+    QWidget *Chart1 = nullptr;              // the day; null when the chart module cannot be loaded
+    QWidget *Chart2 = nullptr;              // the reserve margins; null without the chart module
+    QWidget *Chart3 = nullptr;              // seven days; null without the chart module
+    QLabel *StaticText1 = nullptr;          // the note over an empty chart
+    QAction *SaveImage = nullptr;           // 「画像を保存…」
+    QAction *ExportData = nullptr;          // 「データを書き出す…」
     QPushButton *ButtonToday = nullptr;     // 「今日」
     QPushButton *ButtonYesterday = nullptr; // 「昨日」
     QPushButton *ButtonWeek = nullptr;      // 「7日間」

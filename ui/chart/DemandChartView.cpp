@@ -188,9 +188,8 @@ public:
         for (int i = 0; i < 4; ++i)
             addColumnArea();
         // Yesterday first among the lines: behind today's figures.
-        const QList<QAbstractSeries *> lines{m_yesterday,     m_forecast,  m_supply,
-                                             m_peak,          m_fiveMinute, m_usagePeakLine,
-                                             m_usagePeak,     m_latest};
+        const QList<QAbstractSeries *> lines{m_yesterday,  m_forecast,      m_supply,    m_peak,
+                                             m_fiveMinute, m_usagePeakLine, m_usagePeak, m_latest};
         for (QAbstractSeries *series : lines)
             add(series);
         connect(c, &QChart::plotAreaChanged, this, [this] { placeCallouts(); });
