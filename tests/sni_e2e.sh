@@ -4,8 +4,9 @@
 #  1. The watcher is there first: the item registers; its title, status, plain-text tooltip with
 #     the figure, icon at 22 and 64 px and menu read as a tray host reads them; Activate (a left
 #     click) shows the window; the menu's 終了 ends kapparo with 0.
-#  2. The watcher comes 2 s after kapparo, as at a login: the item registers within the wait and
-#     no message box appears; a watcher that restarts gets the item again.
+#  2. The watcher comes 2 s after kapparo started as at a login (--autostart, as the login entry
+#     starts it): the item registers within the wait and no message box appears; a watcher that
+#     restarts gets the item again.
 #
 #   sni_e2e.sh KAPPARO FEED NOTIFICATION_SERVICE PORT OUTPUT_DIR
 set -euo pipefail
@@ -36,9 +37,12 @@ start_watcher() {
   pids+=("$watcher_pid")
   await 100 grep -q '^ready' "$out/watcher-$1.log" || fail "the watcher did not start"
 }
+# Starts kapparo, its output in $out/kapparo-$1.log, with the options after it.
 start_app() {
+  local name=$1
+  shift
   env HOME="$home" XDG_CONFIG_HOME="$home/.config" QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8 \
-    "$app" >"$out/kapparo-$1.log" 2>&1 &
+    "$app" "$@" >"$out/kapparo-$name.log" 2>&1 &
   app_pid=$!
   pids+=("$app_pid")
 }
@@ -119,15 +123,13 @@ wait "$watcher_pid" 2>/dev/null || true
 
 # 2. The watcher comes 2 s after kapparo.
 : >"$out/notifications.jsonl"
-start_app late
+start_app late --autostart
 sleep 2 # the panel's own delay at a login, not a wait for kapparo
 shown box && fail "a message box came before the wait ended"
 start_watcher late
 await 300 grep -q '^item ' "$out/watcher-late.log" ||
   fail "no item registered with the late watcher (output: $out/kapparo-late.log)"
 await 300 test -s "$out/notifications.jsonl" || fail "the first refresh did not complete"
-# The longest the item waits is long past: the no-tray message must not come.
-sleep 1
 shown box && fail "a message box is up although the tray came within the wait"
 shown main && fail "the window shows although the tray came within the wait"
 # The panel restarts: the item registers with the new watcher.

@@ -92,13 +92,19 @@ def main():
         numbers = [number for number, label, _ in layout(service, menu_path) if label == text]
         if not numbers:
             sys.exit(f"no menu entry {text!r}")
-        menu = bus.get_object(service, menu_path)
-        menu.Event(numbers[0], "clicked", dbus.Int32(0, variant_level=1),
-                   dbus.UInt32(int(time.time()) & 0xFFFFFFFF), dbus_interface=MENU,
-                   ignore_reply=True)
+        menu = bus.get_object(service, menu_path, introspect=False)
+        try:
+            menu.Event(numbers[0], "clicked", dbus.Int32(0, variant_level=1),
+                       dbus.UInt32(int(time.time()) & 0xFFFFFFFF), dbus_interface=MENU,
+                       signature="isvu", timeout=5)
+        except dbus.exceptions.DBusException as error:
+            # The program may end before it answers.
+            if error.get_dbus_name() != "org.freedesktop.DBus.Error.NoReply":
+                raise
     elif command == "activate":
         service, path = args
-        bus.get_object(service, path).Activate(0, 0, dbus_interface=ITEM)
+        bus.get_object(service, path, introspect=False).Activate(0, 0, dbus_interface=ITEM,
+                                                                 signature="ii")
     else:
         sys.exit(f"unknown command {command}")
 

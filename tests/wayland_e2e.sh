@@ -53,7 +53,13 @@ fi
 # Inside: the unprivileged user, on its own session bus.
 app=$2 notifier=$3 out=$4
 pids=()
-cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; }
+cleanup() {
+  # sway ends its bar when told to exit; a bar left behind would spin once the bus has gone.
+  [ -n "${SWAYSOCK:-}" ] && swaymsg exit >/dev/null 2>&1
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  [ -n "${sway_pid:-}" ] && timeout 10 tail --pid="$sway_pid" -f /dev/null
+  true
+}
 trap cleanup EXIT
 shot() { WAYLAND_DISPLAY=$display grim "$out/$1" 2>>"$out/grim.log" || true; }
 fail() {
@@ -87,14 +93,15 @@ output HEADLESS-1 resolution 1024x768 background #204060 solid_color
 bar {
   position top
   tray_output *
-  status_command echo Kapparo on sway
 }
 EOF
 WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
   sway -c "$out/sway.config" >"$out/sway.log" 2>&1 &
-pids+=($!)
+sway_pid=$!
+pids+=("$sway_pid")
 socket() { ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock 2>/dev/null | head -n 1; }
-await 100 test -n "$(socket)" || fail "sway did not start: $(tail -n 5 "$out/sway.log")"
+has_socket() { [ -n "$(socket)" ]; }
+await 100 has_socket || fail "sway did not start: $(tail -n 5 "$out/sway.log")"
 export SWAYSOCK
 SWAYSOCK=$(socket)
 display=$(cd "$XDG_RUNTIME_DIR" && ls wayland-* | grep -v lock | head -n 1)
