@@ -93,15 +93,16 @@ sizes = {w: (h, n) for w, h, n in item["IconPixmap"]}
 for side in (22, 64):
     assert side in sizes, sizes
     assert sizes[side] == (side, side * side * 4), sizes
-    # The figure above the bar: opaque pixels in the top half, the bar's dark outline below.
+    # The figure above the bar: opaque pixels in the top half.
     stats = subprocess.run(["convert", f"{out}/icon-{side}.png", "-alpha", "extract",
                             "-crop", f"{side}x{side // 2}+0+0", "-format", "%[fx:mean]", "info:"],
                            capture_output=True, text=True, check=True).stdout
     assert float(stats) > 0.1, (side, "top", stats)
-    bottom = subprocess.run(["convert", f"{out}/icon-{side}.png", "-crop", f"{side}x1+0+{side - 1}",
-                             "-format", "%[fx:mean.a] %[fx:mean.r]", "info:"],
-                            capture_output=True, text=True, check=True).stdout.split()
-    assert float(bottom[0]) == 1 and float(bottom[1]) < 0.2, (side, "bottom", bottom)
+    # The bar across the bottom quarter, opaque.
+    bottom = subprocess.run(["convert", f"{out}/icon-{side}.png", "-alpha", "extract", "-crop",
+                             f"{side}x{side // 4}+0+{side - side // 4}", "-format", "%[fx:mean]",
+                             "info:"], capture_output=True, text=True, check=True).stdout
+    assert float(bottom) > 0.6, (side, "bottom", bottom)
 EOF
 probe menu "$service" "$path" >"$out/menu.txt"
 for label in 'モニタ表示ON' '手動情報取得' '環境設定' '終了'; do

@@ -19,7 +19,7 @@ if [ "${1:-}" != --inside ]; then
   chmod 755 "$work"
   feed_pid=
   cleanup() {
-    [ -n "$feed_pid" ] && kill "$feed_pid" 2>/dev/null
+    if [ -n "$feed_pid" ]; then kill "$feed_pid" 2>/dev/null || true; fi
     # What the desktop's user wrote, for people to look at.
     cp -r "$work/desktop/." "$out/" 2>/dev/null || true
     rm -rf "$work"
@@ -55,10 +55,9 @@ app=$2 notifier=$3 out=$4
 pids=()
 cleanup() {
   # sway ends its bar when told to exit; a bar left behind would spin once the bus has gone.
-  [ -n "${SWAYSOCK:-}" ] && swaymsg exit >/dev/null 2>&1
+  if [ -n "${SWAYSOCK:-}" ]; then swaymsg exit >/dev/null 2>&1 || true; fi
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  [ -n "${sway_pid:-}" ] && timeout 10 tail --pid="$sway_pid" -f /dev/null
-  true
+  if [ -n "${sway_pid:-}" ]; then timeout 10 tail --pid="$sway_pid" -f /dev/null || true; fi
 }
 trap cleanup EXIT
 shot() { WAYLAND_DISPLAY=$display grim "$out/$1" 2>>"$out/grim.log" || true; }
