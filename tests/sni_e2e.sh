@@ -7,6 +7,8 @@
 #  2. The watcher comes 2 s after kapparo started as at a login (--autostart, as the login entry
 #     starts it): the item registers within the wait and no message box appears; a watcher that
 #     restarts gets the item again.
+#  3. No watcher, and an XEmbed tray (trayer) that comes once kapparo's refresh runs: the item
+#     docks there, and no message box appears.
 #
 #   sni_e2e.sh KAPPARO FEED NOTIFICATION_SERVICE PORT OUTPUT_DIR
 set -euo pipefail
@@ -56,6 +58,10 @@ windows() {
   done
 }
 shown() { [ -n "$(windows "$1")" ]; }
+# Whether the run started last has asked the feed for the demand file: its start-up has passed the
+# point where the tray item is made, so a tray that comes now is one that came late.
+mark_requests() { requests_before=$(grep -c 'juyo-j.csv' "$out/feed.log" || true); }
+refreshing() { [ "$(grep -c 'juyo-j.csv' "$out/feed.log" || true)" -gt "$requests_before" ]; }
 ends_with_zero() {
   local status=0
   timeout 20 tail --pid="$app_pid" -f /dev/null || fail "kapparo still runs after 終了"
@@ -124,8 +130,10 @@ wait "$watcher_pid" 2>/dev/null || true
 
 # 2. The watcher comes 2 s after kapparo.
 : >"$out/notifications.jsonl"
+mark_requests
 start_app late --autostart
 sleep 2 # the panel's own delay at a login, not a wait for kapparo
+await 300 refreshing || fail "no demand request reached the feed"
 shown box && fail "a message box came before the wait ended"
 start_watcher late
 await 300 grep -q '^item ' "$out/watcher-late.log" ||
@@ -141,4 +149,22 @@ await 100 grep -q '^item ' "$out/watcher-again.log" || fail "no item registered 
 read -r service path < <(probe item) || fail "the restarted watcher lists no item"
 probe choose "$service" "$path" 終了
 ends_with_zero
-echo "on a D-Bus tray: the item, its tooltip, icon and menu read as a host reads them; Activate shows the window; a late or restarting watcher gets the item"
+kill "$watcher_pid"
+wait "$watcher_pid" 2>/dev/null || true
+
+# 3. An XEmbed tray that comes late.
+: >"$out/notifications.jsonl"
+mark_requests
+start_app xembed --autostart
+await 300 refreshing || fail "no demand request reached the feed"
+trayer --edge top --align right --widthtype request --height 28 --SetDockType true \
+  --transparent false --tint 0x303030 >"$out/trayer.log" 2>&1 &
+pids+=($!)
+await 100 xdotool search --classname '^panel$' || fail "trayer did not start"
+panel=$(xdotool search --classname '^panel$' | head -n 1)
+await 300 bash -c "xwininfo -id $panel -tree | grep -qF '(\"kapparo\" \"Kapparo\")'" ||
+  fail "the item did not dock in the late XEmbed tray (output: $out/kapparo-xembed.log)"
+await 300 test -s "$out/notifications.jsonl" || fail "the first refresh did not complete"
+shown box && fail "a message box is up although the XEmbed tray came within the wait"
+shown main && fail "the window shows although the XEmbed tray came within the wait"
+echo "on a D-Bus tray: the item, its tooltip, icon and menu read as a host reads them; Activate shows the window; a late or restarting watcher gets the item; so does a late XEmbed tray"
