@@ -57,9 +57,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt loads its display plugins, and OpenSSL for https, at run time, out of sight of the library
-# scan; the chart window's module, loaded on first use, needs Qt Charts; the history database
-# needs Qt SQL's SQLite driver, a plugin too.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libssl3, libqt6charts6, libqt6sql6-sqlite")
+# scan; the chart window's module, loaded on first use, needs Qt Charts; Wayland sessions need
+# Qt's Wayland display plugin; the history database needs Qt SQL's SQLite driver, a plugin too.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "qt6-qpa-plugins, qt6-wayland, libssl3, libqt6charts6, libqt6sql6-sqlite")
 # Chinese-Japanese fonts stand in for the Japanese font the texts are set in; Qt's Japanese
 # translations give its own menus and dialogs Japanese texts (without them they stay English).
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, qt6-translations-l10n")

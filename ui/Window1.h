@@ -110,6 +110,8 @@ public:
 
     // Tray item image, title and menu (Window1Menu.cpp).
     void createStatusItem();
+    // Whether the item is still waiting for a tray to appear at start-up.
+    bool awaitingTray() const;
     void SetUpMenu();
     void SetUpMenu2();
     void dispatchMenuTag(int tag) override;
@@ -276,6 +278,11 @@ private:
     std::optional<UsageView> m_shownFigures;
     bool m_figureAwaited = false; // the unpublished state is shown in place of a figure
     bool m_quitting = false;
+    // The tray item waits this long for a tray at start-up before the window stands in for it.
+    QTimer *m_trayWait = nullptr;
+    void setTrayClick();
+    void trayHostChanged();
+    void trayWaitOver();
     std::unique_ptr<HistoryStore> m_history;
     bool m_historyReported = false; // the history has said once that it cannot be kept
     std::optional<HistoryDay> m_yesterday;
