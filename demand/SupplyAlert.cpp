@@ -101,8 +101,11 @@ QString percentText(int percent) {
     return QString::number(percent) + u'%';
 }
 
-OutlookLine dayLine(const QString &day, const DayOutlook &outlook) {
+OutlookLine dayLine(const QString &day, const DayOutlook &outlook, QDate otherDay) {
     const PeakForecast &peak = outlook.usagePeak;
+    // What the file of another day says is about that day, not this one.
+    if (otherDay.isValid())
+        return {day + u'：' + otherDayText(otherDay), std::nullopt};
     if (!peak.published())
         return {day + QStringLiteral("：まだ発表されていません"), std::nullopt};
     QString text = day + QStringLiteral("：使用率ピーク ") + percentText(*peak.usagePercent) +
@@ -167,6 +170,10 @@ QColor severityColour(Severity severity) {
     return {};
 }
 
+QString otherDayText(QDate day) {
+    return QStringLiteral("（%1月%2日のデータ）").arg(day.month()).arg(day.day());
+}
+
 QString horizonText(Horizon horizon) {
     switch (horizon) {
     case Horizon::Now:
@@ -197,13 +204,17 @@ QList<QString> alertThresholdLabels() {
 QString alertStateText(const AlertState &state) {
     return state.day.toString(Qt::ISODate) + u' ' + QString::number(int(state.announced[0])) +
            u' ' + QString::number(int(state.announced[1])) + u' ' +
-           QString::number(int(state.announced[2])) + u' ' + alertThresholdText(state.threshold);
+           QString::number(int(state.announced[2])) + u' ' + alertThresholdText(state.threshold) +
+           u' ' + state.area;
 }
 
 AlertState alertStateFromText(const QString &text) {
-    const QStringList parts = text.trimmed().split(u' ');
+    // Five fields, then the area's key (which may hold blanks) to the end.
+    const QString trimmed = text.trimmed();
+    const QStringList parts = trimmed.section(u' ', 0, 4).split(u' ');
     AlertState state;
-    if (parts.size() != 5)
+    state.area = trimmed.section(u' ', 5);
+    if (parts.size() != 5 || state.area.isEmpty())
         return {};
     state.day = QDate::fromString(parts[0], Qt::ISODate);
     if (!state.day.isValid())
@@ -221,12 +232,14 @@ AlertState alertStateFromText(const QString &text) {
 }
 
 AlertDecision decideAlerts(const AlertState &state, const std::array<HorizonReading, 3> &readings,
-                           AlertThreshold threshold, QDate japanToday) {
+                           AlertThreshold threshold, QDate japanToday, const QString &area) {
     AlertDecision decision;
     AlertState &next = decision.state;
-    if (state.day == japanToday && japanToday.isValid())
+    // What was announced belongs to its day and its area: another area's state is not eased.
+    if (state.day == japanToday && japanToday.isValid() && state.area == area)
         next = state;
     next.day = japanToday;
+    next.area = area;
     // What was announced under another setting and lies below the new one is forgotten without a
     // word: an easing notice would say the supply eased when only the setting changed.
     const Severity line = Severity(std::clamp(int(threshold), 0, 3));
@@ -279,8 +292,8 @@ OutlookPanel outlookPanel(const QString &areaLabel, const QString &operatorName,
                           const QDateTime &japanNow) {
     OutlookPanel panel;
     panel.heading = QStringLiteral("【需給の見通し（") + areaLabel + QStringLiteral("）】");
-    panel.lines[0] = dayLine(QStringLiteral("本日"), outlook.today);
-    panel.lines[1] = dayLine(QStringLiteral("明日"), outlook.tomorrow);
+    panel.lines[0] = dayLine(QStringLiteral("本日"), outlook.today, outlook.otherDay);
+    panel.lines[1] = dayLine(QStringLiteral("明日"), outlook.tomorrow, outlook.otherDay);
 
     OutlookLine &line = panel.lines[2];
     line.text = QStringLiteral("広域予備率：");

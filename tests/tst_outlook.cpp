@@ -14,6 +14,7 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 
 using namespace kapparo;
 using kapparo::test::realFile;
@@ -150,6 +151,10 @@ const QList<ReserveRow> kReserveRows{
      QStringLiteral("16.61")},
     {QStringLiteral("2022/08/02"), QStringLiteral("00:30"), QStringLiteral("北海道"),
      QStringLiteral("21.04")},
+    // A blank margin leaves its half hour unset (never 0 %); an area may carry 「エリア」.
+    {QStringLiteral("2022/08/02"), QStringLiteral("01:30"), QStringLiteral("東京"), QString()},
+    {QStringLiteral("2022/08/02"), QStringLiteral("02:00"), QStringLiteral("東京エリア"),
+     QStringLiteral("9.5")},
     {QStringLiteral("2022/08/02"), QStringLiteral("17:30"), QStringLiteral("東京"),
      QStringLiteral("4.2")},
     {QStringLiteral("2022/08/02"), QStringLiteral("24:00"), QStringLiteral("東京"),
@@ -186,6 +191,8 @@ private slots:
     void areaReserveOfToday();
     void lowestAndBands();
     void areaNames();
+    void reservePace_data();
+    void reservePace();
     void reserveAddress_data();
     void reserveAddress();
     void reserveAddressFromFolder();
@@ -505,6 +512,8 @@ void TestOutlook::reserveDownload() {
         table->margins.value(QStringLiteral("東京")).value(QDate(2022, 8, 2));
     QCOMPARE(marginText(tokyo[0]), QStringLiteral("16.61"));  // "00:30" ends the first half hour
     QCOMPARE(marginText(tokyo[1]), QStringLiteral("-"));      // absent: unset
+    QCOMPARE(marginText(tokyo[2]), QStringLiteral("-"));      // blank: unset
+    QCOMPARE(marginText(tokyo[3]), QStringLiteral("9.50"));   // written 「東京エリア」
     QCOMPARE(marginText(tokyo[34]), QStringLiteral("4.20"));  // 17:00 to 17:30
     QCOMPARE(marginText(tokyo[47]), QStringLiteral("12.50")); // "24:00" ends the last
     QCOMPARE(marginText(table->margins.value(QStringLiteral("東京")).value(QDate(2022, 8, 3))[35]),
@@ -603,6 +612,40 @@ void TestOutlook::areaNames() {
         names << reserveAreaName(key);
     QCOMPARE(names.join(u','),
              QStringLiteral("北海道,東北,東京,東京,中部,北陸,関西,中国,四国,九州,沖縄,"));
+}
+
+void TestOutlook::reservePace_data() {
+    QTest::addColumn<QDateTime>("lastAsked");
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<bool>("forced");
+    QTest::addColumn<bool>("due");
+    const QTimeZone japan("Asia/Tokyo");
+    const QDateTime last(QDate(2026, 2, 5), QTime(15, 45), japan);
+    QTest::newRow("never asked") << QDateTime() << last << false << true;
+    QTest::newRow("29 minutes") << last << last.addSecs(29 * 60) << false << false;
+    QTest::newRow("29:29") << last << last.addSecs(29 * 60 + 29) << false << false;
+    QTest::newRow("a timer tick a little early")
+        << last << last.addSecs(29 * 60 + 30) << false << true;
+    QTest::newRow("30 minutes") << last << last.addSecs(30 * 60) << false << true;
+    QTest::newRow("forced at once") << last << last.addSecs(60) << true << true;
+    QTest::newRow("clock went back") << last << last.addSecs(-60) << false << true;
+    const QDateTime lateEvening(QDate(2026, 2, 5), QTime(23, 50), japan);
+    QTest::newRow("a new day in Japan")
+        << lateEvening << QDateTime(QDate(2026, 2, 6), QTime(0, 0), japan) << false << true;
+    // The day is Japan's whatever zone the clock is given in.
+    QTest::newRow("a new day in Japan, the same in UTC")
+        << QDateTime(QDate(2026, 2, 5), QTime(14, 50), QTimeZone::utc())
+        << QDateTime(QDate(2026, 2, 5), QTime(15, 10), QTimeZone::utc()) << false << true;
+    QTest::newRow("a new day in UTC, the same in Japan")
+        << QDateTime(QDate(2026, 2, 5), QTime(23, 50), QTimeZone::utc())
+        << QDateTime(QDate(2026, 2, 6), QTime(0, 10), QTimeZone::utc()) << false << false;
+}
+
+void TestOutlook::reservePace() {
+    QFETCH(QDateTime, lastAsked);
+    QFETCH(QDateTime, now);
+    QFETCH(bool, forced);
+    QTEST(reserveDue(lastAsked, now, forced), "due");
 }
 
 void TestOutlook::reserveAddress_data() {

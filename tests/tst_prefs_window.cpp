@@ -629,7 +629,7 @@ private slots:
         QFile file(areaPath);
         QCOMPARE(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(),
                  save ? QByteArray("<area>hokkaido</area>\r<alertlevel>2</alertlevel>\r"
-                                   "<alertstate>2026-02-05 0 0 0 2</alertstate>\r")
+                                   "<alertstate>2026-02-05 0 0 0 2 hokkaido</alertstate>\r")
                       : areaFile);
         QCOMPARE(window1.area().key, save ? QStringLiteral("hokkaido") : area);
         // "設定" refreshes at once from the new area's file of Japan's day; the preference file
@@ -745,8 +745,9 @@ private slots:
         QFile file(QDir(env.prefDir.path()).filePath(kAreaFileName));
         QVERIFY(file.open(QIODevice::ReadOnly));
         // The test clock reads 2013/12/12 23:22 on Japan's clock, whatever the machine's zone.
-        QCOMPARE(file.readAll(), QByteArray("<area>tokyo2011</area>\r<alertlevel>3</alertlevel>\r"
-                                            "<alertstate>2013-12-12 0 0 0 3</alertstate>\r"));
+        QCOMPARE(file.readAll(),
+                 QByteArray("<area>tokyo2011</area>\r<alertlevel>3</alertlevel>\r"
+                            "<alertstate>2013-12-12 0 0 0 3 tokyo2011</alertstate>\r"));
         QVERIFY(!env.readPrefFile().contains("alert"));
 
         Window1 again(env.services, QString());

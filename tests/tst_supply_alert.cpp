@@ -24,6 +24,7 @@ struct Step {
     QString expected;
     int day = 5; // of February 2026
     Horizon horizon = Horizon::Tomorrow;
+    QString area = QStringLiteral("tokyo");
 };
 
 const std::nullopt_t none = std::nullopt;
@@ -52,6 +53,8 @@ PeakForecast peak(int usage, std::optional<int> reserve, const QString &band) {
     p.band = band;
     return p;
 }
+
+const QString kTokyo = QStringLiteral("tokyo");
 
 QString severityName(const std::optional<Severity> &severity) {
     return severity ? QString::number(int(*severity)) : QStringLiteral("-");
@@ -144,6 +147,15 @@ void TestSupplyAlert::sequences_data() {
         {Tight, none, 4.9, watch}, {Tight, none, 5.2, ""},    {Tight, none, 4.95, ""},
         {Tight, none, 5.49, ""},   {Tight, none, 5.5, eased}, {Tight, none, 5.1, ""},
     };
+    // The reserve's line under the other settings: 5 % for やや厳しい, 3 % for 非常に厳しい.
+    QTest::newRow("reserve easing under やや厳しい以上") << QList<Step>{
+        {Somewhat, none, 4.9, watch}, {Somewhat, none, 5.2, ""}, {Somewhat, none, 5.49, ""},
+        {Somewhat, none, 5.5, eased}, {Somewhat, none, 5.0, ""},
+    };
+    QTest::newRow("reserve easing under 非常に厳しい以上") << QList<Step>{
+        {Very, none, 4.0, ""},  {Very, none, 2.9, warning}, {Very, none, 3.2, ""},
+        {Very, none, 3.49, ""}, {Very, none, 3.5, eased},   {Very, none, 4.5, ""},
+    };
     QTest::newRow("worsening reserve") << QList<Step>{
         {Tight, none, 4.5, watch},
         {Tight, none, 2.9, warning},
@@ -161,6 +173,16 @@ void TestSupplyAlert::sequences_data() {
         {Tight, 98, 2.0, ""},
         {Tight, 80, 9.0, eased},
         {Tight, 97, 2.0, warning},
+    };
+    const auto Tomorrow = Horizon::Tomorrow;
+    QTest::newRow("another area starts afresh, nothing eased for the area left") << QList<Step>{
+        {Tight, none, 2.5, warning, 5, Tomorrow, "tokyo"},
+        {Tight, none, 25.19, "", 5, Tomorrow, "okinawa"},
+        {Tight, none, 25.19, "", 5, Tomorrow, "okinawa"},
+        {Tight, none, 2.5, warning, 5, Tomorrow, "tokyo"},
+        {Tight, none, 4.75, watch, 5, Tomorrow, "kyushu"},
+        {Tight, none, 4.75, "", 5, Tomorrow, "kyushu"},
+        {Tight, none, 6.0, eased, 5, Tomorrow, "kyushu"},
     };
     QTest::newRow("new day starts afresh") << QList<Step>{
         {Tight, 96, none, tight, 5},
@@ -204,12 +226,13 @@ void TestSupplyAlert::sequences() {
         std::array<HorizonReading, 3> readings;
         readings[std::size_t(step.horizon)] = reading(step.usage, step.reserve);
         const AlertDecision decision =
-            decideAlerts(state, readings, step.threshold, QDate(2026, 2, step.day));
+            decideAlerts(state, readings, step.threshold, QDate(2026, 2, step.day), step.area);
         QVERIFY2(
             summaries(decision.notices) == step.expected,
             qPrintable(QStringLiteral("step %1: %2").arg(i + 1).arg(summaries(decision.notices))));
         QCOMPARE(decision.state.day, QDate(2026, 2, step.day));
         QCOMPARE(decision.state.threshold, step.threshold);
+        QCOMPARE(decision.state.area, step.area);
         state = decision.state;
     }
 }
@@ -217,13 +240,13 @@ void TestSupplyAlert::sequences() {
 void TestSupplyAlert::independentHorizons() {
     std::array<HorizonReading, 3> readings{reading(95.5, none), reading(91, none),
                                            reading(none, 2.5)};
-    AlertDecision decision = decideAlerts({}, readings, Tight, QDate(2026, 2, 5));
+    AlertDecision decision = decideAlerts({}, readings, Tight, QDate(2026, 2, 5), kTokyo);
     QCOMPARE(summaries(decision.notices),
              QStringLiteral("需給警告：厳しい（現在） / !需給警告：警報の水準（明日）"));
-    QCOMPARE(alertStateText(decision.state), QStringLiteral("2026-02-05 2 0 3 2"));
+    QCOMPARE(alertStateText(decision.state), QStringLiteral("2026-02-05 2 0 3 2 tokyo"));
     readings[0] = reading(93, none);
     readings[1] = reading(96, none);
-    decision = decideAlerts(decision.state, readings, Tight, QDate(2026, 2, 5));
+    decision = decideAlerts(decision.state, readings, Tight, QDate(2026, 2, 5), kTokyo);
     QCOMPARE(summaries(decision.notices),
              QStringLiteral("需給警告の解除（現在） / 需給警告：厳しい（本日）"));
 }
@@ -254,7 +277,7 @@ void TestSupplyAlert::noticeTexts() {
     QFETCH(double, reserve);
     std::array<HorizonReading, 3> readings;
     readings[std::size_t(horizon)] = reading(usage, reserve);
-    const AlertDecision decision = decideAlerts({}, readings, Tight, QDate(2026, 2, 5));
+    const AlertDecision decision = decideAlerts({}, readings, Tight, QDate(2026, 2, 5), kTokyo);
     QCOMPARE(decision.notices.size(), 1);
     QTEST(decision.notices[0].summary, "summary");
     QTEST(decision.notices[0].body, "body");
@@ -262,7 +285,8 @@ void TestSupplyAlert::noticeTexts() {
 
     // Easing names the current values, every one that is known.
     readings[std::size_t(horizon)] = reading(85, 12.346);
-    const AlertDecision eased = decideAlerts(decision.state, readings, Tight, QDate(2026, 2, 5));
+    const AlertDecision eased =
+        decideAlerts(decision.state, readings, Tight, QDate(2026, 2, 5), kTokyo);
     QCOMPARE(eased.notices.size(), 1);
     QCOMPARE(eased.notices[0].summary,
              QStringLiteral("需給警告の解除（") + horizonText(Horizon(horizon)) + u'）');
@@ -278,30 +302,40 @@ void TestSupplyAlert::stateText() {
     state.day = QDate(2026, 7, 1);
     state.announced = {Severity::Tight, Severity::Stable, Severity::VeryTight};
     state.threshold = AlertThreshold::VeryTight;
+    state.area = QStringLiteral("my area");
     const QString text = alertStateText(state);
-    QCOMPARE(text, QStringLiteral("2026-07-01 2 0 3 3"));
+    QCOMPARE(text, QStringLiteral("2026-07-01 2 0 3 3 my area"));
     const AlertState back = alertStateFromText(text);
     QCOMPARE(back.day, state.day);
     QVERIFY(back.announced == state.announced);
     QCOMPARE(back.threshold, state.threshold);
+    QCOMPARE(back.area, QStringLiteral("my area"));
 
-    for (const QString &bad : {"", "garbage", "2026-13-01 0 0 0 2", "2026-07-01 0 0 4 2",
-                               "2026-07-01 0 0 0", "2026-07-01 0 0 0 2 1", "2026-07-01 0 0 0 x"}) {
+    // A state without its area (as written before states kept one) is not used.
+    for (const QString &bad :
+         {"", "garbage", "2026-13-01 0 0 0 2 tokyo", "2026-07-01 0 0 4 2 tokyo",
+          "2026-07-01 0 0 0 tokyo", "2026-07-01 0 0 0 2", "2026-07-01 0 0 0 x tokyo"}) {
         const AlertState fresh = alertStateFromText(bad);
         QVERIFY2(!fresh.day.isValid(), qPrintable(bad));
         QVERIFY(fresh.announced ==
                 (std::array{Severity::Stable, Severity::Stable, Severity::Stable}));
         QCOMPARE(fresh.threshold, kDefaultAlertThreshold);
+        QCOMPARE(fresh.area, QString());
     }
 }
 
 void TestSupplyAlert::stateSurvivesRestart() {
     std::array<HorizonReading, 3> readings;
     readings[2] = reading(96, 4.5);
-    const AlertDecision first = decideAlerts({}, readings, Tight, QDate(2026, 2, 5));
+    const AlertDecision first = decideAlerts({}, readings, Tight, QDate(2026, 2, 5), kTokyo);
     QCOMPARE(first.notices.size(), 1);
     const AlertState restored = alertStateFromText(alertStateText(first.state));
-    QVERIFY(decideAlerts(restored, readings, Tight, QDate(2026, 2, 5)).notices.isEmpty());
+    QVERIFY(decideAlerts(restored, readings, Tight, QDate(2026, 2, 5), kTokyo).notices.isEmpty());
+    // Kept for another area, it announces the new area's levels afresh.
+    QCOMPARE(summaries(decideAlerts(restored, readings, Tight, QDate(2026, 2, 5),
+                                    QStringLiteral("kyushu"))
+                           .notices),
+             QStringLiteral("需給警告：注意報の水準（明日）"));
 }
 
 void TestSupplyAlert::panel_data() {

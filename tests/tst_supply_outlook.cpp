@@ -2,6 +2,7 @@
 // download on a local server, the outlook panel, the tray's lines, the order and pace of the
 // reserve download, and the supply alerts as the notification service receives them.
 #include "core/Areas.h"
+#include "core/OwnSettings.h"
 #include "menubar/MyCocoaMBS.h"
 #include "tests/support/FakeNotificationService.h"
 #include "tests/support/Fixtures.h"
@@ -15,6 +16,7 @@
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimeZone>
+#include <QTimer>
 
 #include <memory>
 
@@ -199,9 +201,114 @@ private slots:
         QCOMPARE(session.reserveRequests(), 1);
         session.window->PushButton4->click();
         QCOMPARE(session.reserveRequests(), 2);
-        session.env.clock.at = japan(2026, 2, 5, 16, 41);
+        // Due again 30 minutes after the last one, not a minute later.
+        session.env.clock.at = japan(2026, 2, 5, 16, 39);
+        session.window->Timer1_Action();
+        QCOMPARE(session.reserveRequests(), 2);
+        session.env.clock.at = japan(2026, 2, 5, 16, 40);
         session.window->Timer1_Action();
         QCOMPARE(session.reserveRequests(), 3);
+    }
+
+    // A slow reserve reply holds back neither the check time nor 「手動更新」: the press is
+    // honoured once the refresh ends, with a reserve download of its own.
+    void slowReserve() {
+        Session session(m_bus->address());
+        session.server.serveDelayed(kReservePath, reserveFile("7.80", "9.00"), 1000);
+        QString checkWhileWaiting;
+        connect(&session.server, &LocalServer::requestReceived, &session.server,
+                [&](const LocalServer::Request &request) {
+                    if (!request.path.startsWith(u"/kks-web-public/") ||
+                        !checkWhileWaiting.isEmpty())
+                        return;
+                    QTimer::singleShot(0, &session.server, [&] {
+                        checkWhileWaiting = session.text("StaticTextPush");
+                        session.window->PushButton4->click();
+                    });
+                });
+        session.start();
+        QCOMPARE(checkWhileWaiting, QStringLiteral("15:45:00 最終確認"));
+        QVERIFY(session.text("StaticTextA3").contains(QStringLiteral("7.80%")));
+        QTRY_COMPARE(session.reserveRequests(), 2);
+        QTRY_VERIFY(!session.window->isRefreshing());
+    }
+
+    // The reserve download has its own deadline; a reply past it, or one far larger than the
+    // table can be, is a failed download.
+    void reserveDeadlineAndSize() {
+        {
+            Session session(m_bus->address());
+            session.env.services.reserveDeadlineMs = 300;
+            session.server.serveDelayed(kReservePath, reserveFile("7.80", "9.00"), 1500);
+            session.start();
+            QCOMPARE(session.text("StaticTextA3"), QStringLiteral("広域予備率：取得できません"));
+        }
+        Session session(m_bus->address());
+        session.server.serve(kReservePath,
+                             reserveFile("7.80", "9.00") + QByteArray(5 * 1024 * 1024, '\n'));
+        session.start();
+        QCOMPARE(session.text("StaticTextA3"), QStringLiteral("広域予備率：取得できません"));
+    }
+
+    // The announced alerts belong to their area: a state kept for another area is not used, and
+    // another area's day starts afresh.
+    void alertsOfTheirArea() {
+        Session session(m_bus->address());
+        const QString folder = session.env.prefDir.path();
+        QVERIFY(writeOwnSetting(folder, own::kAlertsAnnounced,
+                                QStringLiteral("2026-02-05 0 0 3 2 kyushu")));
+        session.server.serve(kReservePath, reserveFile("7.80", "2.81"));
+        session.start();
+        QTRY_COMPARE(summaries(), QStringList{"需給警告：警報の水準（明日）"});
+        QCOMPARE(readOwnSetting(folder, own::kAlertsAnnounced),
+                 QStringLiteral("2026-02-05 0 0 3 2 tokyo"));
+
+        QVERIFY(session.window->setArea(QStringLiteral("tohoku")));
+        session.window->refreshNow();
+        QTRY_COMPARE(summaries(),
+                     (QStringList{"需給警告：警報の水準（明日）", "需給警告：警報の水準（明日）"}));
+        QCOMPARE(m_service->received.last().body,
+                 QStringLiteral("広域予備率 2.81%（17:30〜18:00・東北）"));
+        QCOMPARE(readOwnSetting(folder, own::kAlertsAnnounced),
+                 QStringLiteral("2026-02-05 0 0 3 2 tohoku"));
+    }
+
+    // At Japan's midnight one timer moves the panel, the tray and the alert rule to the new day
+    // with what is known of it: yesterday's file's tomorrow and the download's second day.
+    void midnight() {
+        Session session(m_bus->address());
+        session.env.clock.at = japan(2026, 2, 5, 23, 50);
+        session.server.serve(kReservePath, reserveFile("7.80", "2.81"));
+        session.start();
+        QCOMPARE(session.text("StaticTextA1"),
+                 QStringLiteral("本日：使用率ピーク 90%（5:00〜6:00）予備率 11%"));
+        QCOMPARE(session.text("StaticTextA3"),
+                 QStringLiteral("広域予備率：本日最小 12.00%（23:30〜24:00）明日最小 2.81%"
+                                "（17:30〜18:00）"));
+        QTRY_COMPARE(summaries(), QStringList{"需給警告：警報の水準（明日）"});
+        auto *timer = session.window->findChild<QTimer *>(QStringLiteral("MidnightTimer"));
+        QVERIFY(timer);
+        QVERIFY(timer->isActive());
+        QVERIFY(timer->isSingleShot());
+        QCOMPARE(timer->interval(), 10 * 60 * 1000);
+
+        session.env.clock.at = japan(2026, 2, 6, 0, 0);
+        QVERIFY(QMetaObject::invokeMethod(timer, "timeout"));
+        const QStringList lines{QStringLiteral("本日：まだ発表されていません"),
+                                QStringLiteral("明日：まだ発表されていません"),
+                                QStringLiteral("広域予備率：本日最小 2.81%（17:30〜18:00）")};
+        QCOMPARE((QStringList{session.text("StaticTextA1"), session.text("StaticTextA2"),
+                              session.text("StaticTextA3")}),
+                 lines);
+        QVERIFY(session.window->emenu->trayIcon()->toolTip().endsWith(lines.join(u'\n')));
+        QTRY_COMPARE(summaries(),
+                     (QStringList{"需給警告：警報の水準（明日）", "需給警告：警報の水準（本日）"}));
+        QCOMPARE(timer->interval(), 24 * 60 * 60 * 1000);
+        QCOMPARE(session.reserveRequests(), 1);
+        // The first refresh of the new day asks for the new days' margins at once.
+        session.env.clock.at = japan(2026, 2, 6, 0, 5);
+        session.window->Timer1_Action();
+        QCOMPARE(session.reserveRequests(), 2);
     }
 
     // Another area starts without the outlook of the previous area's file, even when its own

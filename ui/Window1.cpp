@@ -50,6 +50,12 @@ Window1::Window1(const Services &services, const QString &preftext, QWidget *par
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(60000);
     connect(Timer1, &QTimer::timeout, this, &Window1::Timer1_Action);
+    m_midnight = new QTimer(this);
+    m_midnight->setObjectName(QStringLiteral("MidnightTimer"));
+    m_midnight->setSingleShot(true);
+    // A coarse timer may be minutes late over hours.
+    m_midnight->setTimerType(Qt::PreciseTimer);
+    connect(m_midnight, &QTimer::timeout, this, &Window1::newDay);
 
     buildControls();
     buildMenuBar();
@@ -203,6 +209,7 @@ void Window1::StartABC() {
     lastdate.clear();
     applyTimerPeriod();
     Timer1->start();
+    armMidnight();
     LoadTOKYO();
     if (m_quitting)
         return;
@@ -249,24 +256,33 @@ void Window1::LoadTOKYO() {
         showConnectionError();
         break;
     }
-    keepOutlook(reading, checkTime);
-    // After the documented downloads, so that their order stays as it was.
-    LoadReserve(checkTime);
-    if (m_quitting)
-        return;
+    keepOutlook(reading);
     m_lastCheck = checkTime;
-    refreshOverview(&reading, checkTime);
-    keepOutlookForChart(currentOutlook(checkTime), currentReserve(checkTime),
-                        reserveAreaName(m_area.key));
     showCheckTime(checkTime);
     showOutage();
     SetUpMenu();
+    // After the documented downloads, so that their order stays as it was, and after the check
+    // time and the menu are shown, so that a slow reply holds nothing back; its margins are
+    // shown when it comes.
+    if (LoadReserve(checkTime)) {
+        if (m_quitting)
+            return;
+        showOutage();
+        SetUpMenu();
+    }
+    refreshOverview(&reading, checkTime);
+    keepOutlookForChart(currentOutlook(checkTime), currentReserve(checkTime),
+                        reserveAreaName(m_area.key));
     announceSupply(
         checkTime, shown,
         shown ? usageTimeText(PrefSet[17], reading.parse.rowTime, reading.parse.rowDateTime)
               : QString());
-    if (std::exchange(m_refreshPending, false))
-        QTimer::singleShot(0, this, &Window1::LoadTOKYO);
+    if (std::exchange(m_refreshPending, false)) {
+        QTimer::singleShot(0, this, [this] {
+            m_reserveForced = std::exchange(m_manualPending, false);
+            LoadTOKYO();
+        });
+    }
 }
 
 QByteArray Window1::download(Resource resource) {
@@ -289,6 +305,7 @@ void Window1::StandardPrefSave() {
 void Window1::quitApplication(int exitCode) {
     m_quitting = true;
     Timer1->stop();
+    m_midnight->stop();
     m_services.quitter->quit(exitCode);
 }
 
@@ -312,14 +329,38 @@ bool Window1::admit(SlotCommand command) {
 }
 
 void Window1::PushButton4_Action() {
-    if (admit(SlotCommand::Refresh)) {
-        m_reserveForced = !m_refreshing;
-        LoadTOKYO();
+    if (!admit(SlotCommand::Refresh))
+        return;
+    // Pressed while a refresh waits for a download: one more refresh follows it, so the press is
+    // never lost without a sign.
+    if (m_refreshing) {
+        m_manualPending = true;
+        m_refreshPending = true;
+        return;
     }
+    m_reserveForced = true;
+    LoadTOKYO();
 }
 
 void Window1::Timer1_Action() {
     LoadTOKYO();
+}
+
+void Window1::armMidnight() {
+    m_midnight->start(int(msUntilJapanMidnight(m_services.clock->now())));
+}
+
+void Window1::newDay() {
+    // A refresh under way shows the new day itself; before the first one there is nothing to move.
+    if (!m_refreshing && !m_quitting && m_lastCheck.isValid()) {
+        const QDateTime now = m_services.clock->now();
+        m_lastCheck = now;
+        showOutage();
+        SetUpMenu();
+        announceSupply(now, std::nullopt, QString());
+    }
+    if (!m_quitting)
+        armMidnight();
 }
 
 void Window1::closeEvent(QCloseEvent *event) {
