@@ -105,9 +105,9 @@ OutlookLine dayLine(const QString &day, const DayOutlook &outlook, QDate otherDa
     const PeakForecast &peak = outlook.usagePeak;
     // What the file of another day says is about that day, not this one.
     if (otherDay.isValid())
-        return {day + u'：' + otherDayText(otherDay), std::nullopt};
+        return {day + u'：' + otherDayText(otherDay), std::nullopt, unknownLevelText()};
     if (!peak.published())
-        return {day + QStringLiteral("：まだ発表されていません"), std::nullopt};
+        return {day + QStringLiteral("：まだ発表されていません"), std::nullopt, unknownLevelText()};
     QString text = day + QStringLiteral("：使用率ピーク ") + percentText(*peak.usagePercent) +
                    bracketed({peak.band});
     Severity severity = usageSeverity(*peak.usagePercent);
@@ -117,7 +117,8 @@ OutlookLine dayLine(const QString &day, const DayOutlook &outlook, QDate otherDa
                 percentText(*peak.reservePercent);
         severity = worse(severity, reserveSeverity(*peak.reservePercent));
     }
-    return {text, severity};
+    const QString level = usageLevelText(severity);
+    return {text + u'（' + level + u'）', severity, level};
 }
 
 QString marginText(double margin) {
@@ -154,6 +155,47 @@ QString reserveLevelText(Severity severity) {
     default:
         return {};
     }
+}
+
+QString reserveLineLevelText(Severity severity) {
+    const QString official = reserveLevelText(severity);
+    return official.isEmpty() ? usageLevelText(Severity::Stable) : official;
+}
+
+QString unknownLevelText() {
+    return QStringLiteral("不明");
+}
+
+QString outlookExplanation() {
+    return QStringLiteral("広域予備率は、エリアが属する広域ブロック全体の予備率で、国の需給ひっ迫"
+                          "注意報・警報はこの値で出されます。予備率は、電力会社が発表する"
+                          "そのエリアのピーク時の予備率です。");
+}
+
+std::optional<Severity> standingAlertLevel(const std::array<HorizonReading, 3> &readings) {
+    std::optional<Severity> level;
+    for (int h = 1; h < 3; ++h) {
+        const HorizonReading &reading = readings[std::size_t(h)];
+        const Severity seen = worse(usageLevel(reading).value_or(Severity::Stable),
+                                    reserveLevel(reading).value_or(Severity::Stable));
+        if (int(seen) >= int(Severity::Tight) && (!level || int(seen) > int(*level)))
+            level = seen;
+    }
+    return level;
+}
+
+QString standingAlertText(const std::array<HorizonReading, 3> &readings) {
+    const std::optional<Severity> level = standingAlertLevel(readings);
+    if (!level)
+        return {};
+    for (int h = 1; h < 3; ++h) {
+        const HorizonReading &reading = readings[std::size_t(h)];
+        const Severity seen = worse(usageLevel(reading).value_or(Severity::Stable),
+                                    reserveLevel(reading).value_or(Severity::Stable));
+        if (seen == *level)
+            return alertNotice(reading, Horizon(h), Severity::Tight).summary;
+    }
+    return {};
 }
 
 QColor severityColour(Severity severity) {
@@ -311,8 +353,13 @@ OutlookPanel outlookPanel(const QString &areaLabel, const QString &operatorName,
             line.severity = line.severity ? worse(*line.severity, severity) : severity;
         }
     }
-    if (!line.severity)
+    if (line.severity) {
+        line.levelText = reserveLineLevelText(*line.severity);
+        line.text += line.levelText;
+    } else {
         line.text += QStringLiteral("取得できません");
+        line.levelText = unknownLevelText();
+    }
     panel.footnote = QStringLiteral("※需給の見通しは") + operatorName +
                      QStringLiteral("と電力広域的運営推進機関の発表によります。");
     return panel;

@@ -28,6 +28,12 @@ Severity reserveSeverity(double reserveMargin);
 QString usageLevelText(Severity severity);
 // 「注意報の水準」 (Tight), 「警報の水準」 (VeryTight); "" below them
 QString reserveLevelText(Severity severity);
+// The reserve line's word: reserveLevelText, 「安定的」 from 5 % up.
+QString reserveLineLevelText(Severity severity);
+// The word for a level icon that shows nothing known: 「不明」.
+QString unknownLevelText();
+// What the outlook panel's tooltip says of its two kinds of reserve.
+QString outlookExplanation();
 // The colour of a level for the panel's icons and the tray's lines.
 QColor severityColour(Severity severity);
 
@@ -55,6 +61,12 @@ struct HorizonReading {
     QString reserveBand;           // "17:30〜18:00"
     QString reserveArea;           // the download's area name, "東京"
 };
+
+// The alert that stands while today's or tomorrow's level is 厳しい or worse (whether announced
+// or not): 「需給警告：警報の水準（明日）」, the worse horizon (today on a tie) named as its
+// notice would; "" while neither is.
+QString standingAlertText(const std::array<HorizonReading, 3> &readings);
+std::optional<Severity> standingAlertLevel(const std::array<HorizonReading, 3> &readings);
 
 // What has been announced, per horizon, on one day of Japan's calendar for one area. Kept in
 // Kapparo's own settings so that a restart does not repeat the day's alerts.
@@ -104,17 +116,21 @@ QString reserveReasonLine(const HorizonReading &reading);
 struct OutlookLine {
     QString text;
     std::optional<Severity> severity; // the icon's level; none when nothing is known
+    QString levelText; // the icon's level in words, for its tooltip and accessible name
 };
 struct OutlookPanel {
     QString heading; // 【需給の見通し（東京エリア）】
     std::array<OutlookLine, 3> lines;
     QString footnote; // names the sources
 };
-// today: "本日：使用率ピーク 89%（2:00〜3:00）予備率 13%" ("予備率 N%" left out when the file
-// gives none; "使用率ピーク 89% 予備率 13%" when it gives no band) or
+// Each line ends with its level in words (the day lines in the usage steps' words, the reserve
+// line in the official levels'): today: "本日：使用率ピーク 89%（2:00〜3:00）予備率 13%（安定的）"
+// ("予備率 N%" left out when the file gives none; "使用率ピーク 89% 予備率 13%（安定的）" when it
+// gives no band) or
 // "本日：まだ発表されていません" ("本日：（2月3日のデータ）" when the file is of another day),
 // tomorrow: "明日：…" likewise, reserve:
-// "広域予備率：本日最小 7.80%（16:30〜17:00）明日最小 2.81%（17:30〜18:00）" or
+// "広域予備率：本日最小 7.80%（16:30〜17:00）明日最小 2.81%（17:30〜18:00）警報の水準" (…安定的
+// when no margin is below 5 %) or
 // "広域予備率：取得できません". A day without a margin is left out of the reserve line
 // ("広域予備率：明日最小 2.81%（17:30〜18:00）" once today's half hours have all ended or are
 // blank); with neither day it is "取得できません". reserve is nothing when the download failed, was

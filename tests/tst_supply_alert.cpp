@@ -348,35 +348,43 @@ void TestSupplyAlert::panel_data() {
     full.tomorrow.usagePeak = peak(91, 9, QStringLiteral("19:00〜20:00"));
     QTest::newRow("everything known")
         << full << true
-        << "本日：使用率ピーク 89%（2:00〜3:00）予備率 13%|0\n"
-           "明日：使用率ピーク 91%（19:00〜20:00）予備率 9%|1\n"
-           "広域予備率：本日最小 7.80%（16:30〜17:00）明日最小 2.81%（17:30〜18:00）|3";
+        << "本日：使用率ピーク 89%（2:00〜3:00）予備率 13%（安定的）|0|安定的\n"
+           "明日：使用率ピーク 91%（19:00〜20:00）予備率 9%（やや厳しい）|1|やや厳しい\n"
+           "広域予備率：本日最小 7.80%（16:30〜17:00）明日最小 "
+           "2.81%（17:30〜18:00）警報の水準|3|警報の水準";
 
     DemandOutlook partial;
     partial.today.usagePeak = peak(92, none, QStringLiteral("3:00〜4:00"));
     QTest::newRow("no reserve column, tomorrow not published, no download")
         << partial << false
-        << "本日：使用率ピーク 92%（3:00〜4:00）|1\n"
-           "明日：まだ発表されていません|-\n"
-           "広域予備率：取得できません|-";
+        << "本日：使用率ピーク 92%（3:00〜4:00）（やや厳しい）|1|やや厳しい\n"
+           "明日：まだ発表されていません|-|不明\n"
+           "広域予備率：取得できません|-|不明";
 
     DemandOutlook tightReserve;
     tightReserve.today.usagePeak = peak(89, 4, QStringLiteral("17:00〜18:00"));
     QTest::newRow("the file's reserve sets the line's level")
         << tightReserve << false
-        << "本日：使用率ピーク 89%（17:00〜18:00）予備率 4%|2\n"
-           "明日：まだ発表されていません|-\n"
-           "広域予備率：取得できません|-";
+        << "本日：使用率ピーク 89%（17:00〜18:00）予備率 4%（厳しい）|2|厳しい\n"
+           "明日：まだ発表されていません|-|不明\n"
+           "広域予備率：取得できません|-|不明";
     DemandOutlook noBand;
     noBand.today.usagePeak = peak(93, 6, QString());
     QTest::newRow("no band") << noBand << false
-                             << "本日：使用率ピーク 93% 予備率 6%|1\n"
-                                "明日：まだ発表されていません|-\n"
-                                "広域予備率：取得できません|-";
+                             << "本日：使用率ピーク 93% 予備率 6%（やや厳しい）|1|やや厳しい\n"
+                                "明日：まだ発表されていません|-|不明\n"
+                                "広域予備率：取得できません|-|不明";
+    DemandOutlook otherDay;
+    otherDay.otherDay = QDate(2026, 2, 3);
+    QTest::newRow("a file of another day") << otherDay << true
+                                           << "本日：（2月3日のデータ）|-|不明\n"
+                                              "明日：（2月3日のデータ）|-|不明\n"
+                                              "広域予備率：本日最小 7.80%（16:30〜17:00）明日最小 "
+                                              "9.00%（17:30〜18:00）安定的|0|安定的";
     QTest::newRow("nothing published") << DemandOutlook{} << false
-                                       << "本日：まだ発表されていません|-\n"
-                                          "明日：まだ発表されていません|-\n"
-                                          "広域予備率：取得できません|-";
+                                       << "本日：まだ発表されていません|-|不明\n"
+                                          "明日：まだ発表されていません|-|不明\n"
+                                          "広域予備率：取得できません|-|不明";
 }
 
 void TestSupplyAlert::panel() {
@@ -388,7 +396,7 @@ void TestSupplyAlert::panel() {
         reserve->today[10] = 1.0; // ended before 16:10: no longer counts
         reserve->today[33] = 7.8;
         reserve->today[40] = 9.0;
-        reserve->tomorrow[35] = 2.81;
+        reserve->tomorrow[35] = outlook.otherDay.isValid() ? 9.0 : 2.81;
     }
     const OutlookPanel panel =
         outlookPanel(QStringLiteral("東京エリア"), QStringLiteral("東京電力パワーグリッド"),
@@ -396,7 +404,7 @@ void TestSupplyAlert::panel() {
     QCOMPARE(panel.heading, QStringLiteral("【需給の見通し（東京エリア）】"));
     QStringList lines;
     for (const OutlookLine &line : panel.lines)
-        lines << line.text + u'|' + severityName(line.severity);
+        lines << line.text + u'|' + severityName(line.severity) + u'|' + line.levelText;
     QTEST(lines.join(u'\n'), "lines");
     QCOMPARE(panel.footnote, QStringLiteral("※需給の見通しは東京電力パワーグリッドと"
                                             "電力広域的運営推進機関の発表によります。"));

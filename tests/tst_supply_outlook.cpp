@@ -11,6 +11,7 @@
 #include "ui/Widgets.h"
 #include "ui/Window1.h"
 
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QPushButton>
 #include <QSystemTrayIcon>
@@ -133,10 +134,10 @@ private slots:
 
         QCOMPARE(session.text("StaticText3"), QStringLiteral("【需給の見通し（東京エリア）】"));
         const QStringList lines{
-            QStringLiteral("本日：使用率ピーク 90%（5:00〜6:00）予備率 11%"),
+            QStringLiteral("本日：使用率ピーク 90%（5:00〜6:00）予備率 11%（やや厳しい）"),
             QStringLiteral("明日：まだ発表されていません"),
-            QStringLiteral(
-                "広域予備率：本日最小 7.80%（16:30〜17:00）明日最小 2.81%（17:30〜18:00）"),
+            QStringLiteral("広域予備率：本日最小 7.80%（16:30〜17:00）明日最小 "
+                           "2.81%（17:30〜18:00）警報の水準"),
         };
         QCOMPARE((QStringList{session.text("StaticTextA1"), session.text("StaticTextA2"),
                               session.text("StaticTextA3")}),
@@ -147,8 +148,42 @@ private slots:
             QVERIFY2(QFontMetrics(label->font()).horizontalAdvance(label->text()) <= label->width(),
                      name);
         }
+        // The dots name their level to a screen reader and in their tooltip; the panel says
+        // which reserve is which.
+        QStringList levels;
+        for (const char *name : {"Canvas3", "Canvas4", "Canvas5"}) {
+            auto *icon = session.window->findChild<QWidget *>(name);
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(icon);
+            QVERIFY(accessible);
+            levels << accessible->text(QAccessible::Name) + u'|' + icon->toolTip();
+        }
+        QCOMPARE(levels,
+                 (QStringList{"やや厳しい|やや厳しい", "不明|不明", "警報の水準|警報の水準"}));
+        const QString explanation = session.window->StaticTextA3->toolTip();
+        QVERIFY2(explanation.startsWith(QStringLiteral("広域予備率は、エリアが属する広域ブロック"
+                                                       "全体の予備率で")),
+                 qPrintable(explanation));
+        QVERIFY(explanation.contains(QStringLiteral("予備率は、電力会社が発表する")));
         QVERIFY(session.text("StaticText4").contains(QStringLiteral("電力広域的運営推進機関")));
         QVERIFY(!session.text("StaticText4").contains(QStringLiteral("東京電力に")));
+        // The tray's icon carries the mark of the standing alert, the collapsed window its line.
+        QTRY_COMPARE(session.window->emenu->mark(), QColor(0xD6, 0x1F, 0x1F));
+        QTRY_COMPARE(session.window->emenu->trayIcon()
+                         ->icon()
+                         .pixmap(QSize(32, 32))
+                         .toImage()
+                         .pixelColor(21, 12),
+                     QColor(0xD6, 0x1F, 0x1F));
+        auto *content = session.window->findChild<QWidget *>(QStringLiteral("content"));
+        QVERIFY(!session.window->StaticTextAlert->isVisible());
+        session.window->show();
+        session.window->PushButton3->click();
+        QCOMPARE(content->height(), 167);
+        QVERIFY(session.window->StaticTextAlert->isVisible());
+        QCOMPARE(session.text("StaticTextAlert"), QStringLiteral("需給警告：警報の水準（明日）"));
+        session.window->PushButton3->click();
+        QCOMPARE(content->height(), 470);
+        QVERIFY(!session.window->StaticTextAlert->isVisible());
         QCOMPARE(session.window->emenu->trayIcon()->toolTip(),
                  QStringLiteral("87% 東京エリア\n") + lines.join(u'\n'));
 
@@ -172,6 +207,10 @@ private slots:
                      (QStringList{"需給警告：警報の水準（明日）", "需給警告の解除（明日）"}));
         QCOMPARE(m_service->received.last().body,
                  QStringLiteral("広域予備率 6.00%（17:30〜18:00・東京）"));
+        QTRY_COMPARE(session.window->emenu->mark(), QColor());
+        session.window->PushButton3->click();
+        QCOMPARE(session.window->findChild<QWidget *>(QStringLiteral("content"))->height(), 145);
+        QCOMPARE(session.text("StaticTextAlert"), QString());
     }
 
     // The reserve download comes after the documented downloads, at most every 30 minutes but
@@ -281,10 +320,10 @@ private slots:
         session.server.serve(kReservePath, reserveFile("7.80", "2.81"));
         session.start();
         QCOMPARE(session.text("StaticTextA1"),
-                 QStringLiteral("本日：使用率ピーク 90%（5:00〜6:00）予備率 11%"));
+                 QStringLiteral("本日：使用率ピーク 90%（5:00〜6:00）予備率 11%（やや厳しい）"));
         QCOMPARE(session.text("StaticTextA3"),
                  QStringLiteral("広域予備率：本日最小 12.00%（23:30〜24:00）明日最小 2.81%"
-                                "（17:30〜18:00）"));
+                                "（17:30〜18:00）警報の水準"));
         QTRY_COMPARE(summaries(), QStringList{"需給警告：警報の水準（明日）"});
         auto *timer = session.window->findChild<QTimer *>(QStringLiteral("MidnightTimer"));
         QVERIFY(timer);
@@ -294,9 +333,10 @@ private slots:
 
         session.env.clock.at = japan(2026, 2, 6, 0, 0);
         QVERIFY(QMetaObject::invokeMethod(timer, "timeout"));
-        const QStringList lines{QStringLiteral("本日：まだ発表されていません"),
-                                QStringLiteral("明日：まだ発表されていません"),
-                                QStringLiteral("広域予備率：本日最小 2.81%（17:30〜18:00）")};
+        const QStringList lines{
+            QStringLiteral("本日：まだ発表されていません"),
+            QStringLiteral("明日：まだ発表されていません"),
+            QStringLiteral("広域予備率：本日最小 2.81%（17:30〜18:00）警報の水準")};
         QCOMPARE((QStringList{session.text("StaticTextA1"), session.text("StaticTextA2"),
                               session.text("StaticTextA3")}),
                  lines);
@@ -318,7 +358,7 @@ private slots:
         session.server.serve(kReservePath, reserveFile("7.80", "9.00"));
         session.start(QStringLiteral("<tepcomode>hour</tepcomode><growlon>0</growlon>"));
         QCOMPARE(session.text("StaticTextA1"),
-                 QStringLiteral("本日：使用率ピーク 90%（5:00〜6:00）予備率 11%"));
+                 QStringLiteral("本日：使用率ピーク 90%（5:00〜6:00）予備率 11%（やや厳しい）"));
         QVERIFY(session.window->setArea(QStringLiteral("hokkaido")));
         session.window->refreshNow();
         QCOMPARE(session.text("StaticTextPer"), QStringLiteral("Error"));

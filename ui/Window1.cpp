@@ -31,6 +31,7 @@ namespace {
 constexpr int kContentWidth = 508;
 constexpr int kExpandedHeight = 470;
 constexpr int kCollapsedHeight = 145;
+constexpr int kAlertLineHeight = 22; // added to the collapsed window while an alert stands
 const QColor kPanelFill(0xD8, 0xD8, 0xD8);
 } // namespace
 
@@ -174,6 +175,11 @@ void Window1::buildControls() {
     style(StaticText4, osakaFont(9), Qt::black, Qt::AlignLeft, false, false);
     StaticText2 = addLabel("StaticText2", {20, 118, 236, 25}, untitled);
     style(StaticText2, systemFont, Qt::white, Qt::AlignLeft, false, false);
+    StaticTextAlert =
+        addLabel("StaticTextAlert", {20, kCollapsedHeight, 466, kAlertLineHeight}, QString());
+    style(StaticTextAlert, osakaFont(), QColor(0x99, 0x00, 0x00), Qt::AlignHCenter, false, false,
+          Qt::white);
+    StaticTextAlert->hide();
 
     // Not resizable by the user: the content has a fixed size and the window follows it.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -310,9 +316,17 @@ void Window1::quitApplication(int exitCode) {
 }
 
 void Window1::PushButton3_Action() {
-    const bool collapse = m_content->height() > kCollapsedHeight;
-    m_content->setFixedHeight(collapse ? kCollapsedHeight : kExpandedHeight);
-    PushButton3->setText(collapse ? QStringLiteral("最大化") : QStringLiteral("最小化"));
+    m_collapsed = !m_collapsed;
+    PushButton3->setText(m_collapsed ? QStringLiteral("最大化") : QStringLiteral("最小化"));
+    applyHeight();
+}
+
+void Window1::applyHeight() {
+    const bool alertLine = m_collapsed && !StaticTextAlert->text().isEmpty();
+    StaticTextAlert->setVisible(alertLine);
+    m_content->setFixedHeight(!m_collapsed ? kExpandedHeight
+                              : alertLine  ? kCollapsedHeight + kAlertLineHeight
+                                           : kCollapsedHeight);
 }
 
 bool Window1::admit(SlotCommand command) {

@@ -86,6 +86,9 @@ public:
     QPushButton *BevelButton1 = nullptr;
     TextLabel *StaticText4 = nullptr;
     TextLabel *StaticText2 = nullptr;
+    // Under the buttons of the collapsed window while today's or tomorrow's level is 厳しい or
+    // worse: 「需給警告：警報の水準（明日）」.
+    TextLabel *StaticTextAlert = nullptr;
 
     // Runs the start-up sequence from the event loop; shows the window first unless the
     // preferences keep it hidden at start-up.
@@ -216,6 +219,13 @@ private:
     DemandOutlook currentOutlook(const QDateTime &checkTime) const;
     std::optional<AreaReserve> currentReserve(const QDateTime &checkTime) const;
     void showOutlookPanel(const QDateTime &checkTime);
+    std::array<HorizonReading, 3> outlookReadings(const QDateTime &checkTime,
+                                                  std::optional<double> shownPercent,
+                                                  const QString &shownBand) const;
+    // The tray's mark and the collapsed window's line while an alert stands.
+    void showStandingAlert();
+    // The content's height: expanded, or collapsed with or without the alert's line.
+    void applyHeight();
     void announceSupply(const QDateTime &checkTime, std::optional<double> shownPercent,
                         const QString &shownBand);
     // Keeps a good demand file's tables for the chart and redraws the chart when it is open.
@@ -236,6 +246,7 @@ private:
     Area m_area;
     QWidget *m_content = nullptr;
     QTimer *m_midnight = nullptr;
+    bool m_collapsed = false;
     bool m_refreshing = false;
     bool m_refreshPending = false;
     bool m_manualPending = false; // the pending refresh was asked for with 「手動更新」

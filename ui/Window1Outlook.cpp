@@ -85,12 +85,37 @@ void Window1::showOutlookPanel(const QDateTime &checkTime) {
     StaticText3->setText(panel.heading);
     PictureCanvas *const icons[] = {Canvas3, Canvas4, Canvas5};
     TextLabel *const lines[] = {StaticTextA1, StaticTextA2, StaticTextA3};
+    // The colour alone says nothing to a colour-blind user or a screen reader: the dots name it.
     for (int i = 0; i < 3; ++i) {
         icons[i]->setPicture(levelIcon(panel.lines[i].severity, devicePixelRatioF()));
         icons[i]->setVisible(true);
+        icons[i]->setToolTip(panel.lines[i].levelText);
+        icons[i]->setAccessibleName(panel.lines[i].levelText);
         setFittingText(lines[i], panel.lines[i].text);
+        lines[i]->setToolTip(outlookExplanation());
     }
+    StaticText3->setToolTip(outlookExplanation());
     StaticText4->setText(panel.footnote);
+}
+
+std::array<HorizonReading, 3> Window1::outlookReadings(const QDateTime &checkTime,
+                                                       std::optional<double> shownPercent,
+                                                       const QString &shownBand) const {
+    return horizonReadings(shownPercent, shownBand, currentOutlook(checkTime),
+                           currentReserve(checkTime), reserveAreaName(m_area.key),
+                           japanTime(checkTime));
+}
+
+void Window1::showStandingAlert() {
+    // The 2011 area keeps its tray and window as they always were.
+    std::array<HorizonReading, 3> readings;
+    if (!m_area.isLegacy() && m_lastCheck.isValid())
+        readings = outlookReadings(m_lastCheck, std::nullopt, QString());
+    const std::optional<Severity> level = standingAlertLevel(readings);
+    if (emenu)
+        emenu->setMark(level ? severityColour(*level) : QColor());
+    StaticTextAlert->setText(standingAlertText(readings));
+    applyHeight();
 }
 
 QStringList Window1::outlookLines(const QDateTime &checkTime) const {
@@ -107,8 +132,7 @@ void Window1::announceSupply(const QDateTime &checkTime, std::optional<double> s
                              const QString &shownBand) {
     const QDateTime japanNow = japanTime(checkTime);
     const std::array<HorizonReading, 3> readings =
-        horizonReadings(shownPercent, shownBand, currentOutlook(checkTime),
-                        currentReserve(checkTime), reserveAreaName(m_area.key), japanNow);
+        outlookReadings(checkTime, shownPercent, shownBand);
     const QString folder = m_services.prefFolder;
     const AlertThreshold threshold =
         alertThresholdFromText(readOwnSetting(folder, own::kAlertLevel));
