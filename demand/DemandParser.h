@@ -43,9 +43,15 @@ struct DemandParse {
     // supply, or the peak supply where the hour has none).
     std::optional<qint32> peakSupply;
     // In today's layout the rows are normalised: hourly rows to [date, time, actual, forecast,
-    // usage, supply] and five-minute rows to [date, time, actual], "" where the file has no such
-    // column. 2011 hourly rows are [date, time, actual, forecast], five-minute [date, time, actual].
+    // usage, supply] and five-minute rows to [date, time, actual, solar, solar share, wind], ""
+    // where the file has no such column or leaves the field empty (not published). 2011 hourly
+    // rows are [date, time, actual, forecast], five-minute [date, time, actual].
+    bool solarColumn = false; // today's five-minute table names a solar output column
+    bool windColumn = false;  // ... and a wind output column (Tohoku)
 };
+
+// The fields of today's normalised five-minute rows.
+enum FiveMinuteField { kFiveDate, kFiveTime, kFiveActual, kFiveSolar, kFiveSolarShare, kFiveWind };
 
 // Lines beyond this one are not read.
 inline constexpr int kMaxDemandLines = 10000;

@@ -34,6 +34,9 @@ struct Columns {
     int forecast = -1;
     int usage = -1;
     int supply = -1;
+    int solar = -1;       // five-minute solar output (万kW)
+    int solarShare = -1;  // the operator's own solar percentage of demand
+    int wind = -1;        // five-minute wind output (万kW)
     bool minutes = false; // the actual column names an interval in minutes ("(5分間隔値)")
 };
 
@@ -52,6 +55,13 @@ Columns columnsOf(QStringView heading) {
             columns.usage = i;
         } else if (columns.supply < 0 && name.startsWith(u"供給力")) {
             columns.supply = i;
+        } else if (columns.solar < 0 && name.startsWith(u"太陽光発電実績")) {
+            columns.solar = i;
+        } else if (columns.solarShare < 0 && name.startsWith(u"太陽光発電量") &&
+                   name.contains(u"割合")) {
+            columns.solarShare = i;
+        } else if (columns.wind < 0 && name.startsWith(u"風力発電実績")) {
+            columns.wind = i;
         }
     }
     return columns;
@@ -195,6 +205,10 @@ DemandParse parseTodayDemand(const QString &text, const QString &tepcomode) {
                 continue; // only the first table of each kind
             (fiveMinute ? fiveMinuteRead : hourlyRead) = true;
             table = {fiveMinute ? Table::FiveMinute : Table::Hourly, columns};
+            if (fiveMinute) {
+                result.solarColumn = columns.solar >= 0;
+                result.windColumn = columns.wind >= 0;
+            }
             continue;
         }
         if (table.kind != Table::None) {
@@ -208,8 +222,11 @@ DemandParse parseTodayDemand(const QString &text, const QString &tepcomode) {
                                       fieldText(fields, c.usage), fieldText(fields, c.supply)});
                 continue;
             } else {
+                const Columns &c = table.columns;
                 result.fiveMinute.append({fieldText(fields, 0), fieldText(fields, 1),
-                                          fieldText(fields, table.columns.actual)});
+                                          fieldText(fields, c.actual), fieldText(fields, c.solar),
+                                          fieldText(fields, c.solarShare),
+                                          fieldText(fields, c.wind)});
                 continue;
             }
         }

@@ -3,6 +3,7 @@
 // five-minute figures, and evaluated.
 #include "core/WebRetrieval.h"
 #include "demand/DemandParser.h"
+#include "demand/SolarShare.h"
 #include "demand/TodayDemandParser.h"
 #include "demand/UsageEvaluation.h"
 
@@ -25,7 +26,7 @@ void check(const kapparo::DemandParse &parse, const QString &mode) {
             if (row.size() != 6)
                 std::abort();
         for (const QStringList &row : parse.fiveMinute)
-            if (row.size() != 3)
+            if (row.size() != 6)
                 std::abort();
         if (parse.fatal || !parse.message.isEmpty())
             std::abort();
@@ -33,6 +34,8 @@ void check(const kapparo::DemandParse &parse, const QString &mode) {
     kapparo::evaluateUsage(mode, parse.rowDemand, parse.rowTime, parse.rowDateTime,
                            parse.capacity.value_or(0), 0);
     kapparo::hasPublishedRow(parse);
+    kapparo::solarShareLine(kapparo::latestSolarShare(parse));
+    kapparo::highestSolarShareLine(kapparo::highestSolarShare(parse));
     kapparo::frozenStampNote(parse, QDateTime(QDate(2026, 2, 5), QTime(12, 0), QTimeZone::utc()));
 }
 

@@ -3,6 +3,7 @@
 #include "core/Text.h"
 #include "core/WebRetrieval.h"
 #include "demand/DemandReading.h"
+#include "demand/SolarShare.h"
 #include "demand/TodayDemandParser.h"
 #include "demand/UsageEvaluation.h"
 #include "tests/support/Fixtures.h"
@@ -98,6 +99,10 @@ private slots:
     void deadlineOfTheArea();
     void hostileInput_data();
     void hostileInput();
+    void solarShareOfRealFiles_data();
+    void solarShareOfRealFiles();
+    void solarShareOfOwnFiles_data();
+    void solarShareOfOwnFiles();
 };
 
 void TestTodayParser::realFiles_data() {
@@ -177,7 +182,7 @@ void TestTodayParser::realFiles() {
     for (const QStringList &row : parse.hourly)
         QCOMPARE(row.size(), 6);
     for (const QStringList &row : parse.fiveMinute)
-        QCOMPARE(row.size(), 3);
+        QCOMPARE(row.size(), 6);
     QCOMPARE(parse.hourly.first()[1].right(4), "0:00");
     QCOMPARE(parse.hourly.last()[1], "23:00");
     QCOMPARE(parse.fiveMinute.last()[1], "23:55");
@@ -245,7 +250,7 @@ void TestTodayParser::ownFiles_data() {
         << served(plain) << "hour" << QStringList{"2026/2/5", "1:00", "1030", "1000", "91", "1120"}
         << 1120 << "2026/2/5 2:10" << at(2, 0);
     QTest::newRow("5min: last published figure, the supply of its hour")
-        << served(plain) << "5min" << QStringList{"2026/2/5", "2:00", "1050"} << 1140
+        << served(plain) << "5min" << QStringList{"2026/2/5", "2:00", "1050", "0", "", ""} << 1140
         << "2026/2/5 2:10" << at(2, 0);
 
     // Kyushu: a reserve column before the supply; its usage column is rounded to nearest.
@@ -268,8 +273,8 @@ void TestTodayParser::ownFiles_data() {
     QTest::newRow("comma padding, 5min")
         << served(padded(day(kHourlyHeading, kHourlyRows, kFiveMinuteHeading, kFiveMinuteRows,
                              "2026/02/05 02:13 UPDATE")))
-        << "5min" << QStringList{"2026/2/5", "2:00", "1050"} << 1140 << "2026/02/05 02:13"
-        << at(2, 0);
+        << "5min" << QStringList{"2026/2/5", "2:00", "1050", "0", "", ""} << 1140
+        << "2026/02/05 02:13" << at(2, 0);
 
     // Tohoku: a wind column; put first, it shows the columns go by name.
     QTest::newRow("wind column before the actual")
@@ -277,7 +282,8 @@ void TestTodayParser::ownFiles_data() {
                       "DATE,TIME,風力発電実績(５分間隔値)(万kW),当日実績(５分間隔値)(万kW),"
                       "太陽光発電実績(５分間隔値)(万kW)",
                       {"2026/2/5,1:55,80,1040,0", "2026/2/5,2:00,81,1050,0", "2026/2/5,2:05,,,"}))
-        << "5min" << QStringList{"2026/2/5", "2:00", "1050"} << 1140 << "2026/2/5 2:10" << at(2, 0);
+        << "5min" << QStringList{"2026/2/5", "2:00", "1050", "0", "", "81"} << 1140
+        << "2026/2/5 2:10" << at(2, 0);
 
     // Full-width brackets, digits and "%" in every heading; the columns in another order.
     QTest::newRow("full-width headings")
@@ -298,7 +304,7 @@ void TestTodayParser::ownFiles_data() {
     QTest::newRow("supply 0 for the hour: the peak supply")
         << served(day(kHourlyHeading, {"2026/2/5,0:00,1000,990,,0"}, kFiveMinuteHeading,
                       {"2026/2/5,0:50,1010,0", "2026/2/5,0:55,1020,0"}))
-        << "5min" << QStringList{"2026/2/5", "0:55", "1020"} << 1200 << "2026/2/5 2:10"
+        << "5min" << QStringList{"2026/2/5", "0:55", "1020", "0", "", ""} << 1200 << "2026/2/5 2:10"
         << at(0, 55);
     QTest::newRow("a gap in the actuals: the last published row still counts")
         << served(day(kHourlyHeading,
@@ -628,6 +634,107 @@ void TestTodayParser::hostileInput() {
         evaluateUsage(mode, parse.rowDemand, parse.rowTime, parse.rowDateTime,
                       parse.capacity.value_or(0), 0);
     }
+}
+
+void TestTodayParser::solarShareOfRealFiles_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("highest");
+    // Read off the five-minute tables by hand: the latest row with solar and actual published,
+    // floor(solar / actual * 100) or Tokyo's own percentage; the earliest row of the day's highest.
+    QTest::newRow("tokyo, own percentage 405/3759") << "tokyo_juyo-d1-j_2026-02-05_1540.csv"
+                                                    << "太陽光 10%（15:40・需要に対する割合）"
+                                                    << "今日の太陽光の最高 34%（12:10）";
+    QTest::newRow("tokyo 2023") << "juyo-d1-j_2023-10-07.sjis-lf.csv"
+                                << "太陽光 25%（14:55・需要に対する割合）"
+                                << "今日の太陽光の最高 51%（10:50）";
+    QTest::newRow("tokyo, whole day: night") << "tokyo_power_usage_2023-10-06.csv"
+                                             << "太陽光 0%（23:55・需要に対する割合）"
+                                             << "今日の太陽光の最高 42%（10:45）";
+    QTest::newRow("hokkaido") << "hokkaido_juyo_01_2026-02-05.lf.csv"
+                              << "太陽光 0%（23:55・需要に対する割合）"
+                              << "今日の太陽光の最高 38%（11:30）";
+    QTest::newRow("chubu 289/1765") << "chubu_juyo_cepco003_2026-02-05_1540.lf.csv"
+                                    << "太陽光 16%（15:35・需要に対する割合）"
+                                    << "今日の太陽光の最高 35%（12:05）";
+    QTest::newRow("kansai, frozen 63/1870") << "kansai_juyo1_kansai_2025-12-25_1345.csv"
+                                            << "太陽光 3%（13:25・需要に対する割合）"
+                                            << "今日の太陽光の最高 3%（10:40）";
+    QTest::newRow("shikoku, half-width heading") << "shikoku_juyo_shikoku_2026-02-05_2055.csv"
+                                                 << "太陽光 0%（20:55・需要に対する割合）"
+                                                 << "今日の太陽光の最高 51%（14:05）";
+    // 295/479 at 11:30, 294/477 at 11:45: 61 % both times, the earlier one is named.
+    QTest::newRow("chugoku") << "chugoku_juyo_07_2023-01-01.csv"
+                             << "太陽光 0%（23:55・需要に対する割合）"
+                             << "今日の太陽光の最高 61%（11:30）";
+    QTest::newRow("2011 layout: no column") << "juyo-j_2013-12-12_2320.sjis.csv"
+                                            << ""
+                                            << "";
+}
+
+void TestTodayParser::solarShareOfRealFiles() {
+    QFETCH(QString, file);
+    const DemandParse parse = parseAnyDemand(realFile(file), QStringLiteral("5min"), true);
+    QTEST(solarShareLine(latestSolarShare(parse)), "line");
+    QTEST(highestSolarShareLine(highestSolarShare(parse)), "highest");
+    QCOMPARE(parse.windColumn, false);
+}
+
+void TestTodayParser::solarShareOfOwnFiles_data() {
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("highest");
+    QTest::addColumn<QStringList>("firstRow"); // the first five-minute row as kept
+
+    const QString tohoku =
+        QStringLiteral("DATE,TIME,当日実績(5分間隔値)(万kW),太陽光発電実績(5分間隔値)(万kW),"
+                       "風力発電実績(5分間隔値)(万kW)");
+    QTest::newRow("tohoku adds wind: (300+59)/1000, (250+60)/800")
+        << day(kHourlyHeading, kHourlyRows, tohoku,
+               {QStringLiteral("2026/2/5,11:25,1000,300,59"),
+                QStringLiteral("2026/2/5,11:30,800,250,60"), QStringLiteral("2026/2/5,11:35,,,")})
+        << "太陽光・風力 38%（11:30・需要に対する割合）"
+        << "今日の太陽光・風力の最高 38%（11:30）"
+        << QStringList{"2026/2/5", "11:25", "1000", "300", "", "59"};
+    QTest::newRow("tohoku: wind not yet published, the row before counts")
+        << day(kHourlyHeading, kHourlyRows, tohoku,
+               {QStringLiteral("2026/2/5,11:25,1000,300,59"),
+                QStringLiteral("2026/2/5,11:30,800,250,")})
+        << "太陽光・風力 35%（11:25・需要に対する割合）"
+        << "今日の太陽光・風力の最高 35%（11:25）"
+        << QStringList{"2026/2/5", "11:25", "1000", "300", "", "59"};
+    // Okinawa pads every line to six fields and writes "(5分間値)".
+    QTest::newRow("okinawa padding")
+        << padded(day(
+               kHourlyHeading, kHourlyRows,
+               QStringLiteral("DATE,TIME,当日実績(5分間値)(万kW),太陽光発電実績(5分間値)(万kW)"),
+               {QStringLiteral("2026/2/5,12:00,90,31"), QStringLiteral("2026/2/5,12:05,,")}))
+        << "太陽光 34%（12:00・需要に対する割合）"
+        << "今日の太陽光の最高 34%（12:00）"
+        << QStringList{"2026/2/5", "12:00", "90", "31", "", ""};
+    // An empty solar field is not published: never taken for 0 %.
+    QTest::newRow("empty solar field")
+        << day(kHourlyHeading, kHourlyRows, kFiveMinuteHeading,
+               {QStringLiteral("2026/2/5,1:55,1040,13"), QStringLiteral("2026/2/5,2:00,1050,")})
+        << "太陽光 1%（1:55・需要に対する割合）"
+        << "今日の太陽光の最高 1%（1:55）" << QStringList{"2026/2/5", "1:55", "1040", "13", "", ""};
+    QTest::newRow("no row published yet")
+        << day(kHourlyHeading, kHourlyRows, kFiveMinuteHeading, {QStringLiteral("2026/2/5,0:00,,")})
+        << ""
+        << "" << QStringList{"2026/2/5", "0:00", "", "", "", ""};
+    QTest::newRow("no solar column")
+        << day(kHourlyHeading, kHourlyRows, QStringLiteral("DATE,TIME,当日実績(５分間隔値)(万kW)"),
+               {QStringLiteral("2026/2/5,12:00,1000")})
+        << ""
+        << "" << QStringList{"2026/2/5", "12:00", "1000", "", "", ""};
+}
+
+void TestTodayParser::solarShareOfOwnFiles() {
+    QFETCH(QStringList, lines);
+    const DemandParse parse = parseTodayDemand(served(lines), QStringLiteral("5min"));
+    QTEST(solarShareLine(latestSolarShare(parse)), "line");
+    QTEST(highestSolarShareLine(highestSolarShare(parse)), "highest");
+    QTEST(parse.fiveMinute.first(), "firstRow");
 }
 
 QTEST_GUILESS_MAIN(TestTodayParser)

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "demand/DemandParser.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace kapparo {
+
+// How much of the demand the sun (and, where the file has it, the wind) met in one five-minute row.
+struct SolarShare {
+    int percent = 0;
+    QString time;          // the row's time, as in the file ("11:30")
+    bool withWind = false; // the share adds wind output (Tohoku)
+};
+
+// The share of one normalised five-minute row of today's layout: the operator's own percentage
+// where the row gives one, otherwise floor((solar [+ wind]) / actual * 100). Nothing when a field
+// it needs is empty (not published) or the actual is not above 0.
+std::optional<SolarShare> shareOfRow(const QStringList &row, bool withWind);
+
+// The latest row's share and the day's highest (the earliest row on a tie). Nothing for a file
+// without a solar column or without a row that has one.
+std::optional<SolarShare> latestSolarShare(const DemandParse &parse);
+std::optional<SolarShare> highestSolarShare(const DemandParse &parse);
+
+// "太陽光 42%（11:30・需要に対する割合）" ("太陽光・風力 …" with wind); "" without a share.
+QString solarShareLine(const std::optional<SolarShare> &share);
+
+// The tooltip's line for the day's highest: "今日の太陽光の最高 61%（11:45）"; "" without a share.
+QString highestSolarShareLine(const std::optional<SolarShare> &share);
+
+} // namespace kapparo
