@@ -724,7 +724,9 @@ private slots:
         // tooltip of its own (0.7 s).
         QTest::qWait(1200);
         QVERIFY(QToolTip::isVisible());
-        QCOMPARE(QToolTip::text(), chartToolTip(chart->chart(), 14.6));
+        QCOMPARE(QToolTip::text(), QStringLiteral("14:35 5分値：4518万kW\n14:00〜15:00\n"
+                                                  "実績：4511万kW（86.75%）\n予測：4511万kW\n"
+                                                  "供給力：5200万kW"));
         QTest::mouseMove(chart->windowHandle(), pointAt(-2));
         QTRY_VERIFY(!QToolTip::isVisible());
     }

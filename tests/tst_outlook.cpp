@@ -344,6 +344,21 @@ void TestOutlook::variants_data() {
         << today << todayDemand << highest << "-"
         << "88 12 17:00〜18:00 1532 1345";
 
+    QTest::newRow("supply block without a band: the expected demand's")
+        << served(todayFile(tomorrowBlocks("1532,,,,12,", "1345,17:00～18:00,,", ",,,,,", ",,,")))
+        << today << todayDemand << highest << "-"
+        << "88 12 17:00〜18:00 1532 1345";
+    // A second block of a name further down is not read: the first one counts.
+    QTest::newRow("the first block of a name counts")
+        << served(todayFile({kUsageSupply,
+                             QStringLiteral("9999,1:00～2:00,2/5,15:10,1,99"),
+                             {},
+                             kSupply,
+                             QStringLiteral("1111,2:00～3:00,2/5,15:10,2,98"),
+                             {}}))
+        << today << todayDemand << highest << "-"
+        << "-";
+
     // Chubu writes 需要ピーク時… and 翌日… without の; Tohoku 使用率ピーク時予想最大電力. Where
     // a day has no usage-peak blocks at all, its demand peak stands for it.
     QStringList chubu{QStringLiteral("2026/02/05 15:40 UPDATE"),

@@ -432,9 +432,10 @@ void TestOverview::silentAreaHoldsUpNoOther() {
     w->close();
     session.server.clearRequests();
     session.window->findChild<QPushButton *>("PushButton4")->click();
-    QTest::qWait(200);
-    QCOMPARE(session.areaRequests(session.server.requests()), QStringList{"tokyo"});
-    QVERIFY(!w);
+    // A second refresh's request comes after anything the first one could have asked for.
+    session.window->findChild<QPushButton *>("PushButton4")->click();
+    QTRY_COMPARE(session.areaRequests(session.server.requests()), (QStringList{"tokyo", "tokyo"}));
+    QTRY_VERIFY(!w);
 
     // Opened again, it is a new window with every row.
     WindowOverview *again = session.open();

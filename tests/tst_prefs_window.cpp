@@ -664,7 +664,9 @@ private slots:
         QCOMPARE(fetched, save ? QStringList{"/area/data/juyo_01_20260205.csv"} : QStringList());
         QCOMPARE(env.readPrefFile().count('\r'), save ? 18 : 0);
         QCOMPARE(window1.windowTitle(), save ? QStringLiteral("Kapparo for Mac（北海道エリア）")
-                                             : mainWindowTitle(window1.area()));
+                                        : area == u"tokyo2011"
+                                            ? QStringLiteral("Kapparo for Mac")
+                                            : QStringLiteral("Kapparo for Mac（") + shown + u'）');
     }
 
     void loginStart_data() {
@@ -735,7 +737,11 @@ private slots:
             QCOMPARE(ownText.contains("<autostart>"), ownBefore.contains("<autostart>"));
         else
             QCOMPARE(ownText.count("<autostart>"), 1);
-        QVERIFY(ownText.contains(ownAfter.isEmpty() ? ownBefore : ownAfter));
+        const QByteArray ownExpected = ownAfter.isEmpty() ? ownBefore : ownAfter;
+        if (ownExpected.isEmpty())
+            QVERIFY(!ownText.contains("<autostart>"));
+        else
+            QVERIFY(ownText.contains(ownExpected));
         // Without the entry, a second opening shows the box off whatever was saved.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         window1.showPreferences();

@@ -288,8 +288,10 @@ void TestSupplyAlert::noticeTexts() {
     const AlertDecision eased =
         decideAlerts(decision.state, readings, Tight, QDate(2026, 2, 5), kTokyo);
     QCOMPARE(eased.notices.size(), 1);
-    QCOMPARE(eased.notices[0].summary,
-             QStringLiteral("需給警告の解除（") + horizonText(Horizon(horizon)) + u'）');
+    const QString easedSummaries[] = {QStringLiteral("需給警告の解除（現在）"),
+                                      QStringLiteral("需給警告の解除（本日）"),
+                                      QStringLiteral("需給警告の解除（明日）")};
+    QCOMPARE(eased.notices[0].summary, easedSummaries[horizon]);
     const QString usageLine = horizon == 0 ? QStringLiteral("使用率 85.00%（17:00〜18:00）")
                                            : QStringLiteral("使用率 85%（17:00〜18:00）");
     QCOMPARE(eased.notices[0].body,

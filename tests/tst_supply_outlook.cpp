@@ -194,11 +194,10 @@ private slots:
         QCOMPARE(alert.expireTimeout, 0);
         QCOMPARE(alert.appName, QStringLiteral("Kapparo for Mac"));
 
-        // A restart on the same day repeats nothing.
+        // A restart on the same day repeats nothing: the next notice to arrive is the easing
+        // below (the service receives them in the order they were sent).
         session.start();
         QCOMPARE(session.text("StaticTextA3"), lines[2]);
-        QTest::qWait(300);
-        QCOMPARE(summaries(), QStringList{"需給警告：警報の水準（明日）"});
 
         // Once the margin is clear of the line, one notice that it has eased.
         session.server.serve(kReservePath, reserveFile("7.80", "6.00"));
@@ -229,8 +228,9 @@ private slots:
         QCOMPARE(
             session.text("StaticText4"),
             QStringLiteral("※停電情報は正確さを保証できません。直接、東京電力にご確認下さい。"));
-        QVERIFY(session.text("StaticText3").startsWith(QStringLiteral("停電情報")) ||
-                session.text("StaticText3").contains(QStringLiteral("停電")));
+        // The outage server does not answer this schedule: the panel says so.
+        QCOMPARE(session.text("StaticText3"),
+                 QStringLiteral("【停電予定情報】取得できませんでした。"));
         // The tray's tooltip carries the outlook for the 2011 file as well.
         QVERIFY(session.window->emenu->trayIcon()->toolTip().contains(
             QStringLiteral("広域予備率：本日最小 7.80%（16:30〜17:00）")));
