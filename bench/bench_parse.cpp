@@ -1,7 +1,8 @@
 // Time per parse of the demand file: the real one-day file (Shift_JIS, decoded once outside the
 // loop, and decode + parse together), a file of 10000 five-minute lines, and a real file of
 // today's layout (layout detection, parse and evaluation, as a refresh does them); the outlook
-// blocks read from that file; and a two-day wide-area reserve download.
+// blocks read from that file; a two-day wide-area reserve download; and today's and tomorrow's
+// market prices out of a full year's file.
 #include "bench/BenchReport.h"
 #include "core/WebRetrieval.h"
 #include "demand/DemandOutlook.h"
@@ -9,6 +10,7 @@
 #include "demand/ReserveMargin.h"
 #include "demand/TodayDemandParser.h"
 #include "demand/UsageEvaluation.h"
+#include "market/MarketPrice.h"
 #include "tests/support/Fixtures.h"
 
 #include <QCoreApplication>
@@ -88,6 +90,26 @@ QByteArray reserveDownload() {
     return out;
 }
 
+// A full fiscal year's price file (365 days, 17,520 half hours) made of the real file's lines:
+// its days repeated under the year's dates.
+QByteArray yearOfPrices() {
+    const QByteArray real =
+        test::fixtureBytes(QStringLiteral("jepx_spot_summary_2026_to-0419.csv"));
+    const qsizetype headerEnd = real.indexOf('\n') + 1;
+    const QList<QByteArray> lines = real.sliced(headerEnd).split('\n');
+    QByteArray out = real.first(headerEnd);
+    const QDate first(2026, 4, 1);
+    for (int day = 0; day < 365; ++day) {
+        const QByteArray date =
+            first.addDays(day).toString(QStringLiteral("yyyy/MM/dd")).toLatin1();
+        for (int half = 0; half < 48; ++half) {
+            const QByteArray &line = lines[(day % 19) * 48 + half];
+            out += date + line.sliced(line.indexOf(',')) + '\n';
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -102,6 +124,17 @@ int main(int argc, char **argv) {
     const std::optional<ReserveTable> reserveTable = readReserveDownload(reserve);
     if (!reserveTable || reserveTable->margins.size() != 10)
         qFatal("the generated reserve download was not read");
+
+    const QByteArray year = yearOfPrices();
+    const QDate lastButOne(2027, 3, 30);
+    const std::optional<MarketPrices> yearPrices = readMarketPrices(year, {}, lastButOne);
+    if (!yearPrices || !yearPrices->hasTomorrow())
+        qFatal("the generated year of prices was not read");
+    // What the reading keeps: the half hours of two days for each area, with the areas' names.
+    qint64 kept = 0;
+    for (const AreaPrices *day : {&yearPrices->todayPrices, &yearPrices->tomorrowPrices})
+        for (auto it = day->cbegin(); it != day->cend(); ++it)
+            kept += qint64(sizeof(HalfHourPrices) + sizeof(QString) + it.key().size() * 2);
 
     QString large;
     for (int i = 1; i <= kMaxDemandLines; ++i)
@@ -137,6 +170,8 @@ int main(int argc, char **argv) {
          }},
         {"reserve download, 2 days (960 rows)", 2000,
          [&] { return int(readReserveDownload(reserve)->margins.size()); }},
+        {"price file, a year: today + tomorrow", 2000,
+         [&] { return int(readMarketPrices(year, {}, lastButOne)->todayPrices.size()); }},
     };
     std::printf("%-40s %14s %14s\n", "demand parse", "CPU µs/parse", "wall µs/parse");
     for (const Case &c : cases) {
@@ -159,6 +194,16 @@ int main(int argc, char **argv) {
             bench::reportFigure(
                 QStringLiteral("reading a two-day wide-area reserve download (960 rows), CPU"),
                 QStringLiteral("<= 1 ms"), QStringLiteral("%1 µs").arg(f.cpu, 0, 'f', 1));
+        if (c.name == std::string_view("price file, a year: today + tomorrow")) {
+            bench::reportFigure(
+                QStringLiteral("today's and tomorrow's prices out of a year's price file "
+                               "(17,520 half hours, %1 MB), CPU")
+                    .arg(double(year.size()) / 1e6, 0, 'f', 1),
+                QStringLiteral("<= 5 ms"), QStringLiteral("%1 µs").arg(f.cpu, 0, 'f', 1));
+            bench::reportFigure(QStringLiteral("prices kept of a year's file"),
+                                QStringLiteral("<= 1 MB"),
+                                QStringLiteral("%1 KB").arg(double(kept) / 1024, 0, 'f', 1));
+        }
     }
     return 0;
 }

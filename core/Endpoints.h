@@ -15,6 +15,8 @@ struct Endpoints {
     QString areaBase;
     // When set, the scheme, host and port of the wide-area reserve download's address.
     QString reserveBase;
+    // When set, the scheme, host and port of the market price file's address.
+    QString priceBase;
 
     static Endpoints fromBuild();
 

@@ -15,6 +15,7 @@ private slots:
         QCOMPARE(endpoints.updateBase, QStringLiteral("http://update.probe:8003"));
         QCOMPARE(endpoints.areaBase, QStringLiteral("https://area.probe:8004"));
         QCOMPARE(endpoints.reserveBase, QStringLiteral("https://reserve.probe:8005"));
+        QCOMPARE(endpoints.priceBase, QStringLiteral("https://price.probe:8006"));
     }
 };
 

@@ -1,0 +1,396 @@
+#include "market/MarketPrice.h"
+
+#include "core/Areas.h"
+#include "core/PrefFolder.h"
+#include "demand/CsvLines.h"
+#include "demand/ReserveMargin.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace kapparo {
+
+namespace {
+
+constexpr int kHalfHours = 48;
+
+QByteArrayView trimmed(QByteArrayView field) {
+    field = field.trimmed();
+    if (field.size() >= 2 && field.front() == '"' && field.back() == '"')
+        field = field.sliced(1, field.size() - 2).trimmed();
+    return field;
+}
+
+std::optional<int> intOf(QByteArrayView text) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> priceOf(QByteArrayView text) {
+    text = trimmed(text);
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.isEmpty() || error != std::errc() || end != text.data() + text.size() ||
+        !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+// "2026/04/19" or "2026/4/19".
+QDate dateOf(QByteArrayView text) {
+    text = trimmed(text);
+    const qsizetype a = text.indexOf('/');
+    const qsizetype b = a < 0 ? -1 : text.sliced(a + 1).indexOf('/');
+    if (a < 0 || b < 0)
+        return {};
+    const auto year = intOf(text.first(a));
+    const auto month = intOf(text.sliced(a + 1, b));
+    const auto day = intOf(text.sliced(a + 2 + b));
+    return year && month && day ? QDate(*year, *month, *day) : QDate();
+}
+
+// The header: strict UTF-8 when it decodes as such (a byte-order mark allowed), else CP932.
+QString decodedHeader(QByteArrayView header) {
+    if (header.startsWith("\xEF\xBB\xBF"))
+        header = header.sliced(3);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(header);
+    if (utf8.hasError())
+        text = QStringDecoder("Shift_JIS").decode(header);
+    return text;
+}
+
+struct Columns {
+    int date = -1;
+    int code = -1;
+    QList<QPair<QString, int>> areas; // area name -> column
+};
+
+Columns columnsOf(const QString &header) {
+    Columns columns;
+    const csv::Fields fields = csv::fieldsOf(header);
+    for (int i = 0; i < fields.size(); ++i) {
+        QString name = csv::folded(fields[i]);
+        if (name.size() >= 2 && name.front() == u'"' && name.back() == u'"')
+            name = name.sliced(1, name.size() - 2).trimmed();
+        if (name == u"受渡日" && columns.date < 0) {
+            columns.date = i;
+        } else if (name == u"時刻コード" && columns.code < 0) {
+            columns.code = i;
+        } else if (name.startsWith(u"エリアプライス")) {
+            QString area = name.sliced(7);
+            area = area.left(area.indexOf(u'(')).trimmed();
+            if (!area.isEmpty())
+                columns.areas.append({area, i});
+        }
+    }
+    return columns;
+}
+
+// The fields of a data line (bytes: the lines after the header are dates and figures).
+QVarLengthArray<QByteArrayView, 24> fieldsOf(QByteArrayView line) {
+    QVarLengthArray<QByteArrayView, 24> fields;
+    qsizetype start = 0;
+    for (qsizetype comma; (comma = line.sliced(start).indexOf(',')) >= 0; start += comma + 1)
+        fields.append(line.sliced(start, comma));
+    fields.append(line.sliced(start));
+    return fields;
+}
+
+QString clockText(int minutes) {
+    return QStringLiteral("%1:%2").arg(minutes / 60).arg(minutes % 60, 2, 10, QChar(u'0'));
+}
+
+std::optional<PriceBand> bandAt(const HalfHourPrices &prices, bool lowest) {
+    std::optional<PriceBand> band;
+    for (int i = 0; i < kHalfHours; ++i) {
+        const std::optional<double> &price = prices[std::size_t(i)];
+        if (price && (!band || (lowest ? *price < band->price : *price > band->price)))
+            band = PriceBand{*price, i, i};
+    }
+    if (band)
+        while (band->last + 1 < kHalfHours && prices[std::size_t(band->last + 1)] == band->price)
+            ++band->last;
+    return band;
+}
+
+std::optional<QString> priceAddressIn(const QByteArray &json) {
+    const QString address =
+        QJsonDocument::fromJson(json).object().value(QStringLiteral("price")).toString();
+    if (!address.contains(u"{FY}"))
+        return std::nullopt;
+    const QUrl url(QString(address).replace(QStringLiteral("{FY}"), QStringLiteral("2026")),
+                   QUrl::StrictMode);
+    if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https") ||
+        url.host().isEmpty())
+        return std::nullopt;
+    return address;
+}
+
+QString bandWithPrice(const PriceBand &band) {
+    return priceText(band.price) + u'（' + bandText(band.first, band.last) + u'）';
+}
+
+// "最安 0.01円（9:30〜13:00）最高 50.00円（20:00〜20:30）"
+QString cheapestAndDearest(const HalfHourPrices &prices) {
+    const std::optional<PriceBand> low = cheapestBand(prices);
+    const std::optional<PriceBand> high = dearestBand(prices);
+    if (!low || !high)
+        return {};
+    return QStringLiteral("最安 ") + bandWithPrice(*low) + QStringLiteral("最高 ") +
+           bandWithPrice(*high);
+}
+
+const HalfHourPrices *tomorrowOf(const std::optional<MarketPrices> &prices, const QString &area) {
+    if (!prices)
+        return nullptr;
+    const auto it = prices->tomorrowPrices.constFind(area);
+    return it == prices->tomorrowPrices.cend() ? nullptr : &*it;
+}
+
+} // namespace
+
+std::optional<PriceFile> readPriceFile(const QByteArray &bytes, QDate first, QDate last) {
+    const QByteArrayView body(bytes);
+    if (body.isEmpty() || !body.endsWith('\n'))
+        return std::nullopt;
+    const qsizetype headerEnd = body.indexOf('\n');
+    const Columns columns = columnsOf(decodedHeader(body.first(headerEnd)));
+    if (columns.date < 0 || columns.code < 0 || columns.areas.isEmpty())
+        return std::nullopt;
+
+    PriceFile file;
+    QHash<QDate, std::array<bool, kHalfHours>> seen;
+    QDate fileLastDay;
+    // From the end back to the first line before the asked days.
+    qsizetype end = body.size() - 1; // the final line end
+    while (end > headerEnd) {
+        const qsizetype start = body.lastIndexOf('\n', end - 1) + 1;
+        QByteArrayView line = body.sliced(start, end - start);
+        end = start - 1;
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.trimmed().isEmpty())
+            continue;
+        const auto fields = fieldsOf(line);
+        if (fields.size() <= columns.date || fields.size() <= columns.code)
+            continue;
+        const QDate day = dateOf(fields[columns.date]);
+        if (!day.isValid())
+            continue;
+        if (!fileLastDay.isValid())
+            fileLastDay = day;
+        if (day < first)
+            break;
+        const std::optional<int> code = intOf(trimmed(fields[columns.code]));
+        if (day > last || !code || *code < 1 || *code > kHalfHours)
+            continue;
+        const std::size_t index = std::size_t(*code - 1);
+        seen[day][index] = true;
+        AreaPrices &areas = file.days[day];
+        for (const auto &[area, column] : columns.areas)
+            areas[area][index] = column < fields.size() ? priceOf(fields[column]) : std::nullopt;
+    }
+    for (auto it = seen.cbegin(); it != seen.cend(); ++it) {
+        if (std::find(it->cbegin(), it->cend(), false) == it->cend())
+            continue;
+        if (it.key() != fileLastDay)
+            return std::nullopt; // a day cut short in the middle of the file
+        file.days.remove(it.key());
+    }
+    return file;
+}
+
+std::optional<MarketPrices> marketPricesOf(const std::optional<PriceFile> &todayFile,
+                                           const std::optional<PriceFile> &tomorrowFile,
+                                           QDate japanToday) {
+    if (!todayFile || !todayFile->days.contains(japanToday))
+        return std::nullopt;
+    MarketPrices prices;
+    prices.today = japanToday;
+    prices.todayPrices = todayFile->days.value(japanToday);
+    const QDate tomorrow = japanToday.addDays(1);
+    if (todayFile->days.contains(tomorrow))
+        prices.tomorrowPrices = todayFile->days.value(tomorrow);
+    else if (tomorrowFile && tomorrowFile->days.contains(tomorrow))
+        prices.tomorrowPrices = tomorrowFile->days.value(tomorrow);
+    return prices;
+}
+
+std::optional<MarketPrices> readMarketPrices(const QByteArray &todayFileBytes,
+                                             const QByteArray &tomorrowFileBytes,
+                                             QDate japanToday) {
+    const QDate tomorrow = japanToday.addDays(1);
+    std::optional<PriceFile> next;
+    if (!tomorrowFileBytes.isEmpty())
+        next = readPriceFile(tomorrowFileBytes, tomorrow, tomorrow);
+    return marketPricesOf(readPriceFile(todayFileBytes, japanToday, tomorrow), next, japanToday);
+}
+
+std::optional<MarketPrices> pricesOfDay(const std::optional<MarketPrices> &prices,
+                                        QDate japanToday) {
+    if (!prices)
+        return std::nullopt;
+    if (prices->today == japanToday)
+        return prices;
+    if (prices->today.addDays(1) == japanToday && prices->hasTomorrow())
+        return MarketPrices{japanToday, prices->tomorrowPrices, {}};
+    return std::nullopt;
+}
+
+int fiscalYear(QDate day) {
+    return day.month() >= 4 ? day.year() : day.year() - 1;
+}
+
+QString priceAddressFromJson(const QByteArray &json) {
+    return priceAddressIn(json).value_or(kPriceAddress);
+}
+
+QString loadPriceAddress(const QString &prefFolder) {
+    // A replacement table counts only as a whole: one the area reader refuses is not read here.
+    if (const std::optional<QByteArray> text = readPrefFolderFile(prefFolder, kAreaTableFileName)) {
+        if (parseAreaTable(*text))
+            if (const std::optional<QString> address = priceAddressIn(*text))
+                return *address;
+    }
+    static const QString shipped = [] {
+        QFile file(QStringLiteral(":/kapparo/areas.json"));
+        return file.open(QIODevice::ReadOnly) ? priceAddressFromJson(file.readAll())
+                                              : kPriceAddress;
+    }();
+    return shipped;
+}
+
+QUrl priceFileUrl(const QString &address, int year, const Endpoints &endpoints) {
+    QString filled = address;
+    filled.replace(QStringLiteral("{FY}"), QString::number(year));
+    return withServerOf(QUrl(filled), endpoints.priceBase);
+}
+
+QString priceAreaName(const QString &areaKey) {
+    static const QHash<QString, QString> names{
+        {QStringLiteral("hokkaido"), QStringLiteral("北海道")},
+        {QStringLiteral("tohoku"), QStringLiteral("東北")},
+        {QStringLiteral("tokyo"), QStringLiteral("東京")},
+        {QStringLiteral("chubu"), QStringLiteral("中部")},
+        {QStringLiteral("hokuriku"), QStringLiteral("北陸")},
+        {QStringLiteral("kansai"), QStringLiteral("関西")},
+        {QStringLiteral("chugoku"), QStringLiteral("中国")},
+        {QStringLiteral("shikoku"), QStringLiteral("四国")},
+        {QStringLiteral("kyushu"), QStringLiteral("九州")},
+    };
+    return names.value(areaKey);
+}
+
+std::optional<PriceBand> cheapestBand(const HalfHourPrices &prices) {
+    return bandAt(prices, true);
+}
+
+std::optional<PriceBand> dearestBand(const HalfHourPrices &prices) {
+    return bandAt(prices, false);
+}
+
+std::optional<PriceWindow> cheapestThreeHours(const HalfHourPrices &prices) {
+    std::optional<PriceWindow> best;
+    std::optional<long long> bestSum; // in 0.001 円 steps: no rounding decides a tie
+    for (int first = 0; first + 6 <= kHalfHours; ++first) {
+        long long sum = 0;
+        bool whole = true;
+        for (int i = first; i < first + 6 && whole; ++i) {
+            const std::optional<double> &price = prices[std::size_t(i)];
+            whole = price && std::abs(*price) < 1.0e9;
+            if (whole)
+                sum += std::llround(*price * 1000.0);
+        }
+        if (whole && (!bestSum || sum < *bestSum)) {
+            bestSum = sum;
+            best = PriceWindow{first, double(sum) / 6000.0};
+        }
+    }
+    return best;
+}
+
+QString priceText(double price) {
+    return QString::number(price, 'f', 2) + u'円';
+}
+
+QString bandText(int first, int last) {
+    return clockText(first * 30) + QChar(0x301C) + clockText((last + 1) * 30);
+}
+
+QString priceLine(const std::optional<MarketPrices> &prices, const QString &areaKey,
+                  const QString &areaLabel, const QDateTime &japanNow) {
+    const QString area = priceAreaName(areaKey);
+    if (area.isEmpty())
+        return QStringLiteral("市場価格：") + areaLabel + QStringLiteral("にはありません");
+    const std::optional<MarketPrices> current = pricesOfDay(prices, japanNow.date());
+    if (!current || !current->todayPrices.contains(area))
+        return QStringLiteral("市場価格：取得できません");
+    const int index = halfHourIndex(japanNow.time());
+    const std::optional<double> now = current->todayPrices.value(area)[std::size_t(index)];
+    QString line = QStringLiteral("市場価格：現在 ") +
+                   (now ? priceText(*now) : QStringLiteral("―")) + u'（' + bandText(index, index) +
+                   u'）' + QStringLiteral("明日 ");
+    const HalfHourPrices *tomorrow = tomorrowOf(current, area);
+    const QString bands = tomorrow ? cheapestAndDearest(*tomorrow) : QString();
+    return line + (bands.isEmpty() ? QStringLiteral("まだ発表されていません") : bands);
+}
+
+QString cheapestHoursLine(const std::optional<MarketPrices> &prices, const QString &areaKey) {
+    const HalfHourPrices *tomorrow = tomorrowOf(prices, priceAreaName(areaKey));
+    const std::optional<PriceWindow> window =
+        tomorrow ? cheapestThreeHours(*tomorrow) : std::nullopt;
+    if (!window)
+        return {};
+    return QStringLiteral("明日いちばん安い3時間：") + bandText(window->first, window->first + 5) +
+           QStringLiteral("（平均 ") + priceText(window->mean) + u'）';
+}
+
+std::optional<PriceNotice> tomorrowPriceNotice(const std::optional<MarketPrices> &prices,
+                                               const QString &areaKey, const QString &areaLabel) {
+    const HalfHourPrices *tomorrow = tomorrowOf(prices, priceAreaName(areaKey));
+    if (!tomorrow)
+        return std::nullopt;
+    const QString bands = cheapestAndDearest(*tomorrow);
+    const std::optional<PriceWindow> window = cheapestThreeHours(*tomorrow);
+    if (bands.isEmpty())
+        return std::nullopt;
+    PriceNotice notice{QStringLiteral("明日の市場価格（") + areaLabel + u'）', bands};
+    if (window)
+        notice.body += u'\r' + QStringLiteral("いちばん安い3時間：") +
+                       bandText(window->first, window->first + 5);
+    return notice;
+}
+
+QString currentPriceCell(const std::optional<MarketPrices> &prices, const QString &areaKey,
+                         const QDateTime &japanNow) {
+    const QString area = priceAreaName(areaKey);
+    if (area.isEmpty())
+        return QStringLiteral("なし");
+    const std::optional<MarketPrices> current = pricesOfDay(prices, japanNow.date());
+    if (!current)
+        return {};
+    const std::optional<double> now =
+        current->todayPrices.value(area)[std::size_t(halfHourIndex(japanNow.time()))];
+    return now ? priceText(*now) : QString();
+}
+
+QString cheapestBandCell(const std::optional<MarketPrices> &prices, const QString &areaKey) {
+    const QString area = priceAreaName(areaKey);
+    if (area.isEmpty())
+        return QStringLiteral("なし");
+    const HalfHourPrices *tomorrow = tomorrowOf(prices, area);
+    const std::optional<PriceBand> band = tomorrow ? cheapestBand(*tomorrow) : std::nullopt;
+    return band ? priceText(band->price) + u' ' + bandText(band->first, band->last) : QString();
+}
+
+} // namespace kapparo
