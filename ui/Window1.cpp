@@ -57,6 +57,9 @@ Window1::Window1(const Services &services, const QString &preftext, QWidget *par
     // A coarse timer may be minutes late over hours.
     m_midnight->setTimerType(Qt::PreciseTimer);
     connect(m_midnight, &QTimer::timeout, this, &Window1::newDay);
+    m_trayWait = new QTimer(this);
+    m_trayWait->setSingleShot(true);
+    connect(m_trayWait, &QTimer::timeout, this, &Window1::trayWaitOver);
 
     buildControls();
     buildMenuBar();
@@ -219,8 +222,9 @@ void Window1::StartABC() {
     LoadTOKYO();
     if (m_quitting)
         return;
-    // Without a tray item nothing could show a hidden window again.
-    setVisible(PrefSet[16] != u"off" || !emenu->available());
+    // Without a tray item nothing could show a hidden window again; while the item waits for a
+    // tray, the end of the wait decides.
+    setVisible(PrefSet[16] != u"off" || (!emenu->available() && !awaitingTray()));
     SetUpMenu2();
 }
 
