@@ -368,7 +368,7 @@ private slots:
                               "StaticTextA2", "Canvas5",        "StaticTextA3", "StaticText3",
                               "Canvas1",      "StaticTextDATE", "StaticText1",  "StaticTextPush",
                               "PushButton3",  "PushButton4",    "BevelButton1", "StaticText4",
-                              "StaticText2"}));
+                              "StaticText2",  "StaticTextAlert"}));
         QCOMPARE(names(windows.content("about")),
                  QStringList({"Rectangle2", "StaticText1", "StaticText2", "Rectangle1", "Canvas1",
                               "StaticText3", "Canvas2", "PushButton1"}));

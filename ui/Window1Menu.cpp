@@ -79,6 +79,7 @@ void Window1::SetUpMenu() {
         emenu->setImage(statusImage(wariai, BarColor));
     }
     StaticTextPer->setToolTip(yesterdayComparisonText());
+    showStandingAlert();
     SetUpMenu2();
 }
 
