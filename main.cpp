@@ -8,6 +8,7 @@
 #include "ui/Window1.h"
 
 #include <QApplication>
+#include <QStandardPaths>
 
 int main(int argc, char *argv[]) {
     {
@@ -35,6 +36,7 @@ int main(int argc, char *argv[]) {
     services.prefFolder = kapparo::defaultPrefFolder();
     services.resourcesDir = kapparo::defaultResourcesDir();
     services.autostartFolder = kapparo::defaultAutostartFolder();
+    services.cacheFolder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     services.endpoints = kapparo::Endpoints::fromBuild();
 
     // One Kapparo per preferences folder: a second start brings the running one's window up.

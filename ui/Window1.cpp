@@ -40,7 +40,9 @@ Window1::Window1(const Services &services, const QString &preftext, QWidget *par
       PrefSet(emptyPrefSet()), m_services(services), m_preftext(preftext),
       m_areas(loadAreaTable(services.prefFolder, &m_areaTableError)),
       m_area(areaFor(m_areas, readAreaKey(services.prefFolder))),
-      m_reserveAddress(loadReserveAddress(services.prefFolder)) {
+      m_reserveAddress(loadReserveAddress(services.prefFolder)),
+      m_priceAddress(loadPriceAddress(services.prefFolder)),
+      m_priceSchedule(std::make_unique<PriceSchedule>(*services.clock)) {
     setObjectName(QStringLiteral("Window1"));
     setWindowTitle(mainWindowTitle(m_area));
     BasicData.resize(101);
@@ -54,6 +56,7 @@ Window1::Window1(const Services &services, const QString &preftext, QWidget *par
     buildControls();
     buildMenuBar();
     connectChartClicks();
+    loadCachedPrices();
 }
 
 Window1::~Window1() {
@@ -136,8 +139,11 @@ void Window1::buildControls() {
     Canvas5 = addCanvas("Canvas5", {27, 370, 22, 24}, base);
     StaticTextA3 = addLabel("StaticTextA3", {55, 371, 418, 20}, untitled);
     StaticText3 = addLabel("StaticText3", {29, 289, 304, 20}, QStringLiteral("停電情報"));
+    StaticTextA4 = addLabel("StaticTextA4", {29, 368, 450, 30}, QString());
+    StaticTextA4->setVisible(false);
     for (TextLabel *label : {StaticTextA1, StaticTextA2, StaticTextA3, StaticText3})
         style(label, osakaFont(), Qt::black, Qt::AlignLeft, false, false, kPanelFill);
+    style(StaticTextA4, osakaFont(), Qt::black, Qt::AlignLeft, true, false, kPanelFill);
 
     Canvas1 = addCanvas("Canvas1", {423, 389, 83, 74}, QStringLiteral("logo.png"));
     StaticTextDATE = addLabel("StaticTextDATE", {263, 419, 171, 20}, QString());
@@ -254,6 +260,8 @@ void Window1::LoadTOKYO() {
     LoadReserve(checkTime);
     if (m_quitting)
         return;
+    // Without waiting: the price file never holds up the refresh.
+    LoadPrices(checkTime);
     m_lastCheck = checkTime;
     refreshOverview(&reading, checkTime);
     keepOutlookForChart(currentOutlook(checkTime), currentReserve(checkTime),
@@ -314,6 +322,7 @@ bool Window1::admit(SlotCommand command) {
 void Window1::PushButton4_Action() {
     if (admit(SlotCommand::Refresh)) {
         m_reserveForced = !m_refreshing;
+        m_priceSchedule->askNow();
         LoadTOKYO();
     }
 }

@@ -19,6 +19,8 @@ bool Window1::setArea(const QString &key) {
         m_shownFigures.reset();
         m_outlook = {};
         m_outlookDay = {};
+        m_solarLine.clear();
+        m_solarHighestLine.clear();
     }
     showArea();
     // An open forecast window follows the area to its operator's page.
