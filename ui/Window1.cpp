@@ -117,6 +117,10 @@ void Window1::buildControls() {
     TepcoMessage = addLabel("TepcoMessage", {30, 218, 441, 51}, QStringLiteral("Untitled"));
     style(TepcoMessage, systemFont, QColor(0x33, 0x33, 0x33), Qt::AlignLeft, true, false,
           kPanelFill);
+    // In the figure's panel, under the note of a frozen file.
+    StaticTextSun = addLabel("StaticTextSun", {30, 249, 441, 20}, QString());
+    style(StaticTextSun, systemFont, QColor(0x33, 0x33, 0x33), Qt::AlignLeft, false, true);
+    StaticTextSun->setVisible(false);
 
     Canvas2 = addCanvas("Canvas2", {30, 3, 478, 92}, QStringLiteral("denti.png"));
     RectangleBar = new FilledRect(QColor(0xFF, 0x03, 0x03), m_content);

@@ -80,6 +80,8 @@ public:
     TextLabel *StaticTextA2 = nullptr;
     PictureCanvas *Canvas5 = nullptr;
     TextLabel *StaticTextA3 = nullptr;
+    // The solar share under the figure (today's areas with a solar column only).
+    TextLabel *StaticTextSun = nullptr;
     // The panel's market price line (today's areas only).
     TextLabel *StaticTextA4 = nullptr;
     TextLabel *StaticText3 = nullptr;

@@ -103,8 +103,13 @@ QStringList Window1::priceAndSunLines(const QDateTime &checkTime) const {
 }
 
 void Window1::keepSolarShare(const DemandParse &parse) {
-    m_solarLine = solarShareLine(latestSolarShare(parse));
-    m_solarHighestLine = highestSolarShareLine(highestSolarShare(parse));
+    // The 2011 layout stays as it was, whatever file its address serves.
+    const bool shown = !m_area.isLegacy();
+    m_solarLine = shown ? solarShareLine(latestSolarShare(parse)) : QString();
+    m_solarHighestLine = shown ? highestSolarShareLine(highestSolarShare(parse)) : QString();
+    StaticTextSun->setText(m_solarLine);
+    StaticTextSun->setToolTip(m_solarHighestLine);
+    StaticTextSun->setVisible(!m_solarLine.isEmpty());
 }
 
 bool Window1::announcesPrices() const {

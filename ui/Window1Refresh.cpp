@@ -45,12 +45,8 @@ void Window1::showDemand(const DemandParse &parse, const QDateTime &checkTime) {
         BasicData[11] = parse.rowTime;
     }
 
-    // Today's areas: the sun's share of the demand above the note on a frozen file.
+    TepcoMessage->setText(companyMessage(parse, japanTime(checkTime)));
     keepSolarShare(parse);
-    QStringList messages{m_solarLine, companyMessage(parse, japanTime(checkTime))};
-    messages.removeAll(QString());
-    TepcoMessage->setText(messages.join(u'\n'));
-    TepcoMessage->setToolTip(m_solarHighestLine);
     if (awaitsFigure(parse)) {
         // A file without a published figure is no figure: the last ones stay, all together.
         showFigures(m_shownFigures.value_or(unpublishedUsageView()));
