@@ -3,6 +3,7 @@
 #include "core/PlatformSeams.h"
 #include "core/QtTranslations.h"
 #include "core/SingleInstance.h"
+#include "menubar/TrayHostWatch.h"
 #include "prefs/PrefSlots.h"
 #include "ui/Widgets.h"
 #include "ui/Window1.h"
@@ -11,6 +12,7 @@
 #include <QStandardPaths>
 
 int main(int argc, char *argv[]) {
+    bool loginStart = false;
     {
         // --help, --version and mistakes are answered before any window, file or lock exists.
         QCoreApplication probe(argc, argv);
@@ -18,6 +20,7 @@ int main(int argc, char *argv[]) {
         const kapparo::CommandLineAnswer answer = kapparo::answerCommandLine(probe.arguments());
         if (!answer.start)
             return kapparo::printCommandLineAnswer(answer);
+        loginStart = answer.loginStart;
     }
     QApplication app(argc, argv);
     // No display name: the X11 back end would append it to every window's title.
@@ -41,19 +44,30 @@ int main(int argc, char *argv[]) {
 
     // One Kapparo per preferences folder: a second start brings the running one's window up.
     kapparo::SingleInstance instance(services.prefFolder);
-    if (!instance.claim())
+    if (!instance.claim(qEnvironmentVariable("XDG_ACTIVATION_TOKEN")))
         return 0;
+
+    // Watched before the first tray item exists: Qt settles on a kind of tray then, for good. At
+    // login the panel may start after Kapparo, so the item waits longer for it.
+    kapparo::TrayHostWatch trayHosts;
+    services.trayHosts = &trayHosts;
+    services.trayWaitMs = loginStart ? 10000 : 2000;
     kapparo::settleFirstStartArea(services.prefFolder);
 
     // Application open: the preference file is read once, before the main window starts.
     const QString preftext = kapparo::readPrefText(services.prefFolder);
     kapparo::Window1 window(services, preftext);
-    QObject::connect(&instance, &kapparo::SingleInstance::raiseRequested, &window, [&window] {
-        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
-        window.show();
-        window.raise();
-        window.activateWindow();
-    });
+    QObject::connect(&instance, &kapparo::SingleInstance::raiseRequested, &window,
+                     [&window](const QString &activationToken) {
+                         // The compositor lets the window come forward with the token of the start
+                         // that asked.
+                         if (!activationToken.isEmpty())
+                             qputenv("XDG_ACTIVATION_TOKEN", activationToken.toUtf8());
+                         window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+                         window.show();
+                         window.raise();
+                         window.activateWindow();
+                     });
     window.Event_Open();
     return app.exec();
 }

@@ -57,8 +57,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt loads its display plugins, and OpenSSL for https, at run time, out of sight of the library
-# scan; the chart window's module, loaded on first use, needs Qt Charts.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libssl3, libqt6charts6")
+# scan; the chart window's module, loaded on first use, needs Qt Charts; Wayland sessions need
+# Qt's Wayland display plugin.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-wayland, libssl3, libqt6charts6")
 # Chinese-Japanese fonts stand in for the Japanese font the texts are set in; Qt's Japanese
 # translations give its own menus and dialogs Japanese texts (without them they stay English).
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, qt6-translations-l10n")

@@ -56,7 +56,7 @@ QString autostartEntryText(const QString &programPath) {
                           "Comment[ja]=日本の電力使用状況と需給の見通しを表示します\n"
                           "Exec=") +
            desktopExecArgument(programPath) +
-           QStringLiteral("\n"
+           QStringLiteral(" --autostart\n"
                           "Icon=kapparo\n"
                           "Terminal=false\n"
                           "X-GNOME-Autostart-enabled=true\n");

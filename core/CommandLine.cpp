@@ -33,8 +33,12 @@ CommandLineAnswer answerCommandLine(const QStringList &arguments) {
                                   QStringLiteral("このヘルプを表示して終了します。"));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("バージョンを表示して終了します。"));
+    const QCommandLineOption autostart(
+        QStringLiteral("autostart"),
+        QStringLiteral("ログイン時の起動として、後から現れるパネルのトレイを長めに待ちます。"));
     parser.addOption(help);
     parser.addOption(version);
+    parser.addOption(autostart);
     for (const char *name : kQtValueOptions) {
         QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
         option.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -73,6 +77,7 @@ CommandLineAnswer answerCommandLine(const QStringList &arguments) {
         answer.start = false;
         answer.out = QStringLiteral("Kapparo ") + ownVersionText() + u'\n';
     }
+    answer.loginStart = parsed && parser.isSet(autostart);
     return answer;
 }
 

@@ -13,6 +13,8 @@ struct CommandLineAnswer {
     int exitCode = 0;
     QString out;
     QString err;
+    // Started by the desktop at login (--autostart): the panel's tray may come late.
+    bool loginStart = false;
 };
 
 // arguments as QCoreApplication::arguments() gives them, the program's name first. Qt's own

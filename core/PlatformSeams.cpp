@@ -18,6 +18,16 @@ void WidgetMessageBoxes::showMessage(const QString &text) {
     box.exec();
 }
 
+void WidgetMessageBoxes::postMessage(const QString &text) {
+    auto *box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Kapparo for Mac"),
+                                displayText(text), QMessageBox::Ok);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // Modal as the waiting box is, without a nested event loop that would hold up its caller.
+    box->setWindowModality(Qt::ApplicationModal);
+    box->show();
+}
+
 void ApplicationQuitter::quit(int exitCode) {
     QCoreApplication::exit(exitCode);
 }

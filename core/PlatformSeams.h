@@ -10,6 +10,7 @@ namespace kapparo {
 class WidgetMessageBoxes : public MessageBoxes {
 public:
     void showMessage(const QString &text) override;
+    void postMessage(const QString &text) override;
 };
 
 class SystemClock : public Clock {

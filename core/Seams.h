@@ -11,11 +11,15 @@ class QWidget;
 
 namespace kapparo {
 
+class TrayHostWatch;
+
 // Modal message with a single OK button. Returns when the user has dismissed it.
 class MessageBoxes {
 public:
     virtual ~MessageBoxes() = default;
     virtual void showMessage(const QString &text) = 0;
+    // The same message, shown without waiting for the user.
+    virtual void postMessage(const QString &text) { showMessage(text); }
 };
 
 // "Now" as local calendar time.
@@ -51,8 +55,13 @@ struct Services {
     int todayAreaDeadlineMs = 15000;
     int reserveDeadlineMs = 15000; // the wide-area reserve download's
     int priceDeadlineMs = 15000;   // the market price file's
-    // Whether the desktop can show a tray item; empty means ask the platform.
+    // Whether the desktop can show a tray item; empty means ask the platform. Asked only
+    // without trayHosts.
     std::function<bool()> trayAvailable;
+    // The desktop's tray as it comes and goes. When there is none at start-up, the item waits
+    // for one: trayWaitMs before the window stands in for it, and for the rest of the run.
+    TrayHostWatch *trayHosts = nullptr;
+    int trayWaitMs = 2000;
     // Whether a web view can be created in this process; empty means ask the process
     // (webEngineCanStart). Without one the forecast page opens in the desktop's browser.
     std::function<bool()> webEngineUsable;

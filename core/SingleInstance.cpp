@@ -7,12 +7,28 @@
 #include <QLocalSocket>
 #include <QThread>
 
+#include <algorithm>
+
 namespace kapparo {
 
 namespace {
 
 const QString kLockFileName = QStringLiteral("com.brisklane.Kapparo.lock");
-const QByteArray kRaise = QByteArrayLiteral("raise\n");
+const QByteArray kRaise = QByteArrayLiteral("raise");
+// Tokens are short printable words; anything else is no token.
+constexpr qsizetype kMaxTokenSize = 1024;
+
+bool isToken(const QByteArray &token) {
+    return token.size() <= kMaxTokenSize &&
+           std::all_of(token.begin(), token.end(), [](char c) { return c > ' ' && c <= '~'; });
+}
+
+QString tokenOf(const QByteArray &line) {
+    if (!line.startsWith(kRaise + ' '))
+        return {};
+    const QByteArray token = line.mid(kRaise.size() + 1).chopped(line.endsWith('\n') ? 1 : 0);
+    return isToken(token) ? QString::fromLatin1(token) : QString();
+}
 
 QString lockPath(const QString &folder) {
     return folder.isEmpty() ? QString() : QDir(folder).filePath(kLockFileName);
@@ -20,13 +36,15 @@ QString lockPath(const QString &folder) {
 
 // Asks the process on the socket to raise its window; it may still be starting (lock taken, not
 // listening yet), so the connection is tried for a while.
-bool askToRaise(const QString &name) {
+bool askToRaise(const QString &name, const QString &activationToken) {
     const QDeadlineTimer deadline(5000);
     while (!deadline.hasExpired()) {
         QLocalSocket socket;
         socket.connectToServer(name);
         if (socket.waitForConnected(1000)) {
-            socket.write(kRaise);
+            const QByteArray token = activationToken.toUtf8();
+            socket.write(token.isEmpty() || !isToken(token) ? kRaise + '\n'
+                                                            : kRaise + ' ' + token + '\n');
             const bool sent = socket.waitForBytesWritten(1000);
             // The answer tells that the request was read; its absence is no reason to run twice.
             socket.waitForReadyRead(1000);
@@ -58,13 +76,13 @@ QString SingleInstance::serverName(const QString &prefFolder) {
     return QStringLiteral("kapparo-") + QString::fromLatin1(hash.toHex().left(24));
 }
 
-bool SingleInstance::claim() {
+bool SingleInstance::claim(const QString &activationToken) {
     if (m_folder.isEmpty() || !QDir().mkpath(m_folder))
         return true;
     if (!m_lock.tryLock(0)) {
         if (m_lock.error() != QLockFile::LockFailedError)
             return true; // no lock can be made here: run rather than refuse to start
-        askToRaise(serverName(m_folder));
+        askToRaise(serverName(m_folder), activationToken);
         return false;
     }
     // The lock is ours: a socket left by a crashed run is no one's.
@@ -81,10 +99,11 @@ void SingleInstance::answer() {
         const auto read = [this, socket] {
             if (!socket->canReadLine())
                 return;
+            const QString token = tokenOf(socket->readLine(kMaxTokenSize + 16));
             socket->readAll();
             socket->write("ok\n");
             socket->flush();
-            emit raiseRequested();
+            emit raiseRequested(token);
         };
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, read);

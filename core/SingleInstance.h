@@ -19,15 +19,16 @@ public:
 
     // True when this process is to run: it holds the lock (or the folder allows no lock at all,
     // which must not keep the user from the program). False when another process runs on the
-    // folder; it has then been asked to raise its window.
-    bool claim();
+    // folder; it has then been asked to raise its window, with the activation token the desktop
+    // gave this start (Wayland compositors let a window come forward only with one).
+    bool claim(const QString &activationToken = {});
 
     // The local socket's name for a preferences folder: the same for every spelling of the path.
     static QString serverName(const QString &prefFolder);
 
 signals:
-    // A later start asked for the window.
-    void raiseRequested();
+    // A later start asked for the window; its activation token, or empty.
+    void raiseRequested(const QString &activationToken);
 
 private:
     void answer();

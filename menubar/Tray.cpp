@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QTextDocumentFragment>
 
 #include <utility>
 
@@ -78,20 +79,40 @@ void TrayMenu::handlerFinished() {
 
 TrayStatusItem::TrayStatusItem(const std::function<bool()> &isAvailable, QObject *parent)
     : QObject(parent) {
-    const bool available = isAvailable ? isAvailable() : QSystemTrayIcon::isSystemTrayAvailable();
-    if (!available)
-        return;
+    if (isAvailable ? isAvailable() : QSystemTrayIcon::isSystemTrayAvailable())
+        createIcon();
+}
+
+TrayStatusItem::~TrayStatusItem() = default;
+
+void TrayStatusItem::createIcon() {
     m_icon = new QSystemTrayIcon(this);
     // The figure follows the panel's colours: redrawn when the platform's palette changes.
     QCoreApplication::instance()->installEventFilter(this);
-    // Trays send a left click as a trigger; it opens the menu as the right click does.
+    // Trays send a left click as a trigger; it opens the menu as the right click does, or asks
+    // for the window. A double click is never waited for: trays on D-Bus send two single ones.
     connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
-        if (r == QSystemTrayIcon::Trigger)
+        if (r != QSystemTrayIcon::Trigger)
+            return;
+        if (m_click == Click::TogglesWindow)
+            emit toggleRequested();
+        else
             openMenu();
     });
 }
 
-TrayStatusItem::~TrayStatusItem() = default;
+void TrayStatusItem::attach() {
+    if (m_icon)
+        return;
+    createIcon();
+    setToolTip(m_toolTip);
+    if (m_menu)
+        m_icon->setContextMenu(m_menu->menu());
+    if (m_placed) {
+        updateIcon();
+        m_icon->show();
+    }
+}
 
 bool TrayStatusItem::eventFilter(QObject *watched, QEvent *event) {
     if (watched == QCoreApplication::instance() &&
@@ -100,7 +121,13 @@ bool TrayStatusItem::eventFilter(QObject *watched, QEvent *event) {
     return QObject::eventFilter(watched, event);
 }
 
+void TrayStatusItem::setClick(Click click) {
+    m_click = click;
+    setToolTip(m_toolTip);
+}
+
 void TrayStatusItem::place() {
+    m_placed = true;
     if (!m_icon || m_icon->isVisible())
         return;
     updateIcon();
@@ -109,14 +136,14 @@ void TrayStatusItem::place() {
 
 void TrayStatusItem::setTitle(const QString &title) {
     m_title = title;
-    if (m_icon)
-        m_icon->setToolTip(title);
+    setToolTip(title);
     scheduleIconUpdate();
 }
 
 void TrayStatusItem::setToolTip(const QString &toolTip) {
+    m_toolTip = toolTip;
     if (m_icon)
-        m_icon->setToolTip(toolTip);
+        m_icon->setToolTip(m_click == Click::TogglesWindow ? plainToolTip(toolTip) : toolTip);
 }
 
 void TrayStatusItem::setImage(const QImage &image) {
@@ -273,6 +300,14 @@ QPainterPath trayTitleOutline(const QImage &image, const QString &title, int sid
 
 QRect trayBarRect(const QImage &image, int side) {
     return trayLayout(image, QRectF(), side).barOuter.toRect();
+}
+
+QString plainToolTip(const QString &toolTip) {
+    if (!Qt::mightBeRichText(toolTip))
+        return toolTip;
+    // Each block of the rich text a line; the document's own paragraph separators as line breaks.
+    return QTextDocumentFragment::fromHtml(toolTip).toPlainText().replace(QChar::ParagraphSeparator,
+                                                                          u'\n');
 }
 
 TrayFigureColours panelFigureColours() {

@@ -75,15 +75,22 @@ private:
 
 // The application's one item in the desktop's tray: an image with a title beside it and a menu
 // that a click opens. When the desktop has no tray the item is not available and everything
-// asked of it is kept but shows nothing.
+// asked of it is kept but shows nothing, until a tray appears (attach()).
 class TrayStatusItem : public QObject {
     Q_OBJECT
 public:
+    // What a click on the item does: open the menu beside it (trays that draw the item for us),
+    // or ask for the window (trays on D-Bus show the menu themselves, on a right click).
+    enum class Click { OpensMenu, TogglesWindow };
+
     // isAvailable answers whether the desktop can show a tray item; empty asks the platform.
     explicit TrayStatusItem(const std::function<bool()> &isAvailable, QObject *parent = nullptr);
     ~TrayStatusItem() override;
 
     bool available() const { return m_icon != nullptr; }
+    // A tray has appeared: the item goes there as it has been set so far.
+    void attach();
+    void setClick(Click click);
     // Puts the item into the tray; the item stays there, once, until it is destroyed.
     void place();
     // Shown with the image (composed into the icon, since trays show icons only) and as tooltip.
@@ -99,20 +106,31 @@ public:
     TrayMenu *menu() const { return m_menu; }
     QSystemTrayIcon *trayIcon() const { return m_icon; }
 
+signals:
+    // A click on an item whose click toggles the window.
+    void toggleRequested();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void createIcon();
     void scheduleIconUpdate();
     void updateIcon();
     void openMenu();
 
     QSystemTrayIcon *m_icon = nullptr;
     QString m_title;
+    QString m_toolTip;
     QImage m_image;
     QPointer<TrayMenu> m_menu;
+    Click m_click = Click::OpensMenu;
+    bool m_placed = false;
     bool m_updateScheduled = false;
 };
+
+// The tooltip as plain text: trays on D-Bus show markup literally.
+QString plainToolTip(const QString &toolTip);
 
 // The sizes panels ask for, 16 to 48 pixels, and each of them at twice the pixels.
 inline constexpr int kTrayIconSides[] = {16, 22, 24, 32, 44, 48, 64, 96};

@@ -16,6 +16,18 @@ if(KAPPARO_FORECAST_BASE_URL MATCHES "^http://127\\.0\\.0\\.1:([0-9]+)$"
                    $<TARGET_FILE:kapparo_feed> $<TARGET_FILE:fake_notification_service>
                    ${CMAKE_MATCH_1} ${CMAKE_BINARY_DIR}/e2e-notray)
   set_tests_properties(e2e_notray PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+  # A tray on D-Bus (a watcher of our own standing for the panel), there first or coming late.
+  add_test(NAME e2e_sni
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/sni_e2e.sh $<TARGET_FILE:kapparo>
+                   $<TARGET_FILE:kapparo_feed> $<TARGET_FILE:fake_notification_service>
+                   ${CMAKE_MATCH_1} ${CMAKE_BINARY_DIR}/e2e-sni)
+  set_tests_properties(e2e_sni PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
+  # A Wayland session: headless sway, its bar as the tray.
+  add_test(NAME e2e_wayland
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wayland_e2e.sh $<TARGET_FILE:kapparo>
+                   $<TARGET_FILE:kapparo_feed> $<TARGET_FILE:fake_notification_service>
+                   ${CMAKE_MATCH_1} ${CMAKE_BINARY_DIR}/e2e-wayland)
+  set_tests_properties(e2e_wayland PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
   # Every area, when the areas' files and pages are on the feed too.
   if(KAPPARO_AREA_BASE_URL STREQUAL KAPPARO_FORECAST_BASE_URL)
     add_test(NAME e2e_areas

@@ -240,7 +240,7 @@ void TestCore::autostartEntryWrittenAndRemoved() {
                             "Name=Kapparo\n"
                             "Comment=Electricity supply monitor for Japan\n"
                             "Comment[ja]=日本の電力使用状況と需給の見通しを表示します\n"
-                            "Exec=\"/usr/bin/kapparo\"\n"
+                            "Exec=\"/usr/bin/kapparo\" --autostart\n"
                             "Icon=kapparo\n"
                             "Terminal=false\n"
                             "X-GNOME-Autostart-enabled=true\n"));
@@ -253,9 +253,9 @@ void TestCore::autostartEntryWrittenAndRemoved() {
     QVERIFY(setAutostartEntry(folder, true, QStringLiteral("/opt/new/kapparo")));
     QFile old(held);
     QVERIFY(old.open(QIODevice::ReadOnly));
-    QVERIFY(old.readAll().contains("\nExec=\"/usr/bin/kapparo\"\n"));
+    QVERIFY(old.readAll().contains("\nExec=\"/usr/bin/kapparo\" --autostart\n"));
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QVERIFY(file.readAll().contains("\nExec=\"/opt/new/kapparo\"\n"));
+    QVERIFY(file.readAll().contains("\nExec=\"/opt/new/kapparo\" --autostart\n"));
     file.close();
 
     QVERIFY(setAutostartEntry(folder, false, QStringLiteral("/opt/new/kapparo")));
@@ -287,6 +287,9 @@ void TestCore::commandLine_data() {
     QTest::newRow("argument") << QStringList{"kapparo", "file.csv"} << false << 2 << ""
                               << "kapparo: 予期しない引数です: 'file.csv'\nUsage: kapparo";
     // Qt's own window-system options stay for QApplication to read.
+    // The desktop's login start: started as any other, and told apart.
+    QTest::newRow("--autostart") << QStringList{"kapparo", "--autostart"} << true << 0 << ""
+                                 << "";
     QTest::newRow("Qt's options") << QStringList{"kapparo", "-platform", "offscreen", "-reverse"}
                                   << true << 0 << ""
                                   << "";
@@ -304,6 +307,7 @@ void TestCore::commandLine() {
     const CommandLineAnswer answer = answerCommandLine(arguments);
     QCOMPARE(answer.start, start);
     QCOMPARE(answer.exitCode, exitCode);
+    QCOMPARE(answer.loginStart, arguments.contains(QStringLiteral("--autostart")));
     QVERIFY2(out.isEmpty() ? answer.out.isEmpty() : answer.out.startsWith(out),
              qPrintable(answer.out));
     QVERIFY2(err.isEmpty() ? answer.err.isEmpty() : answer.err.startsWith(err),

@@ -3,8 +3,10 @@
 #include "menubar/StatusMenu.h"
 #include "menubar/Tray.h"
 #include "menubar/TrayFigure.h"
+#include "menubar/TrayHostWatch.h"
 #include "prefs/PrefSlots.h"
 #include "prefs/WindowPreference.h"
+#include "tests/support/FakeNotificationService.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/SampleOutage.h"
 #include "tests/support/TestSeams.h"
@@ -15,10 +17,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDBusMessage>
 #include <QFile>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QProcess>
+#include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
@@ -52,6 +57,27 @@ QString imageMismatch(const QImage &image, int barLeft) {
         }
     }
     return {};
+}
+
+// The desktop's tray as a test sets it.
+class FakeTrayHosts : public TrayHostWatch {
+public:
+    explicit FakeTrayHosts(Host host) : TrayHostWatch(Unwatched{}) { set(host); }
+    void set(Host host) { setHosts(host == Host::StatusNotifier, host == Host::XEmbed); }
+};
+
+// The project's StatusNotifierWatcher on the bus at address, standing for the tray host unless
+// told otherwise; empty when it does not start.
+std::unique_ptr<QProcess> startWatcher(const QString &address, const QStringList &arguments = {}) {
+    auto watcher = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+    watcher->setProcessEnvironment(environment);
+    watcher->start(QStringLiteral("/usr/bin/python3"),
+                   QStringList{QStringLiteral(KAPPARO_WATCHER_SCRIPT)} + arguments);
+    if (!watcher->waitForReadyRead(10000) || !watcher->readLine().startsWith("ready"))
+        return {};
+    return watcher;
 }
 
 MyCocoaMenuItemMBS *entryWithTag(Window1 &window, int tag) {
@@ -519,6 +545,150 @@ private slots:
         QTRY_VERIFY(!icons[0]->icon().isNull());
         QCOMPARE(icons[0]->contextMenu(), window.mcoco->menu());
         QCOMPARE(imageMismatch(window.emenu->image(), 6), QString());
+    }
+
+    // The tray item waits for a tray that is not there at start-up, while the refresh runs: the
+    // item comes with the tray, within the wait or after it; only a wait that ends with no tray
+    // brings the message (without waiting for the user) and the window hidden at start.
+    void itemWaitsForATray_data() {
+        QTest::addColumn<int>("at");    // when the tray comes: 0 at start, 1 within the wait,
+                                        // 2 after it, -1 never
+        QTest::addColumn<bool>("dbus"); // the tray is a D-Bus one, else an XEmbed one
+        QTest::newRow("D-Bus tray at start") << 0 << true;
+        QTest::newRow("XEmbed tray at start") << 0 << false;
+        QTest::newRow("D-Bus tray within the wait") << 1 << true;
+        QTest::newRow("XEmbed tray within the wait") << 1 << false;
+        QTest::newRow("tray after the wait") << 2 << true;
+        QTest::newRow("no tray") << -1 << true;
+    }
+    void itemWaitsForATray() {
+        QFETCH(int, at);
+        QFETCH(bool, dbus);
+        using Host = TrayHostWatch::Host;
+        const Host tray = dbus ? Host::StatusNotifier : Host::XEmbed;
+        test::TestEnvironment env;
+        FakeTrayHosts hosts(at == 0 ? tray : Host::None);
+        env.services.trayHosts = &hosts;
+        env.services.trayWaitMs = 300;
+        Window1 window(env.services, QStringLiteral("<windowonoff>off</windowonoff>"));
+        window.StartABC();
+        // The refresh ran (it empties the usage line) whether or not the tray is there.
+        QCOMPARE(window.StaticText1->text(), QString());
+        QVERIFY(window.emenu);
+        QCOMPARE(window.emenu->available(), at == 0);
+        QVERIFY(!window.isVisible());
+        if (at == 1) {
+            hosts.set(tray);
+            QVERIFY(window.emenu->available());
+        }
+        if (at == 1 || at == 0) {
+            QTest::qWait(500); // past the end of the wait
+            QVERIFY(!window.isVisible());
+            QVERIFY(env.messages.posted.isEmpty());
+        } else {
+            QTRY_COMPARE(env.messages.posted, QStringList{QStringLiteral("Cocoa not loaded.")});
+            QVERIFY(window.isVisible());
+            QCOMPARE(showHideText(window), QStringLiteral("モニタ表示OFF"));
+            QVERIFY(!window.emenu->available());
+        }
+        QVERIFY(!env.messages.shown.contains(QStringLiteral("Cocoa not loaded.")));
+        if (at == 2) {
+            hosts.set(tray);
+            QVERIFY(window.emenu->available());
+            QVERIFY(window.isVisible()); // shown by then; the item does not hide it
+        }
+        if (at == -1)
+            return;
+        // The item as the refresh left it: placed, with its tooltip, image and menu.
+        QSystemTrayIcon *icon = window.emenu->trayIcon();
+        QVERIFY(icon->isVisible());
+        QVERIFY(!window.emenu->title().isEmpty());
+        QVERIFY(icon->toolTip().startsWith(window.emenu->title() + QStringLiteral("\n本日：")));
+        QCOMPARE(icon->contextMenu(), window.mcoco->menu());
+        QTRY_VERIFY(!icon->icon().isNull());
+        QCOMPARE(window.findChildren<QSystemTrayIcon *>().size(), 1);
+        // A tray that goes and comes again keeps the one item.
+        hosts.set(Host::None);
+        hosts.set(tray);
+        QCOMPARE(window.findChildren<QSystemTrayIcon *>().size(), 1);
+        // A click on a D-Bus tray toggles the window (the tray shows the menu on its own); on
+        // an XEmbed tray it opens the menu.
+        const bool before = window.isVisible();
+        emit icon->activated(QSystemTrayIcon::Trigger);
+        QCOMPARE(window.isVisible(), dbus ? !before : before);
+        QCOMPARE(window.mcoco->menu()->isVisible(), !dbus);
+        window.mcoco->menu()->hide();
+        emit icon->activated(QSystemTrayIcon::DoubleClick);
+        QCOMPARE(window.isVisible(), dbus ? !before : before);
+    }
+
+    // Trays on D-Bus show markup as it is written: the tooltip goes there as plain text, one
+    // line per line.
+    void plainToolTips_data() {
+        QTest::addColumn<QString>("toolTip");
+        QTest::addColumn<QString>("plain");
+        QTest::newRow("plain") << "88%\n本日：まだ発表されていません"
+                               << "88%\n本日：まだ発表されていません";
+        QTest::newRow("a less-than sign that is no tag") << "予備率 <3%\n明日：1 & 2"
+                                                         << "予備率 <3%\n明日：1 & 2";
+        QTest::newRow("markup") << "<b>88%</b><br>本日：<i>注意</i> &amp; 警報"
+                                << "88%\n本日：注意 & 警報";
+        QTest::newRow("paragraphs") << "<p>88%</p><p>広域予備率：3.0%</p>"
+                                    << "88%\n広域予備率：3.0%";
+    }
+    void plainToolTips() {
+        QFETCH(QString, toolTip);
+        QFETCH(QString, plain);
+        QCOMPARE(plainToolTip(toolTip), plain);
+        TrayStatusItem item([] { return true; });
+        item.setToolTip(toolTip);
+        QCOMPARE(item.trayIcon()->toolTip(), toolTip); // an XEmbed tray shows it as Qt does
+        item.setClick(TrayStatusItem::Click::TogglesWindow);
+        QCOMPARE(item.trayIcon()->toolTip(), plain);
+        item.setToolTip(toolTip);
+        QCOMPARE(item.trayIcon()->toolTip(), plain);
+    }
+
+    // The watch on a bus of its own with the project's StatusNotifierWatcher: a watcher counts
+    // once a host has registered with it, and its coming, going and restarting are seen.
+    void watchSeesTheStatusNotifierHost() {
+        test::PrivateBus bus;
+        QVERIFY(!bus.address().isEmpty());
+        QDBusConnection connection =
+            QDBusConnection::connectToBus(bus.address(), QStringLiteral("tray-watch"));
+        QVERIFY(connection.isConnected());
+        using Host = TrayHostWatch::Host;
+        TrayHostWatch watch(connection);
+        QCOMPARE(watch.host(), Host::None);
+        QSignalSpy changed(&watch, &TrayHostWatch::hostChanged);
+
+        // A watcher whose panel has not registered its host yet is no tray.
+        std::unique_ptr<QProcess> watcher = startWatcher(bus.address(), {"--no-host"});
+        QVERIFY(watcher);
+        QTest::qWait(300);
+        QCOMPARE(watch.host(), Host::None);
+        QDBusMessage registerHost =
+            QDBusMessage::createMethodCall(QStringLiteral("org.kde.StatusNotifierWatcher"),
+                                           QStringLiteral("/StatusNotifierWatcher"),
+                                           QStringLiteral("org.kde.StatusNotifierWatcher"),
+                                           QStringLiteral("RegisterStatusNotifierHost"));
+        registerHost << QStringLiteral("org.kde.StatusNotifierHost-1");
+        QCOMPARE(connection.call(registerHost).type(), QDBusMessage::ReplyMessage);
+        QTRY_COMPARE(watch.host(), Host::StatusNotifier);
+        QCOMPARE(changed.size(), 1);
+
+        watcher->terminate();
+        QVERIFY(watcher->waitForFinished(5000));
+        QTRY_COMPARE(watch.host(), Host::None);
+        watcher = startWatcher(bus.address());
+        QVERIFY(watcher);
+        QTRY_COMPARE(watch.host(), Host::StatusNotifier);
+        QCOMPARE(changed.size(), 3);
+        // Already there: known when the watch starts.
+        TrayHostWatch later(connection);
+        QCOMPARE(later.host(), Host::StatusNotifier);
+        watcher->terminate();
+        watcher->waitForFinished(5000);
     }
 };
 

@@ -703,7 +703,7 @@ private slots:
             const QByteArray text = file.readAll();
             QVERIFY(text.startsWith("[Desktop Entry]\nType=Application\nName=Kapparo\n"));
             QVERIFY(text.contains("\nExec=\"" + QCoreApplication::applicationFilePath().toUtf8() +
-                                  "\"\n"));
+                                  "\" --autostart\n"));
             QVERIFY(text.contains("\nX-GNOME-Autostart-enabled=true\n"));
         }
         // The choice is kept in Kapparo's own settings (beside the area, which 設定 saves too).

@@ -210,16 +210,34 @@ private slots:
     }
 
     // Two objects on one folder in one process: the second finds the folder taken and asks the
-    // first, which is told to raise its window.
+    // first, which is told to raise its window, with the second's activation token when it is
+    // one (a word of printable characters), never with something else.
+    void secondInstanceAsksTheFirst_data() {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<QString>("received");
+        QTest::newRow("none") << ""
+                              << "";
+        QTest::newRow("token") << "kapparo/sway-7_3f.9:x"
+                               << "kapparo/sway-7_3f.9:x";
+        QTest::newRow("line break") << "abc\nraise evil"
+                                    << "";
+        QTest::newRow("space") << "two words"
+                               << "";
+        QTest::newRow("too long") << QString(1025, u'a') << "";
+        QTest::newRow("longest") << QString(1024, u'a') << QString(1024, u'a');
+    }
     void secondInstanceAsksTheFirst() {
+        QFETCH(QString, token);
+        QFETCH(QString, received);
         QTemporaryDir dir;
         SingleInstance first(dir.path());
         QVERIFY(first.claim());
         QSignalSpy raised(&first, &SingleInstance::raiseRequested);
         SingleInstance second(dir.path());
-        QVERIFY(!second.claim());
+        QVERIFY(!second.claim(token));
         QVERIFY(raised.wait(5000));
         QCOMPARE(raised.size(), 1);
+        QCOMPARE(raised[0][0].toString(), received);
         // Another folder is another Kapparo.
         QTemporaryDir other;
         SingleInstance elsewhere(other.path());

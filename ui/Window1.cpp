@@ -52,6 +52,9 @@ Window1::Window1(const Services &services, const QString &preftext, QWidget *par
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(60000);
     connect(Timer1, &QTimer::timeout, this, &Window1::Timer1_Action);
+    m_trayWait = new QTimer(this);
+    m_trayWait->setSingleShot(true);
+    connect(m_trayWait, &QTimer::timeout, this, &Window1::trayWaitOver);
 
     buildControls();
     buildMenuBar();
@@ -216,8 +219,9 @@ void Window1::StartABC() {
     LoadTOKYO();
     if (m_quitting)
         return;
-    // Without a tray item nothing could show a hidden window again.
-    setVisible(PrefSet[16] != u"off" || !emenu->available());
+    // Without a tray item nothing could show a hidden window again; while the item waits for a
+    // tray, the end of the wait decides.
+    setVisible(PrefSet[16] != u"off" || (!emenu->available() && !awaitingTray()));
     SetUpMenu2();
 }
 

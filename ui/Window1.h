@@ -114,6 +114,8 @@ public:
 
     // Tray item image, title and menu (Window1Menu.cpp).
     void createStatusItem();
+    // Whether the item is still waiting for a tray to appear at start-up.
+    bool awaitingTray() const;
     void SetUpMenu();
     void SetUpMenu2();
     void dispatchMenuTag(int tag) override;
@@ -295,6 +297,11 @@ private:
     std::optional<UsageView> m_shownFigures;
     bool m_figureAwaited = false; // the unpublished state is shown in place of a figure
     bool m_quitting = false;
+    // The tray item waits this long for a tray at start-up before the window stands in for it.
+    QTimer *m_trayWait = nullptr;
+    void setTrayClick();
+    void trayHostChanged();
+    void trayWaitOver();
 };
 
 } // namespace kapparo

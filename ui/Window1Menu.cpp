@@ -5,17 +5,64 @@
 #include "menubar/MyCocoaMBS.h"
 #include "menubar/StatusImage.h"
 #include "menubar/StatusMenu.h"
+#include "menubar/TrayHostWatch.h"
 #include "ui/Widgets.h"
+
+#include <QTimer>
 
 namespace kapparo {
 
 void Window1::createStatusItem() {
     if (emenu)
         return;
-    emenu = new MyCocoaStatusItemMBS(services().trayAvailable, this);
-    // Without a tray the application goes on with its main window alone.
-    if (!emenu->available())
-        services().messages->showMessage(QStringLiteral("Cocoa not loaded."));
+    TrayHostWatch *hosts = services().trayHosts;
+    if (!hosts) {
+        emenu = new MyCocoaStatusItemMBS(services().trayAvailable, this);
+        // Without a tray the application goes on with its main window alone.
+        if (!emenu->available())
+            services().messages->showMessage(QStringLiteral("Cocoa not loaded."));
+        return;
+    }
+    const bool there = hosts->host() != TrayHostWatch::Host::None;
+    emenu = new MyCocoaStatusItemMBS([there] { return there; }, this);
+    setTrayClick();
+    connect(emenu, &TrayStatusItem::toggleRequested, this,
+            [this] { dispatchMenuTag(kTagShowHide); });
+    // A panel that starts later, or again, gets the item whenever it comes.
+    connect(hosts, &TrayHostWatch::hostChanged, this, &Window1::trayHostChanged);
+    if (!there)
+        m_trayWait->start(services().trayWaitMs);
+}
+
+bool Window1::awaitingTray() const {
+    return m_trayWait->isActive();
+}
+
+void Window1::setTrayClick() {
+    const TrayHostWatch *hosts = services().trayHosts;
+    if (emenu && hosts && hosts->host() != TrayHostWatch::Host::None)
+        emenu->setClick(hosts->host() == TrayHostWatch::Host::StatusNotifier
+                            ? TrayStatusItem::Click::TogglesWindow
+                            : TrayStatusItem::Click::OpensMenu);
+}
+
+void Window1::trayHostChanged() {
+    if (!emenu || emenu->available() || services().trayHosts->host() == TrayHostWatch::Host::None)
+        return;
+    m_trayWait->stop();
+    setTrayClick();
+    emenu->attach();
+}
+
+void Window1::trayWaitOver() {
+    if (!emenu || emenu->available() || m_quitting)
+        return;
+    // No tray came: the window is the way in, and the message does not hold up the refresh.
+    services().messages->postMessage(QStringLiteral("Cocoa not loaded."));
+    if (!isVisible()) {
+        show();
+        SetUpMenu2();
+    }
 }
 
 void Window1::SetUpMenu() {

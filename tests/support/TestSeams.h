@@ -14,7 +14,9 @@ namespace kapparo::test {
 class RecordingMessages : public MessageBoxes {
 public:
     void showMessage(const QString &text) override { shown << text; }
+    void postMessage(const QString &text) override { posted << text; }
     QStringList shown;
+    QStringList posted; // shown without waiting
 };
 
 class FixedClock : public Clock {
