@@ -202,6 +202,12 @@ QDateTime japanTime(const QDateTime &now) {
     return now.toTimeZone(japan);
 }
 
+qint64 msUntilJapanMidnight(const QDateTime &now) {
+    const QDateTime japanNow = japanTime(now);
+    const QDateTime midnight(japanNow.date().addDays(1), QTime(0, 0), japanNow.timeZone());
+    return japanNow.msecsTo(midnight);
+}
+
 QUrl areaFileUrl(const Area &area, QDate japanDay, const Endpoints &endpoints) {
     QString address = area.file;
     address.replace(kAreaDatePlaceholder, japanDay.toString(QStringLiteral("yyyyMMdd")));

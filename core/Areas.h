@@ -81,6 +81,8 @@ void settleFirstStartArea(const QString &prefFolder);
 
 // Japan's clock (Asia/Tokyo) at the moment now, whatever zone now is given in.
 QDateTime japanTime(const QDateTime &now);
+// Milliseconds from now to the next midnight of Japan's calendar (a whole day at midnight itself).
+qint64 msUntilJapanMidnight(const QDateTime &now);
 
 // The area's demand file for a day of Japan's calendar, and its forecast page. Paths go to the
 // forecast server; absolute addresses keep their path and, when the build sets an area base URL,

@@ -34,6 +34,19 @@ QNetworkReply *startDownload(QNetworkAccessManager &manager, const Download &dow
     return manager.get(request);
 }
 
+// Calls tooLarge once the reply announces or has received more than the download takes.
+template <typename Callback>
+void watchSize(QNetworkReply *reply, const Download &download, QObject *context,
+               Callback tooLarge) {
+    if (download.maxBytes <= 0)
+        return;
+    QObject::connect(reply, &QNetworkReply::downloadProgress, context,
+                     [max = download.maxBytes, tooLarge](qint64 received, qint64 total) {
+                         if (received > max || total > max)
+                             tooLarge();
+                     });
+}
+
 QByteArray replyBody(QNetworkReply &reply, const Download &download) {
     if (!reply.isFinished())
         return {};
@@ -64,11 +77,16 @@ QByteArray retrieve(const Download &download) {
         loop.quit();
     });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    bool tooLarge = false;
+    watchSize(reply, download, &loop, [&] {
+        tooLarge = true;
+        loop.quit();
+    });
     deadline.start(download.deadlineMs);
     if (!reply->isFinished())
         loop.exec();
 
-    const QByteArray body = timedOut ? QByteArray() : replyBody(*reply, download);
+    const QByteArray body = timedOut || tooLarge ? QByteArray() : replyBody(*reply, download);
     reply->abort();
     delete reply;
     return body;
@@ -83,6 +101,7 @@ AsyncDownload::AsyncDownload(const Download &download, QObject *parent)
     connect(m_deadline, &QTimer::timeout, this, [this] { finish(QByteArray()); });
     connect(m_reply, &QNetworkReply::finished, this,
             [this] { finish(replyBody(*m_reply, m_download)); });
+    watchSize(m_reply, download, this, [this] { finish(QByteArray()); });
     m_deadline->start(download.deadlineMs);
 }
 

@@ -28,6 +28,8 @@ struct Download {
     int deadlineMs = 4000;
     // A reply with an HTTP status of 400 or above is a failed download, not the resource.
     bool failOnHttpError = false;
+    // A reply larger than this many bytes is cut off and fails; 0 takes any size.
+    qint64 maxBytes = 0;
 };
 
 QByteArray retrieve(const Download &download);

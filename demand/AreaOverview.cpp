@@ -17,7 +17,9 @@ QString marginCellText(double margin, const QString &band) {
     return QString::number(margin, 'f', 2) + u'%' + bracketed(band);
 }
 
-OverviewCell peakCell(const HorizonReading &reading) {
+OverviewCell peakCell(const HorizonReading &reading, QDate otherDay) {
+    if (otherDay.isValid())
+        return {otherDayText(otherDay), std::nullopt};
     if (!reading.usage)
         return {kOverviewUnpublished, std::nullopt};
     const double usage = *reading.usage;
@@ -32,6 +34,17 @@ OverviewCell reserveCell(const std::optional<AreaReserve> &reserve, const Horizo
         return {QStringLiteral("―"), std::nullopt}; // the day's half hours have ended or are blank
     return {marginCellText(*reading.reserve, reading.reserveBand),
             reserveSeverity(*reading.reserve)};
+}
+
+std::optional<Severity> horizonLevel(const HorizonReading &reading) {
+    std::optional<Severity> level;
+    if (reading.usage)
+        level = usageSeverity(*reading.usage);
+    if (reading.reserve) {
+        const Severity reserve = reserveSeverity(*reading.reserve);
+        level = level && int(*level) > int(reserve) ? *level : reserve;
+    }
+    return level;
 }
 
 void takeLevel(OverviewRow &row, const OverviewCell &cell) {
@@ -91,8 +104,8 @@ OverviewRow overviewRow(const Area &area, const std::optional<DemandReading> &re
         row.figure = {formatPercent(*shown) + u'%' + bracketed(shownBand), usageSeverity(*shown)};
     }
     if (read) {
-        row.today = peakCell(horizons[1]);
-        row.tomorrow = peakCell(horizons[2]);
+        row.today = peakCell(horizons[1], outlook.otherDay);
+        row.tomorrow = peakCell(horizons[2], outlook.otherDay);
     } else {
         row.today.text = row.tomorrow.text = QStringLiteral("―");
     }
@@ -105,6 +118,20 @@ OverviewRow overviewRow(const Area &area, const std::optional<DemandReading> &re
     for (int h = 1; h < 3; ++h)
         if (const auto &margin = horizons[std::size_t(h)].reserve)
             row.lowestReserve = row.lowestReserve ? std::min(*row.lowestReserve, *margin) : *margin;
+    // The worst horizon among the values the row shows.
+    std::optional<Severity> worst;
+    for (int h = 0; h < 3; ++h) {
+        HorizonReading shownReading = horizons[std::size_t(h)];
+        if (h > 0 && (!read || outlook.otherDay.isValid()))
+            shownReading.usage.reset();
+        const std::optional<Severity> level = horizonLevel(shownReading);
+        if (level && (!worst || int(*level) > int(*worst))) {
+            worst = level;
+            row.worstHorizon = Horizon(h);
+            row.worstReading = shownReading;
+        }
+    }
+    row.failed = (reading && !read) || !margins;
     return row;
 }
 
@@ -133,15 +160,43 @@ std::optional<int> tightestRow(const QList<OverviewRow> &rows) {
 
 QString tightestText(const QList<OverviewRow> &rows) {
     const std::optional<int> tightest = tightestRow(rows);
-    if (!tightest)
+    if (tightest && int(*rows[*tightest].level) >= int(Severity::Tight) &&
+        rows[*tightest].worstHorizon) {
+        const OverviewRow &row = rows[*tightest];
+        const HorizonReading &reading = row.worstReading;
+        const Horizon horizon = *row.worstHorizon;
+        const std::optional<Severity> usage =
+            reading.usage ? std::optional(usageSeverity(*reading.usage)) : std::nullopt;
+        const std::optional<Severity> reserve =
+            reading.reserve ? std::optional(reserveSeverity(*reading.reserve)) : std::nullopt;
+        // The official reserve level names a tie, as the alerts do.
+        const bool byReserve = reserve && int(*reserve) >= int(Severity::Tight) &&
+                               int(*reserve) >= int(usage.value_or(Severity::Stable));
+        QStringList parts{horizonText(horizon) + u' ' +
+                          (byReserve ? reserveLevelText(*reserve)
+                                     : usageLevelText(usage.value_or(Severity::Stable)))};
+        if (reading.usage)
+            parts << QStringLiteral("使用率 ") +
+                         (horizon == Horizon::Now ? formatPercent(*reading.usage)
+                                                  : QString::number(std::lround(*reading.usage))) +
+                         u'%';
+        if (reading.reserve)
+            parts << QStringLiteral("広域予備率 ") + QString::number(*reading.reserve, 'f', 2) +
+                         u'%';
+        return QStringLiteral("最も厳しいエリア：") + row.label + u'（' + parts.join(u'・') + u'）';
+    }
+    bool awaited = false;
+    bool somewhatTight = false;
+    for (const OverviewRow &row : rows) {
+        if (row.failed)
+            return QStringLiteral("取得できないエリアがあります");
+        awaited = awaited || row.figure.text == kOverviewWaiting;
+        somewhatTight = somewhatTight || (row.level && *row.level != Severity::Stable);
+    }
+    if (awaited || rows.isEmpty())
         return {};
-    const OverviewRow &row = rows[*tightest];
-    QString text = QStringLiteral("最も厳しいエリア：") + row.label + QStringLiteral("（") +
-                   usageLevelText(*row.level);
-    if (row.lowestReserve)
-        text +=
-            QStringLiteral("・広域予備率 ") + QString::number(*row.lowestReserve, 'f', 2) + u'%';
-    return text + QStringLiteral("）");
+    return somewhatTight ? QStringLiteral("厳しいエリアはありません")
+                         : QStringLiteral("全エリア安定的");
 }
 
 ReservePlot areasReservePlot(const std::optional<ReserveTable> &reserve, const AreaTable &areas,

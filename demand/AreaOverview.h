@@ -41,6 +41,10 @@ struct OverviewRow {
     // The worst level of the row's cells (none when no cell has one), and its lowest margin.
     std::optional<Severity> level;
     std::optional<double> lowestReserve;
+    // The horizon of the worst level (the first one on a tie) and what it says, for the heading.
+    std::optional<Horizon> worstHorizon;
+    HorizonReading worstReading;
+    bool failed = false; // the area's file or the reserve download could not be had
 };
 
 // The areas of the overview in the table's order (the table lists them north to south); the
@@ -60,8 +64,11 @@ OverviewRow overviewRow(const Area &area, const std::optional<DemandReading> &re
 // one north; none when no row has a level.
 std::optional<int> tightestRow(const QList<OverviewRow> &rows);
 
-// The line above the rows: 「最も厳しいエリア：東京エリア（非常に厳しい）」; "" without a tightest
-// row.
+// The line above the rows. It names the tightest row only at 厳しい or worse, with the level and
+// the figures of that row's worst horizon: 「最も厳しいエリア：九州エリア（明日 警報の水準・
+// 広域予備率 2.90%）」. Otherwise 「取得できないエリアがあります」 when a row could not be had,
+// 「厳しいエリアはありません」 when one is やや厳しい, 「全エリア安定的」 when every row is known
+// and stable, and "" while a row is still awaited.
 QString tightestText(const QList<OverviewRow> &rows);
 
 // The reserve plot with one line per area the download lists (named by the download, 「東京」),

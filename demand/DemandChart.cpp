@@ -246,9 +246,21 @@ QString chartToolTip(const DemandChart &chart, double hour) {
 ReservePlot reservePlot(const std::optional<AreaReserve> &reserve, const QString &areaName,
                         const QDateTime &japanNow) {
     ReservePlot plot;
-    plot.title = areaName.isEmpty()
-                     ? QStringLiteral("広域予備率")
-                     : QStringLiteral("広域予備率（") + areaName + QStringLiteral("）");
+    // The plot names its two days, so it is never taken for the day of the demand plot above.
+    QStringList named;
+    if (!areaName.isEmpty())
+        named << areaName;
+    if (japanNow.isValid()) {
+        const QDate today = japanTime(japanNow).date();
+        const QDate tomorrow = today.addDays(1);
+        named << QStringLiteral("%1月%2日〜%3月%4日")
+                     .arg(today.month())
+                     .arg(today.day())
+                     .arg(tomorrow.month())
+                     .arg(tomorrow.day());
+    }
+    plot.title = named.isEmpty() ? QStringLiteral("広域予備率")
+                                 : QStringLiteral("広域予備率（") + named.join(u'・') + u'）';
     double largest = 0;
     if (reserve)
         for (int day = 0; day < 2; ++day) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 
 #include <optional>
@@ -33,6 +34,9 @@ struct DemandOutlook {
     DayOutlook tomorrow; // 翌日の… (Chubu: 翌日需要ピーク時…, 翌日使用率ピーク時…)
     std::optional<int> highestUsage; // 最大使用率(%) so far today
     QString highestUsageBand;        // its band, "" where the file gives none
+    // Set where the outlook stands for a day its file does not cover: the day of that file, whose
+    // blocks are of no use for today and tomorrow.
+    QDate otherDay;
 };
 
 // Reads the outlook blocks of a decoded demand text of either layout (CR LF or LF, lines padded

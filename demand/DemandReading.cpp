@@ -86,18 +86,28 @@ DemandReading preferredReading(const DemandReading &today, const DemandReading &
     return today.kind == DemandReading::Kind::Read ? today : previous;
 }
 
-DemandOutlook outlookOfDay(const DemandReading &reading, QDate japanToday) {
+QDate fileDay(const DemandReading &reading) {
     if (reading.kind != DemandReading::Kind::Read || reading.parse.hourly.isEmpty())
         return {};
     // The day of the file is the day of its hourly table.
-    const QDate day =
-        QDate::fromString(reading.parse.hourly.first().value(0), QStringLiteral("yyyy/M/d"));
-    if (day == japanToday)
-        return reading.outlook;
+    return QDate::fromString(reading.parse.hourly.first().value(0), QStringLiteral("yyyy/M/d"));
+}
+
+DemandOutlook outlookForDay(const DemandOutlook &fileOutlook, QDate fileDay, QDate japanToday) {
+    if (!fileDay.isValid())
+        return {};
+    if (fileDay == japanToday)
+        return fileOutlook;
     DemandOutlook shifted;
-    if (day.isValid() && day.addDays(1) == japanToday)
-        shifted.today = reading.outlook.tomorrow;
+    if (fileDay.addDays(1) == japanToday)
+        shifted.today = fileOutlook.tomorrow;
+    else
+        shifted.otherDay = fileDay;
     return shifted;
+}
+
+DemandOutlook outlookOfDay(const DemandReading &reading, QDate japanToday) {
+    return outlookForDay(reading.outlook, fileDay(reading), japanToday);
 }
 
 bool showsRow(const DemandParse &parse) {

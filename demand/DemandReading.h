@@ -49,9 +49,14 @@ bool wantsPreviousDay(const DemandReading &today, const Area &area, const QDateT
 // published row and today's has none.
 DemandReading preferredReading(const DemandReading &today, const DemandReading &previous);
 
-// The outlook of a reading as seen on Japan's day: a file of that day as it stands; the previous
-// day's file (read just after midnight) gives its tomorrow as today and nothing for tomorrow; a
-// file of any other day, or of no readable day, gives nothing.
+// The outlook of a file of fileDay as seen on Japan's day: a file of that day as it stands; the
+// previous day's file (read just after midnight, or held over midnight) gives its tomorrow as
+// today and nothing for tomorrow; a file of any other day gives nothing but its day (otherDay);
+// no readable day gives nothing.
+DemandOutlook outlookForDay(const DemandOutlook &fileOutlook, QDate fileDay, QDate japanToday);
+// The day of a read file: the day of its hourly table; none for anything else.
+QDate fileDay(const DemandReading &reading);
+// outlookForDay of a reading.
 DemandOutlook outlookOfDay(const DemandReading &reading, QDate japanToday);
 
 // Whether the parse has a row to show: a chosen row with a published figure (actual above 0), in

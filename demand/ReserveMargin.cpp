@@ -301,4 +301,12 @@ QUrl reserveDownloadUrl(const QString &address, QDate japanToday, const Endpoint
     return withServerOf(QUrl(filled), endpoints.reserveBase);
 }
 
+bool reserveDue(const QDateTime &lastAsked, const QDateTime &now, bool forced) {
+    if (forced || !lastAsked.isValid() || !now.isValid())
+        return true;
+    const qint64 elapsed = lastAsked.secsTo(now);
+    return elapsed < 0 || elapsed >= kReserveIntervalSecs - 30 ||
+           japanTime(lastAsked).date() != japanTime(now).date();
+}
+
 } // namespace kapparo

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -62,6 +63,16 @@ std::optional<ReserveMinimum> lowestMargin(const HalfHourMargins &margins, int f
 QString halfHourBand(int index);
 // The index of the half hour a time of Japan's day falls in (0..47).
 int halfHourIndex(const QTime &japanTime);
+
+// The download is asked for every 30 minutes, at once when forced (a manual refresh), when none
+// was asked for yet, when the clock went back, and on a new day of Japan's calendar (the held one
+// lacks the new tomorrow). A refresh up to 30 seconds before the half hour counts as at it: the
+// refresh timer's ticks may come a little early.
+inline constexpr qint64 kReserveIntervalSecs = 30 * 60;
+bool reserveDue(const QDateTime &lastAsked, const QDateTime &now, bool forced);
+// The largest reply taken: two days of every area are under 100 KB; a larger one is no download
+// of the table and is cut off as a failure.
+inline constexpr qint64 kReserveMaxBytes = 4 * 1024 * 1024;
 
 // The shipped address of the download, with {FROM} and {TO} where the dates go.
 inline const QString kReserveAddress =

@@ -101,10 +101,13 @@ QString percentText(int percent) {
     return QString::number(percent) + u'%';
 }
 
-OutlookLine dayLine(const QString &day, const DayOutlook &outlook) {
+OutlookLine dayLine(const QString &day, const DayOutlook &outlook, QDate otherDay) {
     const PeakForecast &peak = outlook.usagePeak;
+    // What the file of another day says is about that day, not this one.
+    if (otherDay.isValid())
+        return {day + u'：' + otherDayText(otherDay), std::nullopt, unknownLevelText()};
     if (!peak.published())
-        return {day + QStringLiteral("：まだ発表されていません"), std::nullopt};
+        return {day + QStringLiteral("：まだ発表されていません"), std::nullopt, unknownLevelText()};
     QString text = day + QStringLiteral("：使用率ピーク ") + percentText(*peak.usagePercent) +
                    bracketed({peak.band});
     Severity severity = usageSeverity(*peak.usagePercent);
@@ -114,7 +117,8 @@ OutlookLine dayLine(const QString &day, const DayOutlook &outlook) {
                 percentText(*peak.reservePercent);
         severity = worse(severity, reserveSeverity(*peak.reservePercent));
     }
-    return {text, severity};
+    const QString level = usageLevelText(severity);
+    return {text + u'（' + level + u'）', severity, level};
 }
 
 QString marginText(double margin) {
@@ -153,6 +157,47 @@ QString reserveLevelText(Severity severity) {
     }
 }
 
+QString reserveLineLevelText(Severity severity) {
+    const QString official = reserveLevelText(severity);
+    return official.isEmpty() ? usageLevelText(Severity::Stable) : official;
+}
+
+QString unknownLevelText() {
+    return QStringLiteral("不明");
+}
+
+QString outlookExplanation() {
+    return QStringLiteral("広域予備率は、エリアが属する広域ブロック全体の予備率で、国の需給ひっ迫"
+                          "注意報・警報はこの値で出されます。予備率は、電力会社が発表する"
+                          "そのエリアのピーク時の予備率です。");
+}
+
+std::optional<Severity> standingAlertLevel(const std::array<HorizonReading, 3> &readings) {
+    std::optional<Severity> level;
+    for (int h = 1; h < 3; ++h) {
+        const HorizonReading &reading = readings[std::size_t(h)];
+        const Severity seen = worse(usageLevel(reading).value_or(Severity::Stable),
+                                    reserveLevel(reading).value_or(Severity::Stable));
+        if (int(seen) >= int(Severity::Tight) && (!level || int(seen) > int(*level)))
+            level = seen;
+    }
+    return level;
+}
+
+QString standingAlertText(const std::array<HorizonReading, 3> &readings) {
+    const std::optional<Severity> level = standingAlertLevel(readings);
+    if (!level)
+        return {};
+    for (int h = 1; h < 3; ++h) {
+        const HorizonReading &reading = readings[std::size_t(h)];
+        const Severity seen = worse(usageLevel(reading).value_or(Severity::Stable),
+                                    reserveLevel(reading).value_or(Severity::Stable));
+        if (seen == *level)
+            return alertNotice(reading, Horizon(h), Severity::Tight).summary;
+    }
+    return {};
+}
+
 QColor severityColour(Severity severity) {
     switch (severity) {
     case Severity::Stable:
@@ -165,6 +210,10 @@ QColor severityColour(Severity severity) {
         return QColor(0xD6, 0x1F, 0x1F); // red
     }
     return {};
+}
+
+QString otherDayText(QDate day) {
+    return QStringLiteral("（%1月%2日のデータ）").arg(day.month()).arg(day.day());
 }
 
 QString horizonText(Horizon horizon) {
@@ -197,13 +246,17 @@ QList<QString> alertThresholdLabels() {
 QString alertStateText(const AlertState &state) {
     return state.day.toString(Qt::ISODate) + u' ' + QString::number(int(state.announced[0])) +
            u' ' + QString::number(int(state.announced[1])) + u' ' +
-           QString::number(int(state.announced[2])) + u' ' + alertThresholdText(state.threshold);
+           QString::number(int(state.announced[2])) + u' ' + alertThresholdText(state.threshold) +
+           u' ' + state.area;
 }
 
 AlertState alertStateFromText(const QString &text) {
-    const QStringList parts = text.trimmed().split(u' ');
+    // Five fields, then the area's key (which may hold blanks) to the end.
+    const QString trimmed = text.trimmed();
+    const QStringList parts = trimmed.section(u' ', 0, 4).split(u' ');
     AlertState state;
-    if (parts.size() != 5)
+    state.area = trimmed.section(u' ', 5);
+    if (parts.size() != 5 || state.area.isEmpty())
         return {};
     state.day = QDate::fromString(parts[0], Qt::ISODate);
     if (!state.day.isValid())
@@ -221,12 +274,14 @@ AlertState alertStateFromText(const QString &text) {
 }
 
 AlertDecision decideAlerts(const AlertState &state, const std::array<HorizonReading, 3> &readings,
-                           AlertThreshold threshold, QDate japanToday) {
+                           AlertThreshold threshold, QDate japanToday, const QString &area) {
     AlertDecision decision;
     AlertState &next = decision.state;
-    if (state.day == japanToday && japanToday.isValid())
+    // What was announced belongs to its day and its area: another area's state is not eased.
+    if (state.day == japanToday && japanToday.isValid() && state.area == area)
         next = state;
     next.day = japanToday;
+    next.area = area;
     // What was announced under another setting and lies below the new one is forgotten without a
     // word: an easing notice would say the supply eased when only the setting changed.
     const Severity line = Severity(std::clamp(int(threshold), 0, 3));
@@ -279,8 +334,8 @@ OutlookPanel outlookPanel(const QString &areaLabel, const QString &operatorName,
                           const QDateTime &japanNow) {
     OutlookPanel panel;
     panel.heading = QStringLiteral("【需給の見通し（") + areaLabel + QStringLiteral("）】");
-    panel.lines[0] = dayLine(QStringLiteral("本日"), outlook.today);
-    panel.lines[1] = dayLine(QStringLiteral("明日"), outlook.tomorrow);
+    panel.lines[0] = dayLine(QStringLiteral("本日"), outlook.today, outlook.otherDay);
+    panel.lines[1] = dayLine(QStringLiteral("明日"), outlook.tomorrow, outlook.otherDay);
 
     OutlookLine &line = panel.lines[2];
     line.text = QStringLiteral("広域予備率：");
@@ -298,8 +353,13 @@ OutlookPanel outlookPanel(const QString &areaLabel, const QString &operatorName,
             line.severity = line.severity ? worse(*line.severity, severity) : severity;
         }
     }
-    if (!line.severity)
+    if (line.severity) {
+        line.levelText = reserveLineLevelText(*line.severity);
+        line.text += line.levelText;
+    } else {
         line.text += QStringLiteral("取得できません");
+        line.levelText = unknownLevelText();
+    }
     panel.footnote = QStringLiteral("※需給の見通しは") + operatorName +
                      QStringLiteral("と電力広域的運営推進機関の発表によります。");
     return panel;

@@ -28,12 +28,21 @@ Severity reserveSeverity(double reserveMargin);
 QString usageLevelText(Severity severity);
 // 「注意報の水準」 (Tight), 「警報の水準」 (VeryTight); "" below them
 QString reserveLevelText(Severity severity);
+// The reserve line's word: reserveLevelText, 「安定的」 from 5 % up.
+QString reserveLineLevelText(Severity severity);
+// The word for a level icon that shows nothing known: 「不明」.
+QString unknownLevelText();
+// What the outlook panel's tooltip says of its two kinds of reserve.
+QString outlookExplanation();
 // The colour of a level for the panel's icons and the tray's lines.
 QColor severityColour(Severity severity);
 
 // The horizons an alert is about.
 enum class Horizon { Now = 0, Today = 1, Tomorrow = 2 };
 QString horizonText(Horizon horizon); // 現在, 本日, 明日
+// What stands for a day's figures when only a file of another day is at hand:
+// 「（2月3日のデータ）」.
+QString otherDayText(QDate day);
 
 // The setting 「需給警告」: the lowest level that is announced. Stored as "0".."3"; anything else
 // (a missing setting included) is the default 厳しい以上.
@@ -53,14 +62,21 @@ struct HorizonReading {
     QString reserveArea;           // the download's area name, "東京"
 };
 
-// What has been announced, per horizon, on one day of Japan's calendar. Kept in Kapparo's own
-// settings so that a restart does not repeat the day's alerts.
+// The alert that stands while today's or tomorrow's level is 厳しい or worse (whether announced
+// or not): 「需給警告：警報の水準（明日）」, the worse horizon (today on a tie) named as its
+// notice would; "" while neither is.
+QString standingAlertText(const std::array<HorizonReading, 3> &readings);
+std::optional<Severity> standingAlertLevel(const std::array<HorizonReading, 3> &readings);
+
+// What has been announced, per horizon, on one day of Japan's calendar for one area. Kept in
+// Kapparo's own settings so that a restart does not repeat the day's alerts.
 struct AlertState {
     QDate day;
     std::array<Severity, 3> announced{Severity::Stable, Severity::Stable, Severity::Stable};
     AlertThreshold threshold = kDefaultAlertThreshold; // the setting the state was made under
+    QString area;                                      // the key of the area it was made for
 };
-QString alertStateText(const AlertState &state);    // "2026-07-01 2 0 3 2"
+QString alertStateText(const AlertState &state);    // "2026-07-01 2 0 3 2 tokyo"
 AlertState alertStateFromText(const QString &text); // a fresh state for anything unreadable
 
 // One desktop notification of the alert rule.
@@ -79,7 +95,8 @@ struct AlertDecision {
 // announced for it today gives one notice; one that was announced and has fallen below the
 // threshold gives one easing notice, but only after its values have moved 1 point (usage) or
 // 0.5 point (reserve) away from the threshold's line. A horizon with no known value changes
-// nothing. A new day starts afresh; a changed threshold forgets, silently, what lies below it
+// nothing. A new day, or another area, starts afresh (nothing is eased for the area left, whose
+// supply did not change); a changed threshold forgets, silently, what lies below it
 // (通知しない forgets everything, so turning alerts back on announces what is still tight).
 // - the level of a horizon is the worse of its usage and reserve levels; the easing needs every
 //   known value clear of the line (usage at most line − 1, reserve at least line + 0.5; the
@@ -88,7 +105,7 @@ struct AlertDecision {
 //   level on a tie), its body one line per such reason (usage first); critical when the level is
 //   非常に厳しい or 警報の水準. An easing's body gives every known value.
 AlertDecision decideAlerts(const AlertState &state, const std::array<HorizonReading, 3> &readings,
-                           AlertThreshold threshold, QDate japanToday);
+                           AlertThreshold threshold, QDate japanToday, const QString &area);
 
 // The reason lines of the notifications and the tray: "使用率 96%（17:00〜18:00）" (the 現在
 // horizon writes the shown figure, "96.23%"), "広域予備率 2.81%（17:30〜18:00・東京）".
@@ -99,16 +116,21 @@ QString reserveReasonLine(const HorizonReading &reading);
 struct OutlookLine {
     QString text;
     std::optional<Severity> severity; // the icon's level; none when nothing is known
+    QString levelText; // the icon's level in words, for its tooltip and accessible name
 };
 struct OutlookPanel {
     QString heading; // 【需給の見通し（東京エリア）】
     std::array<OutlookLine, 3> lines;
     QString footnote; // names the sources
 };
-// today: "本日：使用率ピーク 89%（2:00〜3:00）予備率 13%" ("予備率 N%" left out when the file
-// gives none; "使用率ピーク 89% 予備率 13%" when it gives no band) or
-// "本日：まだ発表されていません", tomorrow: "明日：…" likewise, reserve:
-// "広域予備率：本日最小 7.80%（16:30〜17:00）明日最小 2.81%（17:30〜18:00）" or
+// Each line ends with its level in words (the day lines in the usage steps' words, the reserve
+// line in the official levels'): today: "本日：使用率ピーク 89%（2:00〜3:00）予備率 13%（安定的）"
+// ("予備率 N%" left out when the file gives none; "使用率ピーク 89% 予備率 13%（安定的）" when it
+// gives no band) or
+// "本日：まだ発表されていません" ("本日：（2月3日のデータ）" when the file is of another day),
+// tomorrow: "明日：…" likewise, reserve:
+// "広域予備率：本日最小 7.80%（16:30〜17:00）明日最小 2.81%（17:30〜18:00）警報の水準" (…安定的
+// when no margin is below 5 %) or
 // "広域予備率：取得できません". A day without a margin is left out of the reserve line
 // ("広域予備率：明日最小 2.81%（17:30〜18:00）" once today's half hours have all ended or are
 // blank); with neither day it is "取得できません". reserve is nothing when the download failed, was

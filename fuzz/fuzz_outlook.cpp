@@ -43,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             std::abort();
     const auto readings = kapparo::horizonReadings(outlook.highestUsage, QString(), outlook,
                                                    std::nullopt, QStringLiteral("東京"), now);
-    const kapparo::AlertDecision decision =
-        kapparo::decideAlerts({}, readings, kapparo::AlertThreshold::SomewhatTight, now.date());
+    const kapparo::AlertDecision decision = kapparo::decideAlerts(
+        {}, readings, kapparo::AlertThreshold::SomewhatTight, now.date(), QStringLiteral("tokyo"));
     for (const kapparo::AlertNotice &notice : decision.notices)
         if (notice.summary.isEmpty() || notice.body.isEmpty())
             std::abort();

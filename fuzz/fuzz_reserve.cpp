@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const kapparo::AlertState state = kapparo::alertStateFromText(QString::fromUtf8(bytes));
     const kapparo::AlertState back = kapparo::alertStateFromText(kapparo::alertStateText(state));
     if (state.day.isValid() && (back.day != state.day || back.announced != state.announced ||
-                                back.threshold != state.threshold))
+                                back.threshold != state.threshold || back.area != state.area))
         std::abort();
     return 0;
 }

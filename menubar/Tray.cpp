@@ -157,6 +157,13 @@ void TrayStatusItem::setMenu(TrayMenu *menu) {
         m_icon->setContextMenu(menu ? menu->menu() : nullptr);
 }
 
+void TrayStatusItem::setMark(const QColor &colour) {
+    if (colour == m_mark)
+        return;
+    m_mark = colour;
+    scheduleIconUpdate();
+}
+
 void TrayStatusItem::scheduleIconUpdate() {
     // Title and image usually change together: compose the icon once for both.
     if (!m_icon || std::exchange(m_updateScheduled, true))
@@ -167,7 +174,7 @@ void TrayStatusItem::scheduleIconUpdate() {
 void TrayStatusItem::updateIcon() {
     m_updateScheduled = false;
     if (m_icon)
-        m_icon->setIcon(composeTrayIcon(m_image, m_title, panelFigureColours()));
+        m_icon->setIcon(composeTrayIcon(m_image, m_title, panelFigureColours(), m_mark));
 }
 
 void TrayStatusItem::openMenu() {
@@ -259,8 +266,30 @@ TrayLayout trayLayout(const QImage &image, const QRectF &titleBox, int side) {
     return layout;
 }
 
+// A warning triangle with a white bar and dot, outlined in black so it shows on any panel.
+void drawMark(QPainter &painter, const QColor &colour, int side) {
+    const QRectF box = trayMarkRect(side);
+    const qreal x = box.center().x();
+    QPainterPath triangle;
+    triangle.moveTo(x, box.top());
+    triangle.lineTo(box.right(), box.bottom());
+    triangle.lineTo(box.left(), box.bottom());
+    triangle.closeSubpath();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(
+        QPen(Qt::black, qMax(1.0, side / 24.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(colour);
+    painter.drawPath(triangle);
+    const qreal h = box.height();
+    painter.setPen(QPen(Qt::white, qMax(1.0, h / 7), Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(x, box.top() + 0.38 * h), QPointF(x, box.top() + 0.66 * h));
+    painter.drawPoint(QPointF(x, box.top() + 0.82 * h));
+    painter.restore();
+}
+
 QImage composeTrayImage(const QImage &image, const QPainterPath &title, int side,
-                        const TrayFigureColours &colours) {
+                        const TrayFigureColours &colours, const QColor &mark) {
     QImage out(side, side, QImage::Format_ARGB32_Premultiplied);
     out.fill(Qt::transparent);
     QPainter painter(&out);
@@ -282,14 +311,21 @@ QImage composeTrayImage(const QImage &image, const QPainterPath &title, int side
         // Square pixels of the status picture, scaled without blurring the frame into the bar.
         painter.drawImage(layout.barInner, image);
     }
+    if (mark.isValid())
+        drawMark(painter, mark, side);
     return out;
 }
 
 } // namespace
 
 QImage composeTrayImage(const QImage &image, const QString &title, int side,
-                        const TrayFigureColours &colours) {
-    return composeTrayImage(image, titlePath(title), side, colours);
+                        const TrayFigureColours &colours, const QColor &mark) {
+    return composeTrayImage(image, titlePath(title), side, colours, mark);
+}
+
+QRectF trayMarkRect(int side) {
+    const qreal m = qMax<qreal>(9, side * 0.45);
+    return QRectF(side - m, 0, m, m);
 }
 
 QPainterPath trayTitleOutline(const QImage &image, const QString &title, int side) {
@@ -315,11 +351,12 @@ TrayFigureColours panelFigureColours() {
     return trayFigureColours(palette.color(QPalette::Window), palette.color(QPalette::WindowText));
 }
 
-QIcon composeTrayIcon(const QImage &image, const QString &title, const TrayFigureColours &colours) {
+QIcon composeTrayIcon(const QImage &image, const QString &title, const TrayFigureColours &colours,
+                      const QColor &mark) {
     const QPainterPath path = titlePath(title);
     QIcon icon;
     for (int side : kTrayIconSides)
-        icon.addPixmap(QPixmap::fromImage(composeTrayImage(image, path, side, colours)));
+        icon.addPixmap(QPixmap::fromImage(composeTrayImage(image, path, side, colours, mark)));
     return icon;
 }
 

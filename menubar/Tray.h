@@ -2,6 +2,7 @@
 
 #include "menubar/TrayFigure.h"
 
+#include <QColor>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
@@ -15,6 +16,7 @@ class QIcon;
 class QMenu;
 class QPainterPath;
 class QRect;
+class QRectF;
 class QSystemTrayIcon;
 
 namespace kapparo {
@@ -100,6 +102,9 @@ public:
     void setImage(const QImage &image);
     // The menu the next click opens; the item does not own it.
     void setMenu(TrayMenu *menu);
+    // A warning mark in the icon's corner in this colour while an alert stands; none when invalid.
+    void setMark(const QColor &colour);
+    QColor mark() const { return m_mark; }
 
     QString title() const { return m_title; }
     QImage image() const { return m_image; }
@@ -123,6 +128,7 @@ private:
     QString m_title;
     QString m_toolTip;
     QImage m_image;
+    QColor m_mark;
     QPointer<TrayMenu> m_menu;
     Click m_click = Click::OpensMenu;
     bool m_placed = false;
@@ -138,17 +144,21 @@ inline constexpr int kTrayIconSides[] = {16, 22, 24, 32, 44, 48, 64, 96};
 // The status picture with the title above it on a transparent square of side pixels: the title
 // as large as the width allows, in the figure colour with a halo of the opposite luminance; the
 // picture across the bottom in a dark outline.
+// A valid mark colour adds a warning triangle over the top right corner (trayMarkRect).
 QImage composeTrayImage(const QImage &image, const QString &title, int side,
-                        const TrayFigureColours &colours);
+                        const TrayFigureColours &colours, const QColor &mark = {});
 
 // The title's glyphs as composeTrayImage places them, and the bar's box with its outline.
 QPainterPath trayTitleOutline(const QImage &image, const QString &title, int side);
 QRect trayBarRect(const QImage &image, int side);
+// The square the warning mark's triangle stands in.
+QRectF trayMarkRect(int side);
 
 // The figure's colours for the platform's palette (what it tells of the panel's colours).
 TrayFigureColours panelFigureColours();
 
 // The composed icon at the sizes trays ask for.
-QIcon composeTrayIcon(const QImage &image, const QString &title, const TrayFigureColours &colours);
+QIcon composeTrayIcon(const QImage &image, const QString &title, const TrayFigureColours &colours,
+                      const QColor &mark = {});
 
 } // namespace kapparo

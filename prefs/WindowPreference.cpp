@@ -18,7 +18,10 @@ namespace kapparo {
 
 namespace {
 constexpr int kWidth = 508;
-constexpr int kHeight = 470;
+// Taller than the 470 points of the original layout by the rows below the start-up choice, so
+// that the picture at the lower left lies below every control.
+constexpr int kExtraHeight = 100;
+constexpr int kHeight = 470 + kExtraHeight;
 const QColor kColumnFill(0xFF, 0xFA, 0xD4);
 } // namespace
 
@@ -78,10 +81,10 @@ void WindowPreference::buildControls() {
     // Back to front: the column, its picture below the section labels, then the controls.
     Rectangle1 = new FilledRect(kColumnFill, this);
     Rectangle1->setObjectName(QStringLiteral("Rectangle1"));
-    Rectangle1->setGeometry(0, 0, 169, 507);
+    Rectangle1->setGeometry(0, 0, 169, 507 + kExtraHeight);
     Canvas1 = new PictureCanvas(m_host.resourcesFolder(), QStringLiteral("prefart.png"), this);
     Canvas1->setObjectName(QStringLiteral("Canvas1"));
-    Canvas1->setGeometry(-125, 324, 333, 195);
+    Canvas1->setGeometry(-125, 324 + kExtraHeight, 333, 195);
 
     label(StaticText1, "StaticText1", {-7, 13, 165, 20}, QStringLiteral("自動更新間隔："),
           Qt::AlignRight);
@@ -142,11 +145,16 @@ void WindowPreference::buildControls() {
     checkBox(CheckBox40, "CheckBox40", {181, 403, 262, 20}, QStringLiteral("ログイン時に起動"),
              false);
 
-    button(PushButton2, "PushButton2", {250, 430, 116, 20}, QStringLiteral("Cancel"));
-    button(PushButton1, "PushButton1", {372, 430, 116, 20}, QStringLiteral("設定"));
+    button(PushButton2, "PushButton2", {250, 430 + kExtraHeight, 116, 20},
+           QStringLiteral("Cancel"));
+    button(PushButton1, "PushButton1", {372, 430 + kExtraHeight, 116, 20}, QStringLiteral("設定"));
     PushButton1->setDefault(true);
 
     connect(CheckBox1, &QCheckBox::toggled, this, &WindowPreference::CheckBox1_Action);
+    connect(PopupMenu35, &QComboBox::currentIndexChanged, this, [this](int index) {
+        const AreaTable &areas = m_host.areaTable();
+        setOutageRowsEnabled(index < 0 || index >= areas.size() || areas[index].isLegacy());
+    });
     connect(PushButton1, &QPushButton::clicked, this, &WindowPreference::PushButton1_Action);
     connect(PushButton2, &QPushButton::clicked, this, &WindowPreference::PushButton2_Action);
 }
@@ -158,6 +166,8 @@ void WindowPreference::Event_Open() {
         if (areas[i].key == m_host.areaKey())
             PopupMenu35->setCurrentIndex(int(i));
     }
+    const int area = PopupMenu35->currentIndex();
+    setOutageRowsEnabled(area < 0 || area >= areas.size() || areas[area].isLegacy());
     PopupMenu36->setCurrentIndex(int(m_host.alertThreshold()));
     CheckBox40->setChecked(m_host.startsAtLogin());
 }
@@ -208,6 +218,14 @@ void WindowPreference::setProxyControlsEnabled(bool enabled) {
     for (QWidget *control :
          {static_cast<QWidget *>(StaticText7), static_cast<QWidget *>(StaticText8),
           static_cast<QWidget *>(TextField1), static_cast<QWidget *>(TextField2)})
+        control->setEnabled(enabled);
+}
+
+void WindowPreference::setOutageRowsEnabled(bool enabled) {
+    for (QWidget *control : std::initializer_list<QWidget *>{
+             StaticText4, StaticText9, CheckBox10, PopupMenu11, PopupMenu12, StaticText10,
+             CheckBox20, PopupMenu21, PopupMenu22, StaticText11, CheckBox30, PopupMenu31,
+             PopupMenu32})
         control->setEnabled(enabled);
 }
 

@@ -84,6 +84,9 @@ protected:
 private:
     void buildControls();
     void setProxyControlsEnabled(bool enabled);
+    // The outage rows count only for the area of rolling outages (the 2011 file); for the others
+    // they stay as they are but cannot be changed.
+    void setOutageRowsEnabled(bool enabled);
 
     PreferenceHost &m_host;
     bool m_applying = false; // "設定" is saving and waiting for its refresh

@@ -37,6 +37,16 @@ using kapparo::test::LocalServer;
 
 namespace {
 
+// The labels of the areas' table.
+QString areaLabel(const QString &key) {
+    static const QHash<QString, QString> labels{
+        {"hokkaido", "北海道エリア"}, {"tohoku", "東北エリア"},   {"tokyo", "東京エリア"},
+        {"chubu", "中部エリア"},      {"hokuriku", "北陸エリア"}, {"kansai", "関西エリア"},
+        {"chugoku", "中国エリア"},    {"shikoku", "四国エリア"},  {"kyushu", "九州エリア"},
+        {"okinawa", "沖縄エリア"}};
+    return labels.value(key);
+}
+
 // A file of today's layout for 2023/1/2 just after midnight: no hour and no five minutes
 // published yet, every row of the day listed.
 QByteArray unpublishedDay() {
@@ -256,7 +266,7 @@ void TestAreaRefresh::realFilesOfEveryArea() {
     // The tray item's tooltip names the area; tokyo2011 keeps the bare figure. The outlook's three
     // lines follow it (their texts are the outlook panel's), then, for today's areas, the market
     // price line and the sun's share and the day's highest (every real file has a solar column).
-    const QString label = session.window->area().label;
+    const QString label = areaLabel(area);
     const QStringList tip = session.window->emenu->trayIcon()->toolTip().split(u'\n');
     QCOMPARE(tip.first(), area == kLegacyAreaKey ? tray : tray + u' ' + label);
     QCOMPARE(tip.size(), area == kLegacyAreaKey ? 4 : 7);
@@ -379,7 +389,7 @@ void TestAreaRefresh::fileWithoutFigure() {
         return session.window->emenu->trayIcon()->toolTip().section(u'\n', 0, 0);
     };
     const auto trayTitle = [&](const QString &title) {
-        return area == kLegacyAreaKey ? title : title + u' ' + session.window->area().label;
+        return area == kLegacyAreaKey ? title : title + u' ' + areaLabel(area);
     };
 
     // The run's first file has no figure: a plain state, never a figure made of nothing.

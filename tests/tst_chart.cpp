@@ -518,6 +518,7 @@ private slots:
         QTest::addColumn<QPointF>("last");
         QTest::addColumn<double>("now"); // -1: none
         QTest::addColumn<double>("axisMax");
+        QTest::addColumn<QString>("title");
 
         AreaReserve some;
         some.today[0] = 12.5;
@@ -527,19 +528,20 @@ private slots:
         const QDate day(2026, 7, 16);
         QTest::newRow("half hours of both days, the top on a step")
             << std::optional(some) << QDateTime(day, QTime(17, 40), kJapan) << 4
-            << QPointF(0.25, 12.5) << QPointF(47.75, 15) << 17.75 << 20.0;
+            << QPointF(0.25, 12.5) << QPointF(47.75, 15) << 17.75 << 20.0
+            << "広域予備率（東京・7月16日〜7月17日）";
         QTest::newRow("the sample download: 96 half hours, at midnight")
             << std::optional(test::sampleAreaReserve(QStringLiteral("東京"), true))
             << QDateTime(day, QTime(0, 0), kJapan) << 96 << QPointF(0.25, 17.97)
-            << QPointF(47.75, 17.9) << 0.25 << 20.0;
+            << QPointF(47.75, 17.9) << 0.25 << 20.0 << "広域予備率（東京・7月16日〜7月17日）";
         AreaReserve low;
         low.tomorrow[0] = 4.2;
         QTest::newRow("low margins, the last minute of the day, no clock")
             << std::optional(low) << QDateTime() << 1 << QPointF(24.25, 4.2) << QPointF(24.25, 4.2)
-            << -1.0 << 10.0;
-        QTest::newRow("last minute")
-            << std::optional(low) << QDateTime(day, QTime(23, 59), kJapan) << 1
-            << QPointF(24.25, 4.2) << QPointF(24.25, 4.2) << 23.75 << 10.0;
+            << -1.0 << 10.0 << "広域予備率（東京）";
+        QTest::newRow("last minute") << std::optional(low) << QDateTime(day, QTime(23, 59), kJapan)
+                                     << 1 << QPointF(24.25, 4.2) << QPointF(24.25, 4.2) << 23.75
+                                     << 10.0 << "広域予備率（東京・7月16日〜7月17日）";
     }
     void reservePlot() {
         QFETCH(std::optional<AreaReserve>, reserve);
@@ -550,7 +552,7 @@ private slots:
         QFETCH(double, now);
         QFETCH(double, axisMax);
         const ReservePlot plot = kapparo::reservePlot(reserve, QStringLiteral("東京"), japanNow);
-        QCOMPARE(plot.title, QStringLiteral("広域予備率（東京）"));
+        QTEST(plot.title, "title");
         QCOMPARE(plot.note, QString());
         QCOMPARE(plot.points.size(), points);
         QCOMPARE(plot.points.first(), first);
@@ -573,7 +575,7 @@ private slots:
         QFETCH(std::optional<AreaReserve>, reserve);
         const ReservePlot plot = kapparo::reservePlot(
             reserve, QString(), QDateTime(QDate(2026, 7, 16), QTime(12, 0), kJapan));
-        QCOMPARE(plot.title, QStringLiteral("広域予備率"));
+        QCOMPARE(plot.title, QStringLiteral("広域予備率（7月16日〜7月17日）"));
         QCOMPARE(plot.note, QStringLiteral("広域予備率を取得できません"));
         QVERIFY(!plot.hasData());
         QVERIFY(plot.levels.isEmpty());
@@ -724,7 +726,9 @@ private slots:
         // tooltip of its own (0.7 s).
         QTest::qWait(1200);
         QVERIFY(QToolTip::isVisible());
-        QCOMPARE(QToolTip::text(), chartToolTip(chart->chart(), 14.6));
+        QCOMPARE(QToolTip::text(), QStringLiteral("14:35 5分値：4518万kW\n14:00〜15:00\n"
+                                                  "実績：4511万kW（86.75%）\n予測：4511万kW\n"
+                                                  "供給力：5200万kW"));
         QTest::mouseMove(chart->windowHandle(), pointAt(-2));
         QTRY_VERIFY(!QToolTip::isVisible());
     }
@@ -839,10 +843,13 @@ private slots:
                 texts << item.first;
             return texts;
         };
-        QCOMPARE(names(chart->Chart2),
-                 (QStringList{"広域予備率（東京）", "注意報の水準", "警報の水準"}));
+        QCOMPARE(names(chart->Chart2), (QStringList{"広域予備率（東京・7月15日〜7月16日）",
+                                                    "注意報の水準", "警報の水準"}));
         // 96 half hours; the levels across both days; the current half hour marked.
-        QCOMPARE(drawnSegments(chart->Chart2, QStringLiteral("広域予備率（東京）")).size(), 95);
+        QCOMPARE(
+            drawnSegments(chart->Chart2, QStringLiteral("広域予備率（東京・7月15日〜7月16日）"))
+                .size(),
+            95);
         const QList<QLineF> caution = drawnSegments(chart->Chart2, QStringLiteral("注意報の水準"));
         auto *view = qobject_cast<QChartView *>(chart->Chart2);
         QCOMPARE(caution.size(), 1);
@@ -859,7 +866,7 @@ private slots:
         window->keepOutlookForChart(DemandOutlook{}, std::nullopt, QStringLiteral("東京"));
         QVERIFY(!chart->chart().usagePeak);
         QVERIFY(!labelBox(chart->Chart2, QStringLiteral("広域予備率を取得できません")).isEmpty());
-        QCOMPARE(view->chart()->title(), QStringLiteral("広域予備率（東京）"));
+        QCOMPARE(view->chart()->title(), QStringLiteral("広域予備率（東京・7月15日〜7月16日）"));
     }
 
     // Between a file with each hour's supply and one with the peak supply only (switching between

@@ -1,6 +1,7 @@
 #include "core/Autostart.h"
 #include "core/CommandLine.h"
 #include "core/Extraction.h"
+#include "core/OwnSettings.h"
 #include "core/Proxy.h"
 #include "core/Text.h"
 #include "core/Version.h"
@@ -27,6 +28,8 @@ private slots:
     void leadingNumbers();
     void proxyFromSlots_data();
     void proxyFromSlots();
+    void ownSettingValues_data();
+    void ownSettingValues();
     void versionText() { QCOMPARE(ownVersionText(), QStringLiteral("0.51")); }
     void autostartFolderFollowsXdg_data();
     void autostartFolderFollowsXdg();
@@ -317,6 +320,30 @@ void TestCore::commandLine() {
         QVERIFY(answer.out.contains("--version"));
         QVERIFY(!answer.out.contains("platform")); // Qt's options are not Kapparo's to show
     }
+}
+
+void TestCore::ownSettingValues_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("text"); // the settings text after setting it beside the area
+    QTest::newRow("entities written as text")
+        << "a&lt;b&amp;c"
+        << "<area>tokyo</area>\r"
+           "<picturefolder>a&amp;lt;b&amp;amp;c</picturefolder>\r";
+    QTest::newRow("markup") << "<b>&x</b>"
+                            << "<area>tokyo</area>\r"
+                               "<picturefolder>&lt;b&gt;&amp;x&lt;/b&gt;</picturefolder>\r";
+    QTest::newRow("CR and LF")
+        << "/a\rb\nc"
+        << "<area>tokyo</area>\r<picturefolder>/a&#13;b&#10;c</picturefolder>\r";
+}
+
+void TestCore::ownSettingValues() {
+    QFETCH(QString, value);
+    const QString text = withOwnSetting(QStringLiteral("<area>tokyo</area>\r"),
+                                        QStringLiteral("picturefolder"), value);
+    QTEST(text, "text");
+    QCOMPARE(ownSettingFromText(text, QStringLiteral("picturefolder")), value);
+    QCOMPARE(ownSettingFromText(text, QStringLiteral("area")), QStringLiteral("tokyo"));
 }
 
 QTEST_GUILESS_MAIN(TestCore)

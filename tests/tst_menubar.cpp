@@ -265,6 +265,32 @@ private slots:
         }
     }
 
+    // While an alert stands the icon carries a warning triangle in its top right corner, in the
+    // level's colour; the bar is untouched.
+    void alertMark() {
+        const QImage picture = statusImage(88, kBar);
+        const TrayFigureColours colours = trayFigureColours(QColor("#f6f5f4"), QColor("#2e3436"));
+        const QColor red(0xD6, 0x1F, 0x1F);
+        const QImage plain = composeTrayImage(picture, QStringLiteral("88%"), 32, colours);
+        const QImage marked = composeTrayImage(picture, QStringLiteral("88%"), 32, colours, red);
+        QCOMPARE(trayMarkRect(32), QRectF(17.6, 0, 14.4, 14.4));
+        for (const QPoint at : {QPoint(21, 12), QPoint(29, 12)}) {
+            QCOMPARE(marked.pixelColor(at), red);
+            QVERIFY(plain.pixelColor(at) != red);
+        }
+        QCOMPARE(marked.pixelColor(24, 7), QColor(Qt::white)); // the bar of the 「!」
+        const QRect bar = trayBarRect(picture, 32);
+        const QPoint inBar(bar.right() - bar.width() / 4, bar.center().y());
+        QCOMPARE(marked.pixelColor(inBar), kBar);
+        // At the smallest size the mark still shows its colour.
+        const QImage small = composeTrayImage(picture, QStringLiteral("88%"), 16, colours, red);
+        int seen = 0;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 8; x < 16; ++x)
+                seen += small.pixelColor(x, y) == red;
+        QVERIFY2(seen >= 4, qPrintable(QString::number(seen)));
+    }
+
     void menuEntries_data() {
         QTest::addColumn<QStringList>("places");
         QTest::addColumn<bool>("visible");

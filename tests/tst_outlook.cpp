@@ -14,6 +14,7 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 
 using namespace kapparo;
 using kapparo::test::realFile;
@@ -150,6 +151,10 @@ const QList<ReserveRow> kReserveRows{
      QStringLiteral("16.61")},
     {QStringLiteral("2022/08/02"), QStringLiteral("00:30"), QStringLiteral("北海道"),
      QStringLiteral("21.04")},
+    // A blank margin leaves its half hour unset (never 0 %); an area may carry 「エリア」.
+    {QStringLiteral("2022/08/02"), QStringLiteral("01:30"), QStringLiteral("東京"), QString()},
+    {QStringLiteral("2022/08/02"), QStringLiteral("02:00"), QStringLiteral("東京エリア"),
+     QStringLiteral("9.5")},
     {QStringLiteral("2022/08/02"), QStringLiteral("17:30"), QStringLiteral("東京"),
      QStringLiteral("4.2")},
     {QStringLiteral("2022/08/02"), QStringLiteral("24:00"), QStringLiteral("東京"),
@@ -186,6 +191,8 @@ private slots:
     void areaReserveOfToday();
     void lowestAndBands();
     void areaNames();
+    void reservePace_data();
+    void reservePace();
     void reserveAddress_data();
     void reserveAddress();
     void reserveAddressFromFolder();
@@ -336,6 +343,21 @@ void TestOutlook::variants_data() {
                tomorrowBlocks("1532,17:00～18:00,,,12,", "1345,17:00～18:00,,", ",,,,,", ",,,")))
         << today << todayDemand << highest << "-"
         << "88 12 17:00〜18:00 1532 1345";
+
+    QTest::newRow("supply block without a band: the expected demand's")
+        << served(todayFile(tomorrowBlocks("1532,,,,12,", "1345,17:00～18:00,,", ",,,,,", ",,,")))
+        << today << todayDemand << highest << "-"
+        << "88 12 17:00〜18:00 1532 1345";
+    // A second block of a name further down is not read: the first one counts.
+    QTest::newRow("the first block of a name counts")
+        << served(todayFile({kUsageSupply,
+                             QStringLiteral("9999,1:00～2:00,2/5,15:10,1,99"),
+                             {},
+                             kSupply,
+                             QStringLiteral("1111,2:00～3:00,2/5,15:10,2,98"),
+                             {}}))
+        << today << todayDemand << highest << "-"
+        << "-";
 
     // Chubu writes 需要ピーク時… and 翌日… without の; Tohoku 使用率ピーク時予想最大電力. Where
     // a day has no usage-peak blocks at all, its demand peak stands for it.
@@ -505,6 +527,8 @@ void TestOutlook::reserveDownload() {
         table->margins.value(QStringLiteral("東京")).value(QDate(2022, 8, 2));
     QCOMPARE(marginText(tokyo[0]), QStringLiteral("16.61"));  // "00:30" ends the first half hour
     QCOMPARE(marginText(tokyo[1]), QStringLiteral("-"));      // absent: unset
+    QCOMPARE(marginText(tokyo[2]), QStringLiteral("-"));      // blank: unset
+    QCOMPARE(marginText(tokyo[3]), QStringLiteral("9.50"));   // written 「東京エリア」
     QCOMPARE(marginText(tokyo[34]), QStringLiteral("4.20"));  // 17:00 to 17:30
     QCOMPARE(marginText(tokyo[47]), QStringLiteral("12.50")); // "24:00" ends the last
     QCOMPARE(marginText(table->margins.value(QStringLiteral("東京")).value(QDate(2022, 8, 3))[35]),
@@ -603,6 +627,40 @@ void TestOutlook::areaNames() {
         names << reserveAreaName(key);
     QCOMPARE(names.join(u','),
              QStringLiteral("北海道,東北,東京,東京,中部,北陸,関西,中国,四国,九州,沖縄,"));
+}
+
+void TestOutlook::reservePace_data() {
+    QTest::addColumn<QDateTime>("lastAsked");
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<bool>("forced");
+    QTest::addColumn<bool>("due");
+    const QTimeZone japan("Asia/Tokyo");
+    const QDateTime last(QDate(2026, 2, 5), QTime(15, 45), japan);
+    QTest::newRow("never asked") << QDateTime() << last << false << true;
+    QTest::newRow("29 minutes") << last << last.addSecs(29 * 60) << false << false;
+    QTest::newRow("29:29") << last << last.addSecs(29 * 60 + 29) << false << false;
+    QTest::newRow("a timer tick a little early")
+        << last << last.addSecs(29 * 60 + 30) << false << true;
+    QTest::newRow("30 minutes") << last << last.addSecs(30 * 60) << false << true;
+    QTest::newRow("forced at once") << last << last.addSecs(60) << true << true;
+    QTest::newRow("clock went back") << last << last.addSecs(-60) << false << true;
+    const QDateTime lateEvening(QDate(2026, 2, 5), QTime(23, 50), japan);
+    QTest::newRow("a new day in Japan")
+        << lateEvening << QDateTime(QDate(2026, 2, 6), QTime(0, 0), japan) << false << true;
+    // The day is Japan's whatever zone the clock is given in.
+    QTest::newRow("a new day in Japan, the same in UTC")
+        << QDateTime(QDate(2026, 2, 5), QTime(14, 50), QTimeZone::utc())
+        << QDateTime(QDate(2026, 2, 5), QTime(15, 10), QTimeZone::utc()) << false << true;
+    QTest::newRow("a new day in UTC, the same in Japan")
+        << QDateTime(QDate(2026, 2, 5), QTime(23, 50), QTimeZone::utc())
+        << QDateTime(QDate(2026, 2, 6), QTime(0, 10), QTimeZone::utc()) << false << false;
+}
+
+void TestOutlook::reservePace() {
+    QFETCH(QDateTime, lastAsked);
+    QFETCH(QDateTime, now);
+    QFETCH(bool, forced);
+    QTEST(reserveDue(lastAsked, now, forced), "due");
 }
 
 void TestOutlook::reserveAddress_data() {

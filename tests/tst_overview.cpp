@@ -14,6 +14,8 @@
 #include "ui/WindowOverview.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QStringEncoder>
@@ -178,6 +180,8 @@ class TestOverview : public QObject {
 private slots:
     void tightestRow_data();
     void tightestRow();
+    void heading_data();
+    void heading();
     void everyAreaInOneRefresh();
     void proxyForEveryArea();
     void rowActionsSwitchTheArea();
@@ -217,6 +221,69 @@ void TestOverview::tightestRow() {
     QCOMPARE(found.value_or(-1), tightest);
 }
 
+void TestOverview::heading_data() {
+    // Per row: "figure today tomorrow" as usage figures or margins ("r4.5"), "-" unknown, "x" a
+    // row that failed, "w" one still awaited.
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("heading");
+    QTest::newRow("all stable") << QStringList{"80 r12 r12", "85 r9 r9"} << "全エリア安定的";
+    QTest::newRow("one failed") << QStringList{"80 r12 r12", "x"} << "取得できないエリアがあります";
+    QTest::newRow("one still awaited") << QStringList{"80 r12 r12", "w"} << "";
+    QTest::newRow("somewhat tight names none")
+        << QStringList{"80 r12 r12", "92 r9 r9"} << "厳しいエリアはありません";
+    // The level and the figures of one horizon, never another horizon's calm margin.
+    QTest::newRow("today's usage, tomorrow calm")
+        << QStringList{"80 r12 r12", "- 96 r12"}
+        << "最も厳しいエリア：エリア2（本日 厳しい・使用率 96%）";
+    QTest::newRow("tomorrow's margin")
+        << QStringList{"80 r4.5 r2.9", "- 96 r12"}
+        << "最も厳しいエリア：エリア1（明日 警報の水準・広域予備率 2.90%）";
+    QTest::newRow("failed rows do not hide a tight one")
+        << QStringList{"x", "97.5 r12 r12"}
+        << "最も厳しいエリア：エリア2（現在 非常に厳しい・使用率 97.50%）";
+}
+
+void TestOverview::heading() {
+    QFETCH(QStringList, rows);
+    QList<OverviewRow> built;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        OverviewRow row;
+        row.label = QStringLiteral("エリア%1").arg(i + 1);
+        const QStringList parts = rows[i].split(u' ');
+        if (parts[0] == u"x") {
+            row.failed = true;
+        } else if (parts[0] == u"w") {
+            row.figure.text = kOverviewWaiting;
+        } else {
+            std::optional<Severity> worst;
+            for (int h = 0; h < 3; ++h) {
+                HorizonReading reading;
+                const QString &part = parts[h];
+                if (part.startsWith(u'r'))
+                    reading.reserve = part.mid(1).toDouble();
+                else if (part != u"-")
+                    reading.usage = part.toDouble();
+                std::optional<Severity> level;
+                if (reading.usage)
+                    level = usageSeverity(*reading.usage);
+                if (reading.reserve)
+                    level = reserveSeverity(*reading.reserve);
+                if (level && (!worst || int(*level) > int(*worst))) {
+                    worst = level;
+                    row.worstHorizon = Horizon(h);
+                    row.worstReading = reading;
+                }
+                if (reading.reserve &&
+                    (!row.lowestReserve || *reading.reserve < *row.lowestReserve))
+                    row.lowestReserve = reading.reserve;
+            }
+            row.level = worst;
+        }
+        built << row;
+    }
+    QTEST(tightestText(built), "heading");
+}
+
 namespace {
 // The rows of the session's files at 2026/2/5 15:45 with the tokyo area monitored.
 const QStringList kRows[] = {
@@ -231,10 +298,10 @@ const QStringList kRows[] = {
      "12.00%（15:30〜16:00）", "12.00%（0:00〜0:30）", "2026/02/05 15:40", ""},
     {"北陸エリア", "まだ発表されていません", "まだ発表されていません", "まだ発表されていません",
      "12.00%（15:30〜16:00）", "12.00%（0:00〜0:30）", "2026/2/5 15:35", "まだ発表されていません"},
-    {"関西エリア", "87.23%（12:00〜13:00）", "まだ発表されていません", "まだ発表されていません",
+    {"関西エリア", "87.23%（12:00〜13:00）", "（12月25日のデータ）", "（12月25日のデータ）",
      "12.00%（15:30〜16:00）", "12.00%（0:00〜0:30）", "2025/12/25 13:45",
      "データは2025/12/25 13:45から更新されていません。"},
-    {"中国エリア", "67.03%（23:00〜0:00）", "まだ発表されていません", "まだ発表されていません",
+    {"中国エリア", "67.03%（23:00〜0:00）", "（1月1日のデータ）", "（1月1日のデータ）",
      "12.00%（15:30〜16:00）", "12.00%（0:00〜0:30）", "2023/01/02 00:04",
      "データは2023/01/02 00:04から更新されていません。"},
     {"四国エリア", "75.97%（19:00〜20:00）", "83%（7:00〜8:00）", "82%（18:00〜19:00）",
@@ -264,8 +331,24 @@ void TestOverview::everyAreaInOneRefresh() {
     for (int row = 0; row < 10; ++row)
         QCOMPARE(rowTexts(w, row), kRows[row]);
     QCOMPARE(w->StaticTextTightest->text(),
-             QStringLiteral("最も厳しいエリア：九州エリア（非常に厳しい・広域予備率 2.90%）"));
+             QStringLiteral("最も厳しいエリア：九州エリア（現在 非常に厳しい・使用率 97.00%）"));
     QCOMPARE(w->TableAreas->item(8, 0)->background().color(), QColor(0xFF, 0xE4, 0xC8));
+    // At its own size every column is whole in view, its heading's lines included.
+    QCOMPARE(w->size(), QSize(1000, 540));
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    const QHeaderView *header = w->TableAreas->horizontalHeader();
+    const int visible = w->TableAreas->viewport()->width();
+    QVERIFY(visible > 900);
+    for (int column = 0; column < WindowOverview::ColumnCount; ++column) {
+        const QString label = w->TableAreas->horizontalHeaderItem(column)->text();
+        const int left = header->sectionViewportPosition(column);
+        const int width = header->sectionSize(column);
+        QVERIFY2(left >= 0 && left + width <= visible, qPrintable(label));
+        for (const QString &line : label.split(u'\n'))
+            QVERIFY2(QFontMetrics(header->font()).horizontalAdvance(line) < width,
+                     qPrintable(line));
+    }
     QStringList asked = session.areaRequests(session.server.requests());
     asked.sort();
     QStringList all = kAreaOrder;
@@ -349,9 +432,10 @@ void TestOverview::silentAreaHoldsUpNoOther() {
     w->close();
     session.server.clearRequests();
     session.window->findChild<QPushButton *>("PushButton4")->click();
-    QTest::qWait(200);
-    QCOMPARE(session.areaRequests(session.server.requests()), QStringList{"tokyo"});
-    QVERIFY(!w);
+    // A second refresh's request comes after anything the first one could have asked for.
+    session.window->findChild<QPushButton *>("PushButton4")->click();
+    QTRY_COMPARE(session.areaRequests(session.server.requests()), (QStringList{"tokyo", "tokyo"}));
+    QTRY_VERIFY(!w);
 
     // Opened again, it is a new window with every row.
     WindowOverview *again = session.open();

@@ -215,7 +215,7 @@ private slots:
         QVERIFY(window);
         QVERIFY(window->isVisible());
         QCOMPARE(window->windowTitle(), QStringLiteral("環境設定"));
-        QCOMPARE(window->size(), QSize(508, 470));
+        QCOMPARE(window->size(), QSize(508, 570));
         QVERIFY(window->windowFlags() & Qt::WindowMinimizeButtonHint);
         QVERIFY(!(window->windowFlags() & Qt::WindowMaximizeButtonHint));
 
@@ -224,8 +224,8 @@ private slots:
             QRect geometry;
             const char *text; // a label's or button's text, or a pop-up menu's entries
         } controls[] = {
-            {"Rectangle1", {0, 0, 169, 507}, nullptr},
-            {"Canvas1", {-125, 324, 333, 195}, nullptr},
+            {"Rectangle1", {0, 0, 169, 607}, nullptr},
+            {"Canvas1", {-125, 424, 333, 195}, nullptr},
             {"StaticText1", {-7, 13, 165, 20}, "自動更新間隔："},
             {"StaticText12", {-7, 45, 165, 20}, "電力情報："},
             {"StaticText6", {-7, 78, 165, 20}, "ネットワーク設定："},
@@ -262,8 +262,8 @@ private slots:
              "東京電力（2011年形式）|北海道エリア|東北エリア|東京エリア|中部エリア|北陸エリア|"
              "関西エリア|中国エリア|四国エリア|九州エリア|沖縄エリア"},
             {"CheckBox40", {181, 403, 262, 20}, "ログイン時に起動"},
-            {"PushButton2", {250, 430, 116, 20}, "Cancel"},
-            {"PushButton1", {372, 430, 116, 20}, "設定"},
+            {"PushButton2", {250, 530, 116, 20}, "Cancel"},
+            {"PushButton1", {372, 530, 116, 20}, "設定"},
         };
         for (const auto &control : controls) {
             auto *widget = window->findChild<QWidget *>(control.name);
@@ -292,6 +292,28 @@ private slots:
         QCOMPARE(window->findChild<PictureCanvas *>("Canvas1")->pictureFile(),
                  QStringLiteral("prefart.png"));
         QVERIFY(window->findChild<QPushButton *>("PushButton1")->isDefault());
+
+        // No control lies on the picture.
+        const QRect art = window->findChild<QWidget *>("Canvas1")->geometry();
+        for (QWidget *child : window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (child->objectName() == u"Rectangle1" || child->objectName() == u"Canvas1" ||
+                child->isHidden())
+                continue;
+            QVERIFY2(!child->geometry().intersects(art), qPrintable(child->objectName()));
+        }
+        // The outage rows count for the 2011 file only: another area's leave them unchangeable.
+        const auto rowsEnabled = [window] {
+            QStringList states;
+            for (const char *name : {"StaticText4", "CheckBox10", "PopupMenu11", "PopupMenu22",
+                                     "StaticText11", "PopupMenu32"})
+                states << QString::number(window->findChild<QWidget *>(name)->isEnabled());
+            return states.join(QString());
+        };
+        QCOMPARE(rowsEnabled(), QStringLiteral("111111"));
+        window->PopupMenu35->setCurrentIndex(3); // 東京エリア
+        QCOMPARE(rowsEnabled(), QStringLiteral("000000"));
+        window->PopupMenu35->setCurrentIndex(0);
+        QCOMPARE(rowsEnabled(), QStringLiteral("111111"));
     }
 
     void opensFromSlots_data() {
@@ -629,7 +651,7 @@ private slots:
         QFile file(areaPath);
         QCOMPARE(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(),
                  save ? QByteArray("<area>hokkaido</area>\r<alertlevel>2</alertlevel>\r"
-                                   "<alertstate>2026-02-05 0 0 0 2</alertstate>\r")
+                                   "<alertstate>2026-02-05 0 0 0 2 hokkaido</alertstate>\r")
                       : areaFile);
         QCOMPARE(window1.area().key, save ? QStringLiteral("hokkaido") : area);
         // "設定" refreshes at once from the new area's file of Japan's day; the preference file
@@ -642,7 +664,9 @@ private slots:
         QCOMPARE(fetched, save ? QStringList{"/area/data/juyo_01_20260205.csv"} : QStringList());
         QCOMPARE(env.readPrefFile().count('\r'), save ? 18 : 0);
         QCOMPARE(window1.windowTitle(), save ? QStringLiteral("Kapparo for Mac（北海道エリア）")
-                                             : mainWindowTitle(window1.area()));
+                                        : area == u"tokyo2011"
+                                            ? QStringLiteral("Kapparo for Mac")
+                                            : QStringLiteral("Kapparo for Mac（") + shown + u'）');
     }
 
     void loginStart_data() {
@@ -713,7 +737,11 @@ private slots:
             QCOMPARE(ownText.contains("<autostart>"), ownBefore.contains("<autostart>"));
         else
             QCOMPARE(ownText.count("<autostart>"), 1);
-        QVERIFY(ownText.contains(ownAfter.isEmpty() ? ownBefore : ownAfter));
+        const QByteArray ownExpected = ownAfter.isEmpty() ? ownBefore : ownAfter;
+        if (ownExpected.isEmpty())
+            QVERIFY(!ownText.contains("<autostart>"));
+        else
+            QVERIFY(ownText.contains(ownExpected));
         // Without the entry, a second opening shows the box off whatever was saved.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         window1.showPreferences();
@@ -745,8 +773,9 @@ private slots:
         QFile file(QDir(env.prefDir.path()).filePath(kAreaFileName));
         QVERIFY(file.open(QIODevice::ReadOnly));
         // The test clock reads 2013/12/12 23:22 on Japan's clock, whatever the machine's zone.
-        QCOMPARE(file.readAll(), QByteArray("<area>tokyo2011</area>\r<alertlevel>3</alertlevel>\r"
-                                            "<alertstate>2013-12-12 0 0 0 3</alertstate>\r"));
+        QCOMPARE(file.readAll(),
+                 QByteArray("<area>tokyo2011</area>\r<alertlevel>3</alertlevel>\r"
+                            "<alertstate>2013-12-12 0 0 0 3 tokyo2011</alertstate>\r"));
         QVERIFY(!env.readPrefFile().contains("alert"));
 
         Window1 again(env.services, QString());

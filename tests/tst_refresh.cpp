@@ -213,7 +213,8 @@ private slots:
         QTimer probe;
         connect(&probe, &QTimer::timeout, [&] {
             ++ticks;
-            // Triggers during the refresh are skipped; the collapse button still answers.
+            // The timer's tick during the refresh is skipped, 「手動更新」 waits for its end; the
+            // collapse button answers at once.
             if (ticks == 5) {
                 QVERIFY(window.isRefreshing());
                 window.PushButton4->click();

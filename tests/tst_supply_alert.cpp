@@ -24,6 +24,7 @@ struct Step {
     QString expected;
     int day = 5; // of February 2026
     Horizon horizon = Horizon::Tomorrow;
+    QString area = QStringLiteral("tokyo");
 };
 
 const std::nullopt_t none = std::nullopt;
@@ -52,6 +53,8 @@ PeakForecast peak(int usage, std::optional<int> reserve, const QString &band) {
     p.band = band;
     return p;
 }
+
+const QString kTokyo = QStringLiteral("tokyo");
 
 QString severityName(const std::optional<Severity> &severity) {
     return severity ? QString::number(int(*severity)) : QStringLiteral("-");
@@ -144,6 +147,15 @@ void TestSupplyAlert::sequences_data() {
         {Tight, none, 4.9, watch}, {Tight, none, 5.2, ""},    {Tight, none, 4.95, ""},
         {Tight, none, 5.49, ""},   {Tight, none, 5.5, eased}, {Tight, none, 5.1, ""},
     };
+    // The reserve's line under the other settings: 5 % for やや厳しい, 3 % for 非常に厳しい.
+    QTest::newRow("reserve easing under やや厳しい以上") << QList<Step>{
+        {Somewhat, none, 4.9, watch}, {Somewhat, none, 5.2, ""}, {Somewhat, none, 5.49, ""},
+        {Somewhat, none, 5.5, eased}, {Somewhat, none, 5.0, ""},
+    };
+    QTest::newRow("reserve easing under 非常に厳しい以上") << QList<Step>{
+        {Very, none, 4.0, ""},  {Very, none, 2.9, warning}, {Very, none, 3.2, ""},
+        {Very, none, 3.49, ""}, {Very, none, 3.5, eased},   {Very, none, 4.5, ""},
+    };
     QTest::newRow("worsening reserve") << QList<Step>{
         {Tight, none, 4.5, watch},
         {Tight, none, 2.9, warning},
@@ -161,6 +173,16 @@ void TestSupplyAlert::sequences_data() {
         {Tight, 98, 2.0, ""},
         {Tight, 80, 9.0, eased},
         {Tight, 97, 2.0, warning},
+    };
+    const auto Tomorrow = Horizon::Tomorrow;
+    QTest::newRow("another area starts afresh, nothing eased for the area left") << QList<Step>{
+        {Tight, none, 2.5, warning, 5, Tomorrow, "tokyo"},
+        {Tight, none, 25.19, "", 5, Tomorrow, "okinawa"},
+        {Tight, none, 25.19, "", 5, Tomorrow, "okinawa"},
+        {Tight, none, 2.5, warning, 5, Tomorrow, "tokyo"},
+        {Tight, none, 4.75, watch, 5, Tomorrow, "kyushu"},
+        {Tight, none, 4.75, "", 5, Tomorrow, "kyushu"},
+        {Tight, none, 6.0, eased, 5, Tomorrow, "kyushu"},
     };
     QTest::newRow("new day starts afresh") << QList<Step>{
         {Tight, 96, none, tight, 5},
@@ -204,12 +226,13 @@ void TestSupplyAlert::sequences() {
         std::array<HorizonReading, 3> readings;
         readings[std::size_t(step.horizon)] = reading(step.usage, step.reserve);
         const AlertDecision decision =
-            decideAlerts(state, readings, step.threshold, QDate(2026, 2, step.day));
+            decideAlerts(state, readings, step.threshold, QDate(2026, 2, step.day), step.area);
         QVERIFY2(
             summaries(decision.notices) == step.expected,
             qPrintable(QStringLiteral("step %1: %2").arg(i + 1).arg(summaries(decision.notices))));
         QCOMPARE(decision.state.day, QDate(2026, 2, step.day));
         QCOMPARE(decision.state.threshold, step.threshold);
+        QCOMPARE(decision.state.area, step.area);
         state = decision.state;
     }
 }
@@ -217,13 +240,13 @@ void TestSupplyAlert::sequences() {
 void TestSupplyAlert::independentHorizons() {
     std::array<HorizonReading, 3> readings{reading(95.5, none), reading(91, none),
                                            reading(none, 2.5)};
-    AlertDecision decision = decideAlerts({}, readings, Tight, QDate(2026, 2, 5));
+    AlertDecision decision = decideAlerts({}, readings, Tight, QDate(2026, 2, 5), kTokyo);
     QCOMPARE(summaries(decision.notices),
              QStringLiteral("需給警告：厳しい（現在） / !需給警告：警報の水準（明日）"));
-    QCOMPARE(alertStateText(decision.state), QStringLiteral("2026-02-05 2 0 3 2"));
+    QCOMPARE(alertStateText(decision.state), QStringLiteral("2026-02-05 2 0 3 2 tokyo"));
     readings[0] = reading(93, none);
     readings[1] = reading(96, none);
-    decision = decideAlerts(decision.state, readings, Tight, QDate(2026, 2, 5));
+    decision = decideAlerts(decision.state, readings, Tight, QDate(2026, 2, 5), kTokyo);
     QCOMPARE(summaries(decision.notices),
              QStringLiteral("需給警告の解除（現在） / 需給警告：厳しい（本日）"));
 }
@@ -254,7 +277,7 @@ void TestSupplyAlert::noticeTexts() {
     QFETCH(double, reserve);
     std::array<HorizonReading, 3> readings;
     readings[std::size_t(horizon)] = reading(usage, reserve);
-    const AlertDecision decision = decideAlerts({}, readings, Tight, QDate(2026, 2, 5));
+    const AlertDecision decision = decideAlerts({}, readings, Tight, QDate(2026, 2, 5), kTokyo);
     QCOMPARE(decision.notices.size(), 1);
     QTEST(decision.notices[0].summary, "summary");
     QTEST(decision.notices[0].body, "body");
@@ -262,10 +285,13 @@ void TestSupplyAlert::noticeTexts() {
 
     // Easing names the current values, every one that is known.
     readings[std::size_t(horizon)] = reading(85, 12.346);
-    const AlertDecision eased = decideAlerts(decision.state, readings, Tight, QDate(2026, 2, 5));
+    const AlertDecision eased =
+        decideAlerts(decision.state, readings, Tight, QDate(2026, 2, 5), kTokyo);
     QCOMPARE(eased.notices.size(), 1);
-    QCOMPARE(eased.notices[0].summary,
-             QStringLiteral("需給警告の解除（") + horizonText(Horizon(horizon)) + u'）');
+    const QString easedSummaries[] = {QStringLiteral("需給警告の解除（現在）"),
+                                      QStringLiteral("需給警告の解除（本日）"),
+                                      QStringLiteral("需給警告の解除（明日）")};
+    QCOMPARE(eased.notices[0].summary, easedSummaries[horizon]);
     const QString usageLine = horizon == 0 ? QStringLiteral("使用率 85.00%（17:00〜18:00）")
                                            : QStringLiteral("使用率 85%（17:00〜18:00）");
     QCOMPARE(eased.notices[0].body,
@@ -278,30 +304,40 @@ void TestSupplyAlert::stateText() {
     state.day = QDate(2026, 7, 1);
     state.announced = {Severity::Tight, Severity::Stable, Severity::VeryTight};
     state.threshold = AlertThreshold::VeryTight;
+    state.area = QStringLiteral("my area");
     const QString text = alertStateText(state);
-    QCOMPARE(text, QStringLiteral("2026-07-01 2 0 3 3"));
+    QCOMPARE(text, QStringLiteral("2026-07-01 2 0 3 3 my area"));
     const AlertState back = alertStateFromText(text);
     QCOMPARE(back.day, state.day);
     QVERIFY(back.announced == state.announced);
     QCOMPARE(back.threshold, state.threshold);
+    QCOMPARE(back.area, QStringLiteral("my area"));
 
-    for (const QString &bad : {"", "garbage", "2026-13-01 0 0 0 2", "2026-07-01 0 0 4 2",
-                               "2026-07-01 0 0 0", "2026-07-01 0 0 0 2 1", "2026-07-01 0 0 0 x"}) {
+    // A state without its area (as written before states kept one) is not used.
+    for (const QString &bad :
+         {"", "garbage", "2026-13-01 0 0 0 2 tokyo", "2026-07-01 0 0 4 2 tokyo",
+          "2026-07-01 0 0 0 tokyo", "2026-07-01 0 0 0 2", "2026-07-01 0 0 0 x tokyo"}) {
         const AlertState fresh = alertStateFromText(bad);
         QVERIFY2(!fresh.day.isValid(), qPrintable(bad));
         QVERIFY(fresh.announced ==
                 (std::array{Severity::Stable, Severity::Stable, Severity::Stable}));
         QCOMPARE(fresh.threshold, kDefaultAlertThreshold);
+        QCOMPARE(fresh.area, QString());
     }
 }
 
 void TestSupplyAlert::stateSurvivesRestart() {
     std::array<HorizonReading, 3> readings;
     readings[2] = reading(96, 4.5);
-    const AlertDecision first = decideAlerts({}, readings, Tight, QDate(2026, 2, 5));
+    const AlertDecision first = decideAlerts({}, readings, Tight, QDate(2026, 2, 5), kTokyo);
     QCOMPARE(first.notices.size(), 1);
     const AlertState restored = alertStateFromText(alertStateText(first.state));
-    QVERIFY(decideAlerts(restored, readings, Tight, QDate(2026, 2, 5)).notices.isEmpty());
+    QVERIFY(decideAlerts(restored, readings, Tight, QDate(2026, 2, 5), kTokyo).notices.isEmpty());
+    // Kept for another area, it announces the new area's levels afresh.
+    QCOMPARE(summaries(decideAlerts(restored, readings, Tight, QDate(2026, 2, 5),
+                                    QStringLiteral("kyushu"))
+                           .notices),
+             QStringLiteral("需給警告：注意報の水準（明日）"));
 }
 
 void TestSupplyAlert::panel_data() {
@@ -314,35 +350,43 @@ void TestSupplyAlert::panel_data() {
     full.tomorrow.usagePeak = peak(91, 9, QStringLiteral("19:00〜20:00"));
     QTest::newRow("everything known")
         << full << true
-        << "本日：使用率ピーク 89%（2:00〜3:00）予備率 13%|0\n"
-           "明日：使用率ピーク 91%（19:00〜20:00）予備率 9%|1\n"
-           "広域予備率：本日最小 7.80%（16:30〜17:00）明日最小 2.81%（17:30〜18:00）|3";
+        << "本日：使用率ピーク 89%（2:00〜3:00）予備率 13%（安定的）|0|安定的\n"
+           "明日：使用率ピーク 91%（19:00〜20:00）予備率 9%（やや厳しい）|1|やや厳しい\n"
+           "広域予備率：本日最小 7.80%（16:30〜17:00）明日最小 "
+           "2.81%（17:30〜18:00）警報の水準|3|警報の水準";
 
     DemandOutlook partial;
     partial.today.usagePeak = peak(92, none, QStringLiteral("3:00〜4:00"));
     QTest::newRow("no reserve column, tomorrow not published, no download")
         << partial << false
-        << "本日：使用率ピーク 92%（3:00〜4:00）|1\n"
-           "明日：まだ発表されていません|-\n"
-           "広域予備率：取得できません|-";
+        << "本日：使用率ピーク 92%（3:00〜4:00）（やや厳しい）|1|やや厳しい\n"
+           "明日：まだ発表されていません|-|不明\n"
+           "広域予備率：取得できません|-|不明";
 
     DemandOutlook tightReserve;
     tightReserve.today.usagePeak = peak(89, 4, QStringLiteral("17:00〜18:00"));
     QTest::newRow("the file's reserve sets the line's level")
         << tightReserve << false
-        << "本日：使用率ピーク 89%（17:00〜18:00）予備率 4%|2\n"
-           "明日：まだ発表されていません|-\n"
-           "広域予備率：取得できません|-";
+        << "本日：使用率ピーク 89%（17:00〜18:00）予備率 4%（厳しい）|2|厳しい\n"
+           "明日：まだ発表されていません|-|不明\n"
+           "広域予備率：取得できません|-|不明";
     DemandOutlook noBand;
     noBand.today.usagePeak = peak(93, 6, QString());
     QTest::newRow("no band") << noBand << false
-                             << "本日：使用率ピーク 93% 予備率 6%|1\n"
-                                "明日：まだ発表されていません|-\n"
-                                "広域予備率：取得できません|-";
+                             << "本日：使用率ピーク 93% 予備率 6%（やや厳しい）|1|やや厳しい\n"
+                                "明日：まだ発表されていません|-|不明\n"
+                                "広域予備率：取得できません|-|不明";
+    DemandOutlook otherDay;
+    otherDay.otherDay = QDate(2026, 2, 3);
+    QTest::newRow("a file of another day") << otherDay << true
+                                           << "本日：（2月3日のデータ）|-|不明\n"
+                                              "明日：（2月3日のデータ）|-|不明\n"
+                                              "広域予備率：本日最小 7.80%（16:30〜17:00）明日最小 "
+                                              "9.00%（17:30〜18:00）安定的|0|安定的";
     QTest::newRow("nothing published") << DemandOutlook{} << false
-                                       << "本日：まだ発表されていません|-\n"
-                                          "明日：まだ発表されていません|-\n"
-                                          "広域予備率：取得できません|-";
+                                       << "本日：まだ発表されていません|-|不明\n"
+                                          "明日：まだ発表されていません|-|不明\n"
+                                          "広域予備率：取得できません|-|不明";
 }
 
 void TestSupplyAlert::panel() {
@@ -354,7 +398,7 @@ void TestSupplyAlert::panel() {
         reserve->today[10] = 1.0; // ended before 16:10: no longer counts
         reserve->today[33] = 7.8;
         reserve->today[40] = 9.0;
-        reserve->tomorrow[35] = 2.81;
+        reserve->tomorrow[35] = outlook.otherDay.isValid() ? 9.0 : 2.81;
     }
     const OutlookPanel panel =
         outlookPanel(QStringLiteral("東京エリア"), QStringLiteral("東京電力パワーグリッド"),
@@ -362,7 +406,7 @@ void TestSupplyAlert::panel() {
     QCOMPARE(panel.heading, QStringLiteral("【需給の見通し（東京エリア）】"));
     QStringList lines;
     for (const OutlookLine &line : panel.lines)
-        lines << line.text + u'|' + severityName(line.severity);
+        lines << line.text + u'|' + severityName(line.severity) + u'|' + line.levelText;
     QTEST(lines.join(u'\n'), "lines");
     QCOMPARE(panel.footnote, QStringLiteral("※需給の見通しは東京電力パワーグリッドと"
                                             "電力広域的運営推進機関の発表によります。"));

@@ -2,6 +2,7 @@
 // download on a local server, the outlook panel, the tray's lines, the order and pace of the
 // reserve download, and the supply alerts as the notification service receives them.
 #include "core/Areas.h"
+#include "core/OwnSettings.h"
 #include "menubar/MyCocoaMBS.h"
 #include "tests/support/FakeNotificationService.h"
 #include "tests/support/Fixtures.h"
@@ -10,11 +11,13 @@
 #include "ui/Widgets.h"
 #include "ui/Window1.h"
 
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimeZone>
+#include <QTimer>
 
 #include <memory>
 
@@ -131,10 +134,10 @@ private slots:
 
         QCOMPARE(session.text("StaticText3"), QStringLiteral("【需給の見通し（東京エリア）】"));
         const QStringList lines{
-            QStringLiteral("本日：使用率ピーク 90%（5:00〜6:00）予備率 11%"),
+            QStringLiteral("本日：使用率ピーク 90%（5:00〜6:00）予備率 11%（やや厳しい）"),
             QStringLiteral("明日：まだ発表されていません"),
-            QStringLiteral(
-                "広域予備率：本日最小 7.80%（16:30〜17:00）明日最小 2.81%（17:30〜18:00）"),
+            QStringLiteral("広域予備率：本日最小 7.80%（16:30〜17:00）明日最小 "
+                           "2.81%（17:30〜18:00）警報の水準"),
         };
         QCOMPARE((QStringList{session.text("StaticTextA1"), session.text("StaticTextA2"),
                               session.text("StaticTextA3")}),
@@ -145,8 +148,42 @@ private slots:
             QVERIFY2(QFontMetrics(label->font()).horizontalAdvance(label->text()) <= label->width(),
                      name);
         }
+        // The dots name their level to a screen reader and in their tooltip; the panel says
+        // which reserve is which.
+        QStringList levels;
+        for (const char *name : {"Canvas3", "Canvas4", "Canvas5"}) {
+            auto *icon = session.window->findChild<QWidget *>(name);
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(icon);
+            QVERIFY(accessible);
+            levels << accessible->text(QAccessible::Name) + u'|' + icon->toolTip();
+        }
+        QCOMPARE(levels,
+                 (QStringList{"やや厳しい|やや厳しい", "不明|不明", "警報の水準|警報の水準"}));
+        const QString explanation = session.window->StaticTextA3->toolTip();
+        QVERIFY2(explanation.startsWith(QStringLiteral("広域予備率は、エリアが属する広域ブロック"
+                                                       "全体の予備率で")),
+                 qPrintable(explanation));
+        QVERIFY(explanation.contains(QStringLiteral("予備率は、電力会社が発表する")));
         QVERIFY(session.text("StaticText4").contains(QStringLiteral("電力広域的運営推進機関")));
         QVERIFY(!session.text("StaticText4").contains(QStringLiteral("東京電力に")));
+        // The tray's icon carries the mark of the standing alert, the collapsed window its line.
+        QTRY_COMPARE(session.window->emenu->mark(), QColor(0xD6, 0x1F, 0x1F));
+        QTRY_COMPARE(session.window->emenu->trayIcon()
+                         ->icon()
+                         .pixmap(QSize(32, 32))
+                         .toImage()
+                         .pixelColor(21, 12),
+                     QColor(0xD6, 0x1F, 0x1F));
+        auto *content = session.window->findChild<QWidget *>(QStringLiteral("content"));
+        QVERIFY(!session.window->StaticTextAlert->isVisible());
+        session.window->show();
+        session.window->PushButton3->click();
+        QCOMPARE(content->height(), 167);
+        QVERIFY(session.window->StaticTextAlert->isVisible());
+        QCOMPARE(session.text("StaticTextAlert"), QStringLiteral("需給警告：警報の水準（明日）"));
+        session.window->PushButton3->click();
+        QCOMPARE(content->height(), 470);
+        QVERIFY(!session.window->StaticTextAlert->isVisible());
         // Then the market price (none served here) and the sun's share of the file.
         QCOMPARE(
             session.window->emenu->trayIcon()->toolTip(),
@@ -162,11 +199,10 @@ private slots:
         QCOMPARE(alert.expireTimeout, 0);
         QCOMPARE(alert.appName, QStringLiteral("Kapparo for Mac"));
 
-        // A restart on the same day repeats nothing.
+        // A restart on the same day repeats nothing: the next notice to arrive is the easing
+        // below (the service receives them in the order they were sent).
         session.start();
         QCOMPARE(session.text("StaticTextA3"), lines[2]);
-        QTest::qWait(300);
-        QCOMPARE(summaries(), QStringList{"需給警告：警報の水準（明日）"});
 
         // Once the margin is clear of the line, one notice that it has eased.
         session.server.serve(kReservePath, reserveFile("7.80", "6.00"));
@@ -175,6 +211,10 @@ private slots:
                      (QStringList{"需給警告：警報の水準（明日）", "需給警告の解除（明日）"}));
         QCOMPARE(m_service->received.last().body,
                  QStringLiteral("広域予備率 6.00%（17:30〜18:00・東京）"));
+        QTRY_COMPARE(session.window->emenu->mark(), QColor());
+        session.window->PushButton3->click();
+        QCOMPARE(session.window->findChild<QWidget *>(QStringLiteral("content"))->height(), 145);
+        QCOMPARE(session.text("StaticTextAlert"), QString());
     }
 
     // The reserve download comes after the documented downloads, at most every 30 minutes but
@@ -193,8 +233,9 @@ private slots:
         QCOMPARE(
             session.text("StaticText4"),
             QStringLiteral("※停電情報は正確さを保証できません。直接、東京電力にご確認下さい。"));
-        QVERIFY(session.text("StaticText3").startsWith(QStringLiteral("停電情報")) ||
-                session.text("StaticText3").contains(QStringLiteral("停電")));
+        // The outage server does not answer this schedule: the panel says so.
+        QCOMPARE(session.text("StaticText3"),
+                 QStringLiteral("【停電予定情報】取得できませんでした。"));
         // The tray's tooltip carries the outlook for the 2011 file as well.
         QVERIFY(session.window->emenu->trayIcon()->toolTip().contains(
             QStringLiteral("広域予備率：本日最小 7.80%（16:30〜17:00）")));
@@ -204,9 +245,115 @@ private slots:
         QCOMPARE(session.reserveRequests(), 1);
         session.window->PushButton4->click();
         QCOMPARE(session.reserveRequests(), 2);
-        session.env.clock.at = japan(2026, 2, 5, 16, 41);
+        // Due again 30 minutes after the last one, not a minute later.
+        session.env.clock.at = japan(2026, 2, 5, 16, 39);
+        session.window->Timer1_Action();
+        QCOMPARE(session.reserveRequests(), 2);
+        session.env.clock.at = japan(2026, 2, 5, 16, 40);
         session.window->Timer1_Action();
         QCOMPARE(session.reserveRequests(), 3);
+    }
+
+    // A slow reserve reply holds back neither the check time nor 「手動更新」: the press is
+    // honoured once the refresh ends, with a reserve download of its own.
+    void slowReserve() {
+        Session session(m_bus->address());
+        session.server.serveDelayed(kReservePath, reserveFile("7.80", "9.00"), 1000);
+        QString checkWhileWaiting;
+        connect(&session.server, &LocalServer::requestReceived, &session.server,
+                [&](const LocalServer::Request &request) {
+                    if (!request.path.startsWith(u"/kks-web-public/") ||
+                        !checkWhileWaiting.isEmpty())
+                        return;
+                    QTimer::singleShot(0, &session.server, [&] {
+                        checkWhileWaiting = session.text("StaticTextPush");
+                        session.window->PushButton4->click();
+                    });
+                });
+        session.start();
+        QCOMPARE(checkWhileWaiting, QStringLiteral("15:45:00 最終確認"));
+        QVERIFY(session.text("StaticTextA3").contains(QStringLiteral("7.80%")));
+        QTRY_COMPARE(session.reserveRequests(), 2);
+        QTRY_VERIFY(!session.window->isRefreshing());
+    }
+
+    // The reserve download has its own deadline; a reply past it, or one far larger than the
+    // table can be, is a failed download.
+    void reserveDeadlineAndSize() {
+        {
+            Session session(m_bus->address());
+            session.env.services.reserveDeadlineMs = 300;
+            session.server.serveDelayed(kReservePath, reserveFile("7.80", "9.00"), 1500);
+            session.start();
+            QCOMPARE(session.text("StaticTextA3"), QStringLiteral("広域予備率：取得できません"));
+        }
+        Session session(m_bus->address());
+        session.server.serve(kReservePath,
+                             reserveFile("7.80", "9.00") + QByteArray(5 * 1024 * 1024, '\n'));
+        session.start();
+        QCOMPARE(session.text("StaticTextA3"), QStringLiteral("広域予備率：取得できません"));
+    }
+
+    // The announced alerts belong to their area: a state kept for another area is not used, and
+    // another area's day starts afresh.
+    void alertsOfTheirArea() {
+        Session session(m_bus->address());
+        const QString folder = session.env.prefDir.path();
+        QVERIFY(writeOwnSetting(folder, own::kAlertsAnnounced,
+                                QStringLiteral("2026-02-05 0 0 3 2 kyushu")));
+        session.server.serve(kReservePath, reserveFile("7.80", "2.81"));
+        session.start();
+        QTRY_COMPARE(summaries(), QStringList{"需給警告：警報の水準（明日）"});
+        QCOMPARE(readOwnSetting(folder, own::kAlertsAnnounced),
+                 QStringLiteral("2026-02-05 0 0 3 2 tokyo"));
+
+        QVERIFY(session.window->setArea(QStringLiteral("tohoku")));
+        session.window->refreshNow();
+        QTRY_COMPARE(summaries(),
+                     (QStringList{"需給警告：警報の水準（明日）", "需給警告：警報の水準（明日）"}));
+        QCOMPARE(m_service->received.last().body,
+                 QStringLiteral("広域予備率 2.81%（17:30〜18:00・東北）"));
+        QCOMPARE(readOwnSetting(folder, own::kAlertsAnnounced),
+                 QStringLiteral("2026-02-05 0 0 3 2 tohoku"));
+    }
+
+    // At Japan's midnight one timer moves the panel, the tray and the alert rule to the new day
+    // with what is known of it: yesterday's file's tomorrow and the download's second day.
+    void midnight() {
+        Session session(m_bus->address());
+        session.env.clock.at = japan(2026, 2, 5, 23, 50);
+        session.server.serve(kReservePath, reserveFile("7.80", "2.81"));
+        session.start();
+        QCOMPARE(session.text("StaticTextA1"),
+                 QStringLiteral("本日：使用率ピーク 90%（5:00〜6:00）予備率 11%（やや厳しい）"));
+        QCOMPARE(session.text("StaticTextA3"),
+                 QStringLiteral("広域予備率：本日最小 12.00%（23:30〜24:00）明日最小 2.81%"
+                                "（17:30〜18:00）警報の水準"));
+        QTRY_COMPARE(summaries(), QStringList{"需給警告：警報の水準（明日）"});
+        auto *timer = session.window->findChild<QTimer *>(QStringLiteral("MidnightTimer"));
+        QVERIFY(timer);
+        QVERIFY(timer->isActive());
+        QVERIFY(timer->isSingleShot());
+        QCOMPARE(timer->interval(), 10 * 60 * 1000);
+
+        session.env.clock.at = japan(2026, 2, 6, 0, 0);
+        QVERIFY(QMetaObject::invokeMethod(timer, "timeout"));
+        const QStringList lines{
+            QStringLiteral("本日：まだ発表されていません"),
+            QStringLiteral("明日：まだ発表されていません"),
+            QStringLiteral("広域予備率：本日最小 2.81%（17:30〜18:00）警報の水準")};
+        QCOMPARE((QStringList{session.text("StaticTextA1"), session.text("StaticTextA2"),
+                              session.text("StaticTextA3")}),
+                 lines);
+        QVERIFY(session.window->emenu->trayIcon()->toolTip().endsWith(lines.join(u'\n')));
+        QTRY_COMPARE(summaries(),
+                     (QStringList{"需給警告：警報の水準（明日）", "需給警告：警報の水準（本日）"}));
+        QCOMPARE(timer->interval(), 24 * 60 * 60 * 1000);
+        QCOMPARE(session.reserveRequests(), 1);
+        // The first refresh of the new day asks for the new days' margins at once.
+        session.env.clock.at = japan(2026, 2, 6, 0, 5);
+        session.window->Timer1_Action();
+        QCOMPARE(session.reserveRequests(), 2);
     }
 
     // Another area starts without the outlook of the previous area's file, even when its own
@@ -216,7 +363,7 @@ private slots:
         session.server.serve(kReservePath, reserveFile("7.80", "9.00"));
         session.start(QStringLiteral("<tepcomode>hour</tepcomode><growlon>0</growlon>"));
         QCOMPARE(session.text("StaticTextA1"),
-                 QStringLiteral("本日：使用率ピーク 90%（5:00〜6:00）予備率 11%"));
+                 QStringLiteral("本日：使用率ピーク 90%（5:00〜6:00）予備率 11%（やや厳しい）"));
         QVERIFY(session.window->setArea(QStringLiteral("hokkaido")));
         session.window->refreshNow();
         QCOMPARE(session.text("StaticTextPer"), QStringLiteral("Error"));

@@ -530,6 +530,8 @@ void TestTodayParser::wholeFiles_data() {
         << Kind::Failed << "";
     QTest::newRow("today's, last line without its end")
         << today.chopped(4) << false << Kind::Failed << "";
+    QTest::newRow("today's, the five-minute table one row short (287)")
+        << today.left(today.lastIndexOf(u"2026/2/5,23:55,")) << false << Kind::Failed << "";
 
     // An area whose file has no five-minute table: the 24 hours make the file whole.
     QStringList hours;

@@ -387,7 +387,8 @@ private slots:
                                                               "PushButton4",
                                                               "BevelButton1",
                                                               "StaticText4",
-                                                              "StaticText2"}));
+                                                              "StaticText2",
+                                                              "StaticTextAlert"}));
         QCOMPARE(names(windows.content("about")),
                  QStringList({"Rectangle2", "StaticText1", "StaticText2", "Rectangle1", "Canvas1",
                               "StaticText3", "Canvas2", "PushButton1"}));

@@ -31,6 +31,7 @@ namespace {
 constexpr int kContentWidth = 508;
 constexpr int kExpandedHeight = 470;
 constexpr int kCollapsedHeight = 145;
+constexpr int kAlertLineHeight = 22; // added to the collapsed window while an alert stands
 const QColor kPanelFill(0xD8, 0xD8, 0xD8);
 } // namespace
 
@@ -52,6 +53,12 @@ Window1::Window1(const Services &services, const QString &preftext, QWidget *par
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(60000);
     connect(Timer1, &QTimer::timeout, this, &Window1::Timer1_Action);
+    m_midnight = new QTimer(this);
+    m_midnight->setObjectName(QStringLiteral("MidnightTimer"));
+    m_midnight->setSingleShot(true);
+    // A coarse timer may be minutes late over hours.
+    m_midnight->setTimerType(Qt::PreciseTimer);
+    connect(m_midnight, &QTimer::timeout, this, &Window1::newDay);
     m_trayWait = new QTimer(this);
     m_trayWait->setSingleShot(true);
     connect(m_trayWait, &QTimer::timeout, this, &Window1::trayWaitOver);
@@ -181,6 +188,11 @@ void Window1::buildControls() {
     style(StaticText4, osakaFont(9), Qt::black, Qt::AlignLeft, false, false);
     StaticText2 = addLabel("StaticText2", {20, 118, 236, 25}, untitled);
     style(StaticText2, systemFont, Qt::white, Qt::AlignLeft, false, false);
+    StaticTextAlert =
+        addLabel("StaticTextAlert", {20, kCollapsedHeight, 466, kAlertLineHeight}, QString());
+    style(StaticTextAlert, osakaFont(), QColor(0x99, 0x00, 0x00), Qt::AlignHCenter, false, false,
+          Qt::white);
+    StaticTextAlert->hide();
 
     // Not resizable by the user: the content has a fixed size and the window follows it.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -216,6 +228,7 @@ void Window1::StartABC() {
     lastdate.clear();
     applyTimerPeriod();
     Timer1->start();
+    armMidnight();
     LoadTOKYO();
     if (m_quitting)
         return;
@@ -263,26 +276,35 @@ void Window1::LoadTOKYO() {
         showConnectionError();
         break;
     }
-    keepOutlook(reading, checkTime);
-    // After the documented downloads, so that their order stays as it was.
-    LoadReserve(checkTime);
-    if (m_quitting)
-        return;
-    // Without waiting: the price file never holds up the refresh.
-    LoadPrices(checkTime);
+    keepOutlook(reading);
     m_lastCheck = checkTime;
-    refreshOverview(&reading, checkTime);
-    keepOutlookForChart(currentOutlook(checkTime), currentReserve(checkTime),
-                        reserveAreaName(m_area.key));
     showCheckTime(checkTime);
     showOutage();
     SetUpMenu();
+    // After the documented downloads, so that their order stays as it was, and after the check
+    // time and the menu are shown, so that a slow reply holds nothing back; its margins are
+    // shown when it comes.
+    if (LoadReserve(checkTime)) {
+        if (m_quitting)
+            return;
+        showOutage();
+        SetUpMenu();
+    }
+    // Without waiting: the price file never holds up the refresh.
+    LoadPrices(checkTime);
+    refreshOverview(&reading, checkTime);
+    keepOutlookForChart(currentOutlook(checkTime), currentReserve(checkTime),
+                        reserveAreaName(m_area.key));
     announceSupply(
         checkTime, shown,
         shown ? usageTimeText(PrefSet[17], reading.parse.rowTime, reading.parse.rowDateTime)
               : QString());
-    if (std::exchange(m_refreshPending, false))
-        QTimer::singleShot(0, this, &Window1::LoadTOKYO);
+    if (std::exchange(m_refreshPending, false)) {
+        QTimer::singleShot(0, this, [this] {
+            m_reserveForced = std::exchange(m_manualPending, false);
+            LoadTOKYO();
+        });
+    }
 }
 
 QByteArray Window1::download(Resource resource) {
@@ -305,13 +327,22 @@ void Window1::StandardPrefSave() {
 void Window1::quitApplication(int exitCode) {
     m_quitting = true;
     Timer1->stop();
+    m_midnight->stop();
     m_services.quitter->quit(exitCode);
 }
 
 void Window1::PushButton3_Action() {
-    const bool collapse = m_content->height() > kCollapsedHeight;
-    m_content->setFixedHeight(collapse ? kCollapsedHeight : kExpandedHeight);
-    PushButton3->setText(collapse ? QStringLiteral("最大化") : QStringLiteral("最小化"));
+    m_collapsed = !m_collapsed;
+    PushButton3->setText(m_collapsed ? QStringLiteral("最大化") : QStringLiteral("最小化"));
+    applyHeight();
+}
+
+void Window1::applyHeight() {
+    const bool alertLine = m_collapsed && !StaticTextAlert->text().isEmpty();
+    StaticTextAlert->setVisible(alertLine);
+    m_content->setFixedHeight(!m_collapsed ? kExpandedHeight
+                              : alertLine  ? kCollapsedHeight + kAlertLineHeight
+                                           : kCollapsedHeight);
 }
 
 bool Window1::admit(SlotCommand command) {
@@ -328,15 +359,39 @@ bool Window1::admit(SlotCommand command) {
 }
 
 void Window1::PushButton4_Action() {
-    if (admit(SlotCommand::Refresh)) {
-        m_reserveForced = !m_refreshing;
-        m_priceSchedule->askNow();
-        LoadTOKYO();
+    if (!admit(SlotCommand::Refresh))
+        return;
+    m_priceSchedule->askNow();
+    // Pressed while a refresh waits for a download: one more refresh follows it, so the press is
+    // never lost without a sign.
+    if (m_refreshing) {
+        m_manualPending = true;
+        m_refreshPending = true;
+        return;
     }
+    m_reserveForced = true;
+    LoadTOKYO();
 }
 
 void Window1::Timer1_Action() {
     LoadTOKYO();
+}
+
+void Window1::armMidnight() {
+    m_midnight->start(int(msUntilJapanMidnight(m_services.clock->now())));
+}
+
+void Window1::newDay() {
+    // A refresh under way shows the new day itself; before the first one there is nothing to move.
+    if (!m_refreshing && !m_quitting && m_lastCheck.isValid()) {
+        const QDateTime now = m_services.clock->now();
+        m_lastCheck = now;
+        showOutage();
+        SetUpMenu();
+        announceSupply(now, std::nullopt, QString());
+    }
+    if (!m_quitting)
+        armMidnight();
 }
 
 void Window1::closeEvent(QCloseEvent *event) {

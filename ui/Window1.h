@@ -94,6 +94,9 @@ public:
     QPushButton *BevelButton1 = nullptr;
     TextLabel *StaticText4 = nullptr;
     TextLabel *StaticText2 = nullptr;
+    // Under the buttons of the collapsed window while today's or tomorrow's level is 厳しい or
+    // worse: 「需給警告：警報の水準（明日）」.
+    TextLabel *StaticTextAlert = nullptr;
 
     // Runs the start-up sequence from the event loop; shows the window first unless the
     // preferences keep it hidden at start-up.
@@ -203,12 +206,17 @@ public:
     void PushButton3_Action();
     void PushButton4_Action();
     void Timer1_Action();
+    // At Japan's midnight: the panel, the tray and the alert rule move to the new day with what
+    // is known of it, without waiting for the next refresh.
+    void newDay();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void buildControls();
+    // Arms the one timer due at Japan's next midnight.
+    void armMidnight();
     // Whether a command of the user that reads or writes the slots may act now; one given before
     // the start-up has filled them waits for that or is dropped (commandTiming).
     bool admit(SlotCommand command);
@@ -223,8 +231,9 @@ private:
     void showConnectionError();
     void showCheckTime(const QDateTime &checkTime);
     // Steps of the outlook (Window1Outlook.cpp).
-    void keepOutlook(const DemandReading &reading, const QDateTime &checkTime);
-    void LoadReserve(const QDateTime &checkTime);
+    void keepOutlook(const DemandReading &reading);
+    // Downloads the reserve table when it is due; false when it was not asked for.
+    bool LoadReserve(const QDateTime &checkTime);
     DemandOutlook currentOutlook(const QDateTime &checkTime) const;
     std::optional<AreaReserve> currentReserve(const QDateTime &checkTime) const;
     void showOutlookPanel(const QDateTime &checkTime);
@@ -241,6 +250,13 @@ private:
     void placeOutlookLines(bool withPriceLine);
     // A panel line's text, its font stepped down where it would not fit the label.
     static void fitOutlookLine(TextLabel *label, const QString &text);
+    std::array<HorizonReading, 3> outlookReadings(const QDateTime &checkTime,
+                                                  std::optional<double> shownPercent,
+                                                  const QString &shownBand) const;
+    // The tray's mark and the collapsed window's line while an alert stands.
+    void showStandingAlert();
+    // The content's height: expanded, or collapsed with or without the alert's line.
+    void applyHeight();
     void announceSupply(const QDateTime &checkTime, std::optional<double> shownPercent,
                         const QString &shownBand);
     // Keeps a good demand file's tables for the chart and redraws the chart when it is open.
@@ -260,8 +276,11 @@ private:
     AreaTable m_areas;
     Area m_area;
     QWidget *m_content = nullptr;
+    QTimer *m_midnight = nullptr;
+    bool m_collapsed = false;
     bool m_refreshing = false;
     bool m_refreshPending = false;
+    bool m_manualPending = false; // the pending refresh was asked for with 「手動更新」
     bool m_checkingVersion = false;
     // From the start of the start-up sequence until it has filled the slots.
     bool m_awaitingSlots = false;
@@ -273,7 +292,7 @@ private:
     QPointer<WindowChart> m_chart;
     QPointer<WindowOverview> m_overview;
     std::optional<DemandChartSource> m_chartSource; // the last good demand file
-    // The outlook of the last good demand file, for the day of Japan's calendar it was read on.
+    // The outlook blocks of the last good demand file, and the day of that file.
     DemandOutlook m_outlook;
     QDate m_outlookDay;
     // The last wide-area reserve download (nothing when it failed), when it was asked for, and

@@ -76,6 +76,7 @@ void Window1::SetUpMenu() {
         emenu->setToolTip(tip.join(u'\n'));
         emenu->setImage(statusImage(wariai, BarColor));
     }
+    showStandingAlert();
     SetUpMenu2();
 }
 

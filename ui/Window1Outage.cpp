@@ -29,10 +29,16 @@ void Window1::showOutage() {
     StaticText3->setText(outageHeading(TeidenLastupdate));
     StaticText4->setText(kOutageFootnote);
     PictureCanvas *const icons[] = {Canvas3, Canvas4, Canvas5};
-    for (PictureCanvas *icon : icons)
+    for (PictureCanvas *icon : icons) {
         icon->setPicture({});
-    for (TextLabel *line : {StaticTextA1, StaticTextA2, StaticTextA3})
+        icon->setToolTip(QString());
+        icon->setAccessibleName(QString());
+    }
+    for (TextLabel *line : {StaticTextA1, StaticTextA2, StaticTextA3}) {
         line->setFont(osakaFont());
+        line->setToolTip(QString());
+    }
+    StaticText3->setToolTip(QString());
     TextLabel *const lines[] = {StaticTextA1, StaticTextA2, StaticTextA3};
     for (int place = 0; place < 3; ++place) {
         // Use slots 7..9; name and group slots in pairs from 10.

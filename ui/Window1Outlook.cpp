@@ -16,9 +16,6 @@ namespace kapparo {
 
 namespace {
 
-// The reserve download is asked for at most this often, except on a manual refresh.
-constexpr qint64 kReserveIntervalSecs = 30 * 60;
-
 QPixmap levelIcon(std::optional<Severity> severity, qreal dpr) {
     QPixmap icon(QSize(22, 24) * dpr);
     icon.setDevicePixelRatio(dpr);
@@ -65,23 +62,22 @@ void Window1::placeOutlookLines(bool withPriceLine) {
     StaticTextA4->setVisible(withPriceLine);
 }
 
-void Window1::LoadReserve(const QDateTime &checkTime) {
+bool Window1::LoadReserve(const QDateTime &checkTime) {
     const QDateTime japanNow = japanTime(checkTime);
-    const bool due = std::exchange(m_reserveForced, false) || !m_reserveFetched.isValid() ||
-                     m_reserveFetched.secsTo(checkTime) >= kReserveIntervalSecs ||
-                     m_reserveFetched.secsTo(checkTime) < 0;
-    if (!due)
-        return;
+    if (!reserveDue(m_reserveFetched, checkTime, std::exchange(m_reserveForced, false)))
+        return false;
     m_reserveFetched = checkTime;
     Download request{reserveDownloadUrl(m_reserveAddress, japanNow.date(), m_services.endpoints),
                      proxyFromSlots(PrefSet), false};
     request.deadlineMs = m_services.reserveDeadlineMs;
     request.failOnHttpError = true;
+    request.maxBytes = kReserveMaxBytes;
     const QByteArray reply = retrieve(request);
     if (m_quitting)
-        return;
+        return false;
     // A failed download keeps nothing: the panel says it cannot be had.
     m_reserve = readReserveDownload(reply);
+    return true;
 }
 
 std::optional<AreaReserve> Window1::currentReserve(const QDateTime &checkTime) const {
@@ -91,18 +87,15 @@ std::optional<AreaReserve> Window1::currentReserve(const QDateTime &checkTime) c
 }
 
 DemandOutlook Window1::currentOutlook(const QDateTime &checkTime) const {
-    // An outlook read on an earlier day of Japan's calendar is no outlook for today.
-    if (m_outlookDay != japanTime(checkTime).date())
-        return {};
-    return m_outlook;
+    // The file's blocks as seen on Japan's day: after midnight yesterday's tomorrow is today.
+    return outlookForDay(m_outlook, m_outlookDay, japanTime(checkTime).date());
 }
 
-void Window1::keepOutlook(const DemandReading &reading, const QDateTime &checkTime) {
+void Window1::keepOutlook(const DemandReading &reading) {
     if (reading.kind != DemandReading::Kind::Read)
         return; // a failed download keeps the last good file's outlook for its day
-    const QDate today = japanTime(checkTime).date();
-    m_outlook = outlookOfDay(reading, today);
-    m_outlookDay = today;
+    m_outlook = reading.outlook;
+    m_outlookDay = fileDay(reading);
 }
 
 void Window1::showOutlookPanel(const QDateTime &checkTime) {
@@ -112,14 +105,39 @@ void Window1::showOutlookPanel(const QDateTime &checkTime) {
     StaticText3->setText(panel.heading);
     PictureCanvas *const icons[] = {Canvas3, Canvas4, Canvas5};
     TextLabel *const lines[] = {StaticTextA1, StaticTextA2, StaticTextA3};
+    // The colour alone says nothing to a colour-blind user or a screen reader: the dots name it.
     for (int i = 0; i < 3; ++i) {
         icons[i]->setPicture(levelIcon(panel.lines[i].severity, devicePixelRatioF()));
         icons[i]->setVisible(true);
+        icons[i]->setToolTip(panel.lines[i].levelText);
+        icons[i]->setAccessibleName(panel.lines[i].levelText);
         fitOutlookLine(lines[i], panel.lines[i].text);
+        lines[i]->setToolTip(outlookExplanation());
     }
+    StaticText3->setToolTip(outlookExplanation());
     StaticText4->setText(panel.footnote);
     placeOutlookLines(true);
     showPrices(checkTime);
+}
+
+std::array<HorizonReading, 3> Window1::outlookReadings(const QDateTime &checkTime,
+                                                       std::optional<double> shownPercent,
+                                                       const QString &shownBand) const {
+    return horizonReadings(shownPercent, shownBand, currentOutlook(checkTime),
+                           currentReserve(checkTime), reserveAreaName(m_area.key),
+                           japanTime(checkTime));
+}
+
+void Window1::showStandingAlert() {
+    // The 2011 area keeps its tray and window as they always were.
+    std::array<HorizonReading, 3> readings;
+    if (!m_area.isLegacy() && m_lastCheck.isValid())
+        readings = outlookReadings(m_lastCheck, std::nullopt, QString());
+    const std::optional<Severity> level = standingAlertLevel(readings);
+    if (emenu)
+        emenu->setMark(level ? severityColour(*level) : QColor());
+    StaticTextAlert->setText(standingAlertText(readings));
+    applyHeight();
 }
 
 QStringList Window1::outlookLines(const QDateTime &checkTime) const {
@@ -136,13 +154,13 @@ void Window1::announceSupply(const QDateTime &checkTime, std::optional<double> s
                              const QString &shownBand) {
     const QDateTime japanNow = japanTime(checkTime);
     const std::array<HorizonReading, 3> readings =
-        horizonReadings(shownPercent, shownBand, currentOutlook(checkTime),
-                        currentReserve(checkTime), reserveAreaName(m_area.key), japanNow);
+        outlookReadings(checkTime, shownPercent, shownBand);
     const QString folder = m_services.prefFolder;
     const AlertThreshold threshold =
         alertThresholdFromText(readOwnSetting(folder, own::kAlertLevel));
     const AlertState state = alertStateFromText(readOwnSetting(folder, own::kAlertsAnnounced));
-    const AlertDecision decision = decideAlerts(state, readings, threshold, japanNow.date());
+    const AlertDecision decision =
+        decideAlerts(state, readings, threshold, japanNow.date(), m_area.key);
     if (alertStateText(decision.state) != alertStateText(state))
         writeOwnSetting(folder, own::kAlertsAnnounced, alertStateText(decision.state));
     if (Systemmode != u"Mac")

@@ -1,5 +1,11 @@
 #include "ui/WindowOverview.h"
 
+#include <limits>
+
+#include <algorithm>
+
+#include <QResizeEvent>
+
 #include "core/Proxy.h"
 #include "core/WebRetrieval.h"
 #include "demand/SupplyAlert.h"
@@ -33,7 +39,7 @@ WindowOverview::WindowOverview(std::function<void(const QString &)> showArea, QW
     setObjectName(QStringLiteral("WindowOverview"));
     setWindowTitle(QStringLiteral("全国の電力需給"));
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(1000, 420);
+    resize(1000, 540);
 
     auto *layout = new QVBoxLayout(this);
     StaticTextTightest = new QLabel(this);
@@ -47,8 +53,8 @@ WindowOverview::WindowOverview(std::function<void(const QString &)> showArea, QW
     TableAreas->setObjectName(QStringLiteral("TableAreas"));
     TableAreas->setHorizontalHeaderLabels(
         {QStringLiteral("エリア"), QStringLiteral("現在の使用率"),
-         QStringLiteral("本日の予想ピーク"), QStringLiteral("明日の予想ピーク"),
-         QStringLiteral("広域予備率（本日最小）"), QStringLiteral("広域予備率（明日最小）"),
+         QStringLiteral("本日の\n予想ピーク"), QStringLiteral("明日の\n予想ピーク"),
+         QStringLiteral("広域予備率\n（本日最小）"), QStringLiteral("広域予備率\n（明日最小）"),
          QStringLiteral("更新"), QStringLiteral("状態")});
     TableAreas->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TableAreas->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -56,6 +62,10 @@ WindowOverview::WindowOverview(std::function<void(const QString &)> showArea, QW
     TableAreas->verticalHeader()->setVisible(false);
     TableAreas->setTabKeyNavigation(false); // Tab reaches the buttons
     TableAreas->horizontalHeader()->setStretchLastSection(true);
+    TableAreas->setWordWrap(true);
+    TableAreas->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The columns share the table's width whenever it changes.
+    TableAreas->viewport()->installEventFilter(this);
     connect(TableAreas, &QTableWidget::cellDoubleClicked, this, [this] { showSelectedArea(); });
     layout->addWidget(TableAreas, 1);
 
@@ -209,7 +219,46 @@ void WindowOverview::drawTightest() {
                                                         : QBrush());
         }
     }
+    fitColumns();
+}
+
+bool WindowOverview::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == TableAreas->viewport() && event->type() == QEvent::Resize &&
+        static_cast<QResizeEvent *>(event)->oldSize().width() !=
+            static_cast<QResizeEvent *>(event)->size().width())
+        fitColumns();
+    return QWidget::eventFilter(watched, event);
+}
+
+void WindowOverview::fitColumns() {
+    // Each column as wide as its texts; where they do not fit together, the widest ones are cut
+    // down to one width that fits and their texts wrap.
     TableAreas->resizeColumnsToContents();
+    QHeaderView *header = TableAreas->horizontalHeader();
+    QList<int> widths;
+    for (int column = 0; column < header->count(); ++column)
+        widths << header->sectionSize(column);
+    const int available = TableAreas->viewport()->width();
+    const auto total = [&widths](int cap) {
+        int sum = 0;
+        for (int width : widths)
+            sum += std::min(width, cap);
+        return sum;
+    };
+    if (total(std::numeric_limits<int>::max()) > available) {
+        int low = 1;
+        int high = *std::max_element(widths.begin(), widths.end());
+        while (low < high) { // the largest cap that fits
+            const int middle = (low + high + 1) / 2;
+            if (total(middle) <= available)
+                low = middle;
+            else
+                high = middle - 1;
+        }
+        for (int column = 0; column < header->count(); ++column)
+            header->resizeSection(column, std::min(widths[column], low));
+    }
+    TableAreas->resizeRowsToContents();
 }
 
 void WindowOverview::showReserveChart(bool on) {

@@ -77,6 +77,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 signals:
     // A row has been drawn anew (its reply came, or the refresh started).
@@ -88,6 +89,7 @@ private:
     void received(int row, const DemandReading &reading, bool previousDay);
     void drawRow(int row);
     void drawTightest();
+    void fitColumns();
     void drawChart();
     void showSelectedArea();
 
