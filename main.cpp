@@ -9,6 +9,7 @@
 #include "ui/Window1.h"
 
 #include <QApplication>
+#include <QStandardPaths>
 
 int main(int argc, char *argv[]) {
     bool loginStart = false;
@@ -38,6 +39,7 @@ int main(int argc, char *argv[]) {
     services.prefFolder = kapparo::defaultPrefFolder();
     services.resourcesDir = kapparo::defaultResourcesDir();
     services.autostartFolder = kapparo::defaultAutostartFolder();
+    services.cacheFolder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     services.endpoints = kapparo::Endpoints::fromBuild();
 
     // One Kapparo per preferences folder: a second start brings the running one's window up.

@@ -15,6 +15,8 @@ inline const QString kAlertLevel = QStringLiteral("alertlevel");      // 需給�
 inline const QString kAlertsAnnounced = QStringLiteral("alertstate"); // today's announced alerts
 inline const QString kAutostart = QStringLiteral("autostart");        // start at login
 inline const QString kPictureFolder = QStringLiteral("picturefolder"); // last folder of 画像を保存
+inline const QString kPriceNotice = QStringLiteral("pricenotice"); // 明日の市場価格を通知 ("1": on)
+inline const QString kPricesAnnounced = QStringLiteral("pricesannounced"); // tomorrow announced
 } // namespace own
 
 // The value of tag in a settings text; "" when the tag is missing.

@@ -184,8 +184,13 @@ private slots:
         session.window->PushButton3->click();
         QCOMPARE(content->height(), 470);
         QVERIFY(!session.window->StaticTextAlert->isVisible());
-        QCOMPARE(session.window->emenu->trayIcon()->toolTip(),
-                 QStringLiteral("87% 東京エリア\n") + lines.join(u'\n'));
+        // Then the market price (none served here) and the sun's share of the file.
+        QCOMPARE(
+            session.window->emenu->trayIcon()->toolTip(),
+            QStringLiteral("87% 東京エリア\n") + lines.join(u'\n') +
+                QStringLiteral("\n市場価格：取得できません\n太陽光 10%（15:40・需要に対する割合）\n"
+                               "今日の太陽光の最高 34%（12:10）"));
+        QCOMPARE(session.text("StaticTextSun"), "太陽光 10%（15:40・需要に対する割合）");
 
         QTRY_COMPARE(summaries(), QStringList{"需給警告：警報の水準（明日）"});
         const test::ReceivedNotification alert = m_service->received.first();

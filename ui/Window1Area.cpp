@@ -1,6 +1,7 @@
 // Window1's area: which operator's figures it shows, and where the user sees it.
 #include "ui/Window1.h"
 
+#include "ui/Widgets.h"
 #include "ui/Window2.h"
 #include "ui/WindowAbout.h"
 #include "ui/WindowChart.h"
@@ -19,6 +20,9 @@ bool Window1::setArea(const QString &key) {
         m_shownFigures.reset();
         m_outlook = {};
         m_outlookDay = {};
+        m_solarLine.clear();
+        m_solarHighestLine.clear();
+        StaticTextSun->setVisible(false);
     }
     showArea();
     // An open forecast window follows the area to its operator's page.

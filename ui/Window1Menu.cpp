@@ -72,7 +72,7 @@ void Window1::SetUpMenu() {
         emenu->setTitle(title);
         QStringList tip{trayToolTip(title, m_area)};
         if (m_lastCheck.isValid())
-            tip << outlookLines(m_lastCheck);
+            tip << outlookLines(m_lastCheck) << priceAndSunLines(m_lastCheck);
         emenu->setToolTip(tip.join(u'\n'));
         emenu->setImage(statusImage(wariai, BarColor));
     }
@@ -138,6 +138,7 @@ void Window1::dispatchMenuTag(int tag) {
     case kTagRefresh:
         if (admit(SlotCommand::Refresh)) {
             m_reserveForced = !m_refreshing;
+            m_priceSchedule->askNow();
             LoadTOKYO();
         }
         break;
