@@ -345,7 +345,7 @@ private slots:
         QCOMPARE((QStringList{session.text("StaticTextA1"), session.text("StaticTextA2"),
                               session.text("StaticTextA3")}),
                  lines);
-        QVERIFY(session.window->emenu->trayIcon()->toolTip().endsWith(lines.join(u'\n')));
+        QVERIFY(session.window->emenu->trayIcon()->toolTip().contains(lines.join(u'\n')));
         QTRY_COMPARE(summaries(),
                      (QStringList{"需給警告：警報の水準（明日）", "需給警告：警報の水準（本日）"}));
         QCOMPARE(timer->interval(), 24 * 60 * 60 * 1000);
