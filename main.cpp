@@ -40,6 +40,7 @@ int main(int argc, char *argv[]) {
     services.dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     services.resourcesDir = kapparo::defaultResourcesDir();
     services.autostartFolder = kapparo::defaultAutostartFolder();
+    services.cacheFolder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     services.endpoints = kapparo::Endpoints::fromBuild();
 
     // One Kapparo per preferences folder: a second start brings the running one's window up.

@@ -17,6 +17,8 @@ inline const QString kAutostart = QStringLiteral("autostart");        // start a
 inline const QString kPictureFolder = QStringLiteral("picturefolder"); // last folder of 画像を保存
 inline const QString kHistoryRetention = QStringLiteral("historykeep"); // 履歴の保存期間
 inline const QString kDataFolder = QStringLiteral("datafolder"); // last folder of データを書き出す
+inline const QString kPriceNotice = QStringLiteral("pricenotice"); // 明日の市場価格を通知 ("1": on)
+inline const QString kPricesAnnounced = QStringLiteral("pricesannounced"); // tomorrow announced
 } // namespace own
 
 // The value of tag in a settings text; "" when the tag is missing.

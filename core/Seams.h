@@ -45,6 +45,7 @@ struct Services {
     QString dataFolder;      // where the history database lives; empty keeps no history
     QString resourcesDir;    // folder holding the PNG pictures
     QString autostartFolder; // where the login-start entry goes; empty when it cannot be located
+    QString cacheFolder;     // where downloads are kept between runs; empty: nothing is kept
     Endpoints endpoints;
     // Address of the message bus that carries the desktop notification service; empty means
     // the user's session bus.
@@ -54,6 +55,7 @@ struct Services {
     // over https; the 2011 file keeps downloadDeadlineMs.
     int todayAreaDeadlineMs = 15000;
     int reserveDeadlineMs = 15000; // the wide-area reserve download's
+    int priceDeadlineMs = 15000;   // the market price file's
     // Whether the desktop can show a tray item; empty means ask the platform. Asked only
     // without trayHosts.
     std::function<bool()> trayAvailable;

@@ -8,6 +8,8 @@ namespace kapparo {
 inline constexpr double kOwnVersion = 0.51;
 
 // The version written in its shortest decimal form: "0.51".
-inline QString ownVersionText() { return QString::number(kOwnVersion, 'g', 15); }
+inline QString ownVersionText() {
+    return QString::number(kOwnVersion, 'g', 15);
+}
 
 } // namespace kapparo

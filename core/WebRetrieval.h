@@ -34,6 +34,9 @@ struct Download {
 
 QByteArray retrieve(const Download &download);
 
+// The preferences' proxy on a network manager (none without an address).
+void applyProxy(QNetworkAccessManager &manager, const ProxySettings &proxy);
+
 // The same download without waiting: it starts at once and says finished (once) with the body,
 // empty on any failure as above, when the reply or the deadline comes. Deleting it or abort()
 // ends the download without a word.

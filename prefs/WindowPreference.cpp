@@ -18,10 +18,11 @@ namespace kapparo {
 
 namespace {
 constexpr int kWidth = 508;
-// Taller than the 470 points of the original layout by the rows below the start-up choice, so
-// that the picture at the lower left lies below every control.
-constexpr int kExtraHeight = 100;
-constexpr int kHeight = 470 + kExtraHeight;
+constexpr int kHeight = 470;
+// The rows added under the start-up choice stand right of the picture at the lower left, so that
+// no control lies on it and every control of the original layout keeps its place.
+constexpr int kAddedLabelLeft = 214;
+constexpr int kAddedControlLeft = 292;
 const QColor kColumnFill(0xFF, 0xFA, 0xD4);
 } // namespace
 
@@ -81,10 +82,10 @@ void WindowPreference::buildControls() {
     // Back to front: the column, its picture below the section labels, then the controls.
     Rectangle1 = new FilledRect(kColumnFill, this);
     Rectangle1->setObjectName(QStringLiteral("Rectangle1"));
-    Rectangle1->setGeometry(0, 0, 169, 507 + kExtraHeight);
+    Rectangle1->setGeometry(0, 0, 169, 507);
     Canvas1 = new PictureCanvas(m_host.resourcesFolder(), QStringLiteral("prefart.png"), this);
     Canvas1->setObjectName(QStringLiteral("Canvas1"));
-    Canvas1->setGeometry(-125, 324 + kExtraHeight, 333, 195);
+    Canvas1->setGeometry(-125, 324, 333, 195);
 
     label(StaticText1, "StaticText1", {-7, 13, 165, 20}, QStringLiteral("自動更新間隔："),
           Qt::AlignRight);
@@ -131,23 +132,22 @@ void WindowPreference::buildControls() {
     popup(PopupMenu33, "PopupMenu33", {181, 303, 262, 20}, kWindowOnOffEntries);
 
     // The area, in the free space under the start-up choice.
-    label(StaticText13, "StaticText13", {-7, 343, 165, 20}, QStringLiteral("エリア："),
+    label(StaticText13, "StaticText13", {kAddedLabelLeft, 343, 74, 20}, QStringLiteral("エリア："),
           Qt::AlignRight);
     QStringList areaLabels;
     for (const Area &area : m_host.areaTable())
         areaLabels << area.label;
-    popup(PopupMenu35, "PopupMenu35", {181, 339, 262, 20}, areaLabels);
-    label(StaticText14, "StaticText14", {-7, 371, 165, 20}, QStringLiteral("需給警告："),
-          Qt::AlignRight);
-    popup(PopupMenu36, "PopupMenu36", {181, 367, 262, 20}, alertThresholdLabels());
+    popup(PopupMenu35, "PopupMenu35", {kAddedControlLeft, 339, 200, 20}, areaLabels);
+    label(StaticText14, "StaticText14", {kAddedLabelLeft, 371, 74, 20},
+          QStringLiteral("需給警告："), Qt::AlignRight);
+    popup(PopupMenu36, "PopupMenu36", {kAddedControlLeft, 367, 200, 20}, alertThresholdLabels());
 
     // Start at login, in the last row above the buttons.
-    checkBox(CheckBox40, "CheckBox40", {181, 403, 262, 20}, QStringLiteral("ログイン時に起動"),
-             false);
+    checkBox(CheckBox40, "CheckBox40", {kAddedControlLeft, 403, 200, 20},
+             QStringLiteral("ログイン時に起動"), false);
 
-    button(PushButton2, "PushButton2", {250, 430 + kExtraHeight, 116, 20},
-           QStringLiteral("Cancel"));
-    button(PushButton1, "PushButton1", {372, 430 + kExtraHeight, 116, 20}, QStringLiteral("設定"));
+    button(PushButton2, "PushButton2", {250, 430, 116, 20}, QStringLiteral("Cancel"));
+    button(PushButton1, "PushButton1", {372, 430, 116, 20}, QStringLiteral("設定"));
     PushButton1->setDefault(true);
 
     connect(CheckBox1, &QCheckBox::toggled, this, &WindowPreference::CheckBox1_Action);

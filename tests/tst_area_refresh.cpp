@@ -264,11 +264,16 @@ void TestAreaRefresh::realFilesOfEveryArea() {
     QCOMPARE(session.window->BasicData[10], demand);
 
     // The tray item's tooltip names the area; tokyo2011 keeps the bare figure. The outlook's three
-    // lines follow it (their texts are the outlook panel's).
+    // lines follow it (their texts are the outlook panel's), then, for today's areas, the market
+    // price line and the sun's share and the day's highest (every real file has a solar column).
     const QString label = areaLabel(area);
     const QStringList tip = session.window->emenu->trayIcon()->toolTip().split(u'\n');
     QCOMPARE(tip.first(), area == kLegacyAreaKey ? tray : tray + u' ' + label);
-    QCOMPARE(tip.size(), 4);
+    QCOMPARE(tip.size(), area == kLegacyAreaKey ? 4 : 7);
+    if (area != kLegacyAreaKey) {
+        QCOMPARE(tip[4], "市場価格：取得できません");
+        QVERIFY(tip[5].startsWith(QStringLiteral("太陽光 ")));
+    }
 }
 
 void TestAreaRefresh::justAfterMidnight_data() {

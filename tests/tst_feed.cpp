@@ -1,5 +1,6 @@
 // The sample feed as the demo and the end-to-end tests use it: the real binary on a local port.
 #include "core/Areas.h"
+#include "market/MarketPrice.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -91,6 +92,23 @@ const QString kTomorrowUsagePeak =
 class TestFeed : public QObject {
     Q_OBJECT
 private slots:
+    // Any fiscal year's price file: today and tomorrow filled, Tokyo's midday cheap.
+    void priceFileWithACheapMidday() {
+        Feed feed({});
+        QVERIFY2(!feed.base.isEmpty(), "the feed did not start");
+        const QDate today = japanToday();
+        const Feed::Answer answer =
+            feed.get(QStringLiteral("/js/csv_read.php?dir=spot_summary&file=spot_summary_%1.csv")
+                         .arg(fiscalYear(today)));
+        QCOMPARE(answer.status, 200);
+        const std::optional<MarketPrices> prices = readMarketPrices(answer.body, {}, today);
+        QVERIFY(prices && prices->hasTomorrow());
+        QCOMPARE(cheapestBandCell(prices, QStringLiteral("tokyo")), "0.01円 10:00〜13:00");
+        QCOMPARE(cheapestHoursLine(prices, QStringLiteral("tokyo")),
+                 "明日いちばん安い3時間：10:00〜13:00（平均 0.01円）");
+        QCOMPARE(cheapestBandCell(prices, QStringLiteral("okinawa")), "なし");
+    }
+
     void reserveDownloadOfTodayAndTomorrow_data() {
         QTest::addColumn<bool>("encoded");
         QTest::newRow("slashes as %2F") << true;

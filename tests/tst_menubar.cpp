@@ -241,7 +241,12 @@ private slots:
         // The bar keeps the usage colour, and its edge (the dark outline or the white frame
         // inside it) stands out 3:1 from the panel on every side.
         const QRect bar = trayBarRect(picture, side);
-        QVERIFY(bar.bottom() == side - 1 && bar.width() == side);
+        // The bar across the bottom, its height in the picture's proportions.
+        const QHash<int, QRect> bars{{16, {0, 11, 16, 5}},  {22, {0, 15, 22, 7}},
+                                     {24, {0, 17, 24, 7}},  {32, {0, 23, 32, 9}},
+                                     {44, {0, 32, 44, 12}}, {48, {0, 34, 48, 14}},
+                                     {64, {0, 46, 64, 18}}, {96, {0, 69, 96, 27}}};
+        QCOMPARE(bar, bars.value(side));
         QCOMPARE(shown.pixelColor(bar.right() - bar.width() / 4, bar.center().y()), kBar);
         const int depth = side / 32 + 2;
         const QPoint middle = bar.center();

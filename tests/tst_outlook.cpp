@@ -344,6 +344,13 @@ void TestOutlook::variants_data() {
         << today << todayDemand << highest << "-"
         << "88 12 17:00〜18:00 1532 1345";
 
+    QTest::newRow("headings written full-width")
+        << served(todayFile(tomorrowBlocks("1532,17:00～18:00,,,12,88", "1345,17:00～18:00,,",
+                                           "1126,19:00～20:00,,,9,91", "1025,19:00～20:00,,")))
+               .replace(QStringLiteral("(万kW)"), QStringLiteral("（万ｋＷ）"))
+               .replace(QStringLiteral("(%)"), QStringLiteral("（％）"))
+        << today << todayDemand << highest << "91 9 19:00〜20:00 1126 1025"
+        << "88 12 17:00〜18:00 1532 1345";
     QTest::newRow("supply block without a band: the expected demand's")
         << served(todayFile(tomorrowBlocks("1532,,,,12,", "1345,17:00～18:00,,", ",,,,,", ",,,")))
         << today << todayDemand << highest << "-"

@@ -186,6 +186,7 @@ private slots:
     void proxyForEveryArea();
     void rowActionsSwitchTheArea();
     void silentAreaHoldsUpNoOther();
+    void slowAreaWithinItsOwnDeadline();
     void reservePlotOfEveryArea();
 };
 
@@ -426,10 +427,16 @@ void TestOverview::silentAreaHoldsUpNoOther() {
     QCOMPARE(rowTexts(w, 9)[1], QStringLiteral("取得中…"));
     QTRY_COMPARE_WITH_TIMEOUT(rowTexts(w, 9)[1], QStringLiteral("取得できません"), 5000);
 
-    // Again, and closed while Okinawa still waits.
+    // Again, twice: the next refresh ends the download still waiting, so one stays.
     session.window->findChild<QPushButton *>("PushButton4")->click();
     QVERIFY(QTest::qWaitFor([&] { return w->runningDownloads() == 1; }, 2500));
+    session.server.clearRequests();
+    session.window->findChild<QPushButton *>("PushButton4")->click();
+    QTRY_VERIFY(session.areaRequests(session.server.requests()).contains("okinawa"));
+    QVERIFY(QTest::qWaitFor([&] { return w->runningDownloads() == 1; }, 2000));
+    // Closed while Okinawa still waits: its download ends at once.
     w->close();
+    QVERIFY(!w || w->runningDownloads() == 0);
     session.server.clearRequests();
     session.window->findChild<QPushButton *>("PushButton4")->click();
     // A second refresh's request comes after anything the first one could have asked for.
@@ -441,6 +448,18 @@ void TestOverview::silentAreaHoldsUpNoOther() {
     WindowOverview *again = session.open();
     QVERIFY(again);
     QCOMPARE(rowTexts(again, 3), kRows[3]);
+}
+
+void TestOverview::slowAreaWithinItsOwnDeadline() {
+    // An area of today's layout has its own, longer deadline than the 2011 file's: Kyushu's file
+    // after 800 ms still fills its row when the 2011 deadline is 500 ms.
+    Session session("tokyo");
+    session.env.services.downloadDeadlineMs = 500;
+    session.server.serveDelayed(kPaths["kyushu"], smallDay(1455, 1500), 800);
+    session.start();
+    WindowOverview *w = session.open();
+    QVERIFY(w);
+    QCOMPARE(rowTexts(w, 8), kRows[8]);
 }
 
 void TestOverview::reservePlotOfEveryArea() {

@@ -184,8 +184,13 @@ private slots:
         session.window->PushButton3->click();
         QCOMPARE(content->height(), 470);
         QVERIFY(!session.window->StaticTextAlert->isVisible());
-        QCOMPARE(session.window->emenu->trayIcon()->toolTip(),
-                 QStringLiteral("87% 東京エリア\n") + lines.join(u'\n'));
+        // Then the market price (none served here) and the sun's share of the file.
+        QCOMPARE(
+            session.window->emenu->trayIcon()->toolTip(),
+            QStringLiteral("87% 東京エリア\n") + lines.join(u'\n') +
+                QStringLiteral("\n市場価格：取得できません\n太陽光 10%（15:40・需要に対する割合）\n"
+                               "今日の太陽光の最高 34%（12:10）"));
+        QCOMPARE(session.text("StaticTextSun"), "太陽光 10%（15:40・需要に対する割合）");
 
         QTRY_COMPARE(summaries(), QStringList{"需給警告：警報の水準（明日）"});
         const test::ReceivedNotification alert = m_service->received.first();
@@ -340,7 +345,7 @@ private slots:
         QCOMPARE((QStringList{session.text("StaticTextA1"), session.text("StaticTextA2"),
                               session.text("StaticTextA3")}),
                  lines);
-        QVERIFY(session.window->emenu->trayIcon()->toolTip().endsWith(lines.join(u'\n')));
+        QVERIFY(session.window->emenu->trayIcon()->toolTip().contains(lines.join(u'\n')));
         QTRY_COMPARE(summaries(),
                      (QStringList{"需給警告：警報の水準（明日）", "需給警告：警報の水準（本日）"}));
         QCOMPARE(timer->interval(), 24 * 60 * 60 * 1000);

@@ -361,14 +361,34 @@ private slots:
                     found << child->objectName();
             return found;
         };
-        QCOMPARE(names(windows.content("main")),
-                 QStringList({"ST",           "Rectangle2",     "Message",      "TepcoMessage",
-                              "Canvas2",      "RectangleBar",   "Canvas6",      "StaticTextPer",
-                              "Rectangle1",   "Canvas3",        "StaticTextA1", "Canvas4",
-                              "StaticTextA2", "Canvas5",        "StaticTextA3", "StaticText3",
-                              "Canvas1",      "StaticTextDATE", "StaticText1",  "StaticTextPush",
-                              "PushButton3",  "PushButton4",    "BevelButton1", "StaticText4",
-                              "StaticText2",  "StaticTextAlert"}));
+        QCOMPARE(names(windows.content("main")), QStringList({"ST",
+                                                              "Rectangle2",
+                                                              "Message",
+                                                              "TepcoMessage",
+                                                              "StaticTextSun",
+                                                              "Canvas2",
+                                                              "RectangleBar",
+                                                              "Canvas6",
+                                                              "StaticTextPer",
+                                                              "Rectangle1",
+                                                              "Canvas3",
+                                                              "StaticTextA1",
+                                                              "Canvas4",
+                                                              "StaticTextA2",
+                                                              "Canvas5",
+                                                              "StaticTextA3",
+                                                              "StaticText3",
+                                                              "StaticTextA4",
+                                                              "Canvas1",
+                                                              "StaticTextDATE",
+                                                              "StaticText1",
+                                                              "StaticTextPush",
+                                                              "PushButton3",
+                                                              "PushButton4",
+                                                              "BevelButton1",
+                                                              "StaticText4",
+                                                              "StaticText2",
+                                                              "StaticTextAlert"}));
         QCOMPARE(names(windows.content("about")),
                  QStringList({"Rectangle2", "StaticText1", "StaticText2", "Rectangle1", "Canvas1",
                               "StaticText3", "Canvas2", "PushButton1"}));
@@ -403,6 +423,8 @@ private slots:
         row("main", "StaticTextA1", "Osaka", 0, false, 0x000000, left, false, panel);
         row("main", "StaticTextA2", "Osaka", 0, false, 0x000000, left, false, panel);
         row("main", "StaticTextA3", "Osaka", 0, false, 0x000000, left, false, panel);
+        row("main", "StaticTextA4", "Osaka", 0, false, 0x000000, leftTop, true, panel);
+        row("main", "StaticTextSun", "system", 0, false, 0x333333, left, false);
         row("main", "StaticText3", "Osaka", 0, false, 0x000000, left, false, panel);
         row("main", "StaticTextDATE", "Osaka", 10, false, 0x000000, right, false);
         row("main", "StaticText1", "system", 0, false, 0xFFFFFF, left, false);

@@ -43,7 +43,9 @@ Window1::Window1(const Services &services, const QString &preftext, QWidget *par
       PrefSet(emptyPrefSet()), m_services(services), m_preftext(preftext),
       m_areas(loadAreaTable(services.prefFolder, &m_areaTableError)),
       m_area(areaFor(m_areas, readAreaKey(services.prefFolder))),
-      m_reserveAddress(loadReserveAddress(services.prefFolder)) {
+      m_reserveAddress(loadReserveAddress(services.prefFolder)),
+      m_priceAddress(loadPriceAddress(services.prefFolder)),
+      m_priceSchedule(std::make_unique<PriceSchedule>(*services.clock)) {
     setObjectName(QStringLiteral("Window1"));
     setWindowTitle(mainWindowTitle(m_area));
     BasicData.resize(101);
@@ -66,6 +68,7 @@ Window1::Window1(const Services &services, const QString &preftext, QWidget *par
     buildControls();
     buildMenuBar();
     connectChartClicks();
+    loadCachedPrices();
 }
 
 Window1::~Window1() {
@@ -126,6 +129,10 @@ void Window1::buildControls() {
     TepcoMessage = addLabel("TepcoMessage", {30, 218, 441, 51}, QStringLiteral("Untitled"));
     style(TepcoMessage, systemFont, QColor(0x33, 0x33, 0x33), Qt::AlignLeft, true, false,
           kPanelFill);
+    // In the figure's panel, under the note of a frozen file.
+    StaticTextSun = addLabel("StaticTextSun", {30, 249, 441, 20}, QString());
+    style(StaticTextSun, systemFont, QColor(0x33, 0x33, 0x33), Qt::AlignLeft, false, true);
+    StaticTextSun->setVisible(false);
 
     Canvas2 = addCanvas("Canvas2", {30, 3, 478, 92}, QStringLiteral("denti.png"));
     RectangleBar = new FilledRect(QColor(0xFF, 0x03, 0x03), m_content);
@@ -148,8 +155,11 @@ void Window1::buildControls() {
     Canvas5 = addCanvas("Canvas5", {27, 370, 22, 24}, base);
     StaticTextA3 = addLabel("StaticTextA3", {55, 371, 418, 20}, untitled);
     StaticText3 = addLabel("StaticText3", {29, 289, 304, 20}, QStringLiteral("停電情報"));
+    StaticTextA4 = addLabel("StaticTextA4", {29, 368, 450, 30}, QString());
+    StaticTextA4->setVisible(false);
     for (TextLabel *label : {StaticTextA1, StaticTextA2, StaticTextA3, StaticText3})
         style(label, osakaFont(), Qt::black, Qt::AlignLeft, false, false, kPanelFill);
+    style(StaticTextA4, osakaFont(), Qt::black, Qt::AlignLeft, true, false, kPanelFill);
 
     Canvas1 = addCanvas("Canvas1", {423, 389, 83, 74}, QStringLiteral("logo.png"));
     StaticTextDATE = addLabel("StaticTextDATE", {263, 419, 171, 20}, QString());
@@ -285,6 +295,8 @@ void Window1::LoadTOKYO() {
         showOutage();
         SetUpMenu();
     }
+    // Without waiting: the price file never holds up the refresh.
+    LoadPrices(checkTime);
     refreshOverview(&reading, checkTime);
     keepOutlookForChart(currentOutlook(checkTime), currentReserve(checkTime),
                         reserveAreaName(m_area.key));
@@ -361,6 +373,7 @@ bool Window1::admit(SlotCommand command) {
 void Window1::PushButton4_Action() {
     if (!admit(SlotCommand::Refresh))
         return;
+    m_priceSchedule->askNow();
     // Pressed while a refresh waits for a download: one more refresh follows it, so the press is
     // never lost without a sign.
     if (m_refreshing) {

@@ -9,6 +9,9 @@
 #include "demand/SupplyAlert.h"
 #include "demand/UsageEvaluation.h"
 #include "history/HistoryDay.h"
+#include "market/MarketPrice.h"
+#include "market/PriceDownload.h"
+#include "market/PriceSchedule.h"
 #include "menubar/MyCocoaMBS.h"
 #include "prefs/PreferenceHost.h"
 
@@ -80,6 +83,10 @@ public:
     TextLabel *StaticTextA2 = nullptr;
     PictureCanvas *Canvas5 = nullptr;
     TextLabel *StaticTextA3 = nullptr;
+    // The solar share under the figure (today's areas with a solar column only).
+    TextLabel *StaticTextSun = nullptr;
+    // The panel's market price line (today's areas only).
+    TextLabel *StaticTextA4 = nullptr;
     TextLabel *StaticText3 = nullptr;
     PictureCanvas *Canvas1 = nullptr;
     TextLabel *StaticTextDATE = nullptr;
@@ -132,6 +139,14 @@ public:
     bool setAlertThreshold(AlertThreshold threshold) override;
     // The outlook's three lines as the panel and the tray show them.
     QStringList outlookLines(const QDateTime &checkTime) const;
+
+    // The market price and the sun (Window1Price.cpp): the setting 「明日の市場価格を通知」, kept
+    // in Kapparo's own settings file.
+    bool announcesPrices() const;
+    bool setAnnouncesPrices(bool on);
+    // The price lines and the solar share lines as the tray's tooltip shows them; none for
+    // tokyo2011.
+    QStringList priceAndSunLines(const QDateTime &checkTime) const;
 
     // Version check, secondary windows and the application menu (Window1Update.cpp).
     void CheckUpdate(int mode);
@@ -231,6 +246,19 @@ private:
     DemandOutlook currentOutlook(const QDateTime &checkTime) const;
     std::optional<AreaReserve> currentReserve(const QDateTime &checkTime) const;
     void showOutlookPanel(const QDateTime &checkTime);
+    // Steps of the market price and the sun (Window1Price.cpp).
+    void loadCachedPrices();
+    // Starts the price file's download when it is due; it never holds up the refresh.
+    void LoadPrices(const QDateTime &checkTime);
+    void fetchNextPriceFile();
+    void pricesArrived();
+    void showPrices(const QDateTime &checkTime);
+    void keepSolarShare(const DemandParse &parse);
+    void announcePrices();
+    // The panel's lines: four in today's layout (the price line last), three for tokyo2011.
+    void placeOutlookLines(bool withPriceLine);
+    // A panel line's text, its font stepped down where it would not fit the label.
+    static void fitOutlookLine(TextLabel *label, const QString &text);
     std::array<HorizonReading, 3> outlookReadings(const QDateTime &checkTime,
                                                   std::optional<double> shownPercent,
                                                   const QString &shownBand) const;
@@ -293,6 +321,16 @@ private:
     QDateTime m_reserveFetched;
     bool m_reserveForced = false;
     QDateTime m_lastCheck;
+    // The market prices (nothing when none is known), their pacing, and the download under way:
+    // the fiscal years asked for, the replies so far and Japan's day they are for.
+    QString m_priceAddress;
+    std::optional<MarketPrices> m_prices;
+    std::unique_ptr<PriceSchedule> m_priceSchedule;
+    QList<int> m_priceYears;
+    QList<PriceReply> m_priceReplies;
+    QDate m_priceDay;
+    // The solar share lines of the last good demand file.
+    QString m_solarLine, m_solarHighestLine;
     // The area's last published figures of this run, kept while a file has none yet.
     std::optional<UsageView> m_shownFigures;
     bool m_figureAwaited = false; // the unpublished state is shown in place of a figure

@@ -2,7 +2,7 @@
 #include "ui/Window1.h"
 
 #include "history/HistoryStore.h"
-
+#include "ui/Widgets.h"
 #include "ui/Window2.h"
 #include "ui/WindowAbout.h"
 #include "ui/WindowChart.h"
@@ -21,6 +21,9 @@ bool Window1::setArea(const QString &key) {
         m_shownFigures.reset();
         m_outlook = {};
         m_outlookDay = {};
+        m_solarLine.clear();
+        m_solarHighestLine.clear();
+        StaticTextSun->setVisible(false);
     }
     showArea();
     // An open forecast window follows the area to its operator's page.

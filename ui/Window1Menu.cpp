@@ -74,7 +74,7 @@ void Window1::SetUpMenu() {
         if (const QString comparison = yesterdayComparisonText(); !comparison.isEmpty())
             tip << comparison;
         if (m_lastCheck.isValid())
-            tip << outlookLines(m_lastCheck);
+            tip << outlookLines(m_lastCheck) << priceAndSunLines(m_lastCheck);
         emenu->setToolTip(tip.join(u'\n'));
         emenu->setImage(statusImage(wariai, BarColor));
     }
@@ -141,6 +141,7 @@ void Window1::dispatchMenuTag(int tag) {
     case kTagRefresh:
         if (admit(SlotCommand::Refresh)) {
             m_reserveForced = !m_refreshing;
+            m_priceSchedule->askNow();
             LoadTOKYO();
         }
         break;

@@ -25,6 +25,7 @@ void Window1::showOutage() {
         showOutlookPanel(m_lastCheck);
         return;
     }
+    placeOutlookLines(false);
     StaticText3->setText(outageHeading(TeidenLastupdate));
     StaticText4->setText(kOutageFootnote);
     PictureCanvas *const icons[] = {Canvas3, Canvas4, Canvas5};

@@ -28,19 +28,39 @@ QPixmap levelIcon(std::optional<Severity> severity, qreal dpr) {
     return icon;
 }
 
+} // namespace
+
 // The outage panel's font, made smaller where a line would not fit its label (the reserve line
 // of two days is longer than any outage line).
-void setFittingText(TextLabel *label, const QString &text) {
+void Window1::fitOutlookLine(TextLabel *label, const QString &text) {
     QFont font = osakaFont();
     const int available = label->width() - 2;
-    for (int pixels = QFontInfo(font).pixelSize();
-         pixels > 9 && QFontMetrics(font).horizontalAdvance(text) > available; --pixels)
+    // A wrapping label (the price line) may take its two rows.
+    const auto fits = [&](const QFont &candidate) {
+        const QFontMetrics metrics(candidate);
+        if (!label->wordWrap())
+            return metrics.horizontalAdvance(text) <= available;
+        return metrics.boundingRect(QRect(0, 0, available, 1000), Qt::TextWordWrap, text)
+                   .height() <= label->height();
+    };
+    for (int pixels = QFontInfo(font).pixelSize(); pixels > 9 && !fits(font); --pixels)
         font.setPixelSize(pixels - 1);
     label->setFont(font);
     label->setText(text);
 }
 
-} // namespace
+void Window1::placeOutlookLines(bool withPriceLine) {
+    // Three lines 20 pixels apart and the price line's two rows fit the panel; the outage lines
+    // keep their places.
+    const int step = withPriceLine ? 20 : 28, top = withPriceLine ? 309 : 315;
+    PictureCanvas *const icons[] = {Canvas3, Canvas4, Canvas5};
+    TextLabel *const lines[] = {StaticTextA1, StaticTextA2, StaticTextA3};
+    for (int i = 0; i < 3; ++i) {
+        icons[i]->move(icons[i]->x(), top - 1 + i * step);
+        lines[i]->move(lines[i]->x(), top + i * step);
+    }
+    StaticTextA4->setVisible(withPriceLine);
+}
 
 bool Window1::LoadReserve(const QDateTime &checkTime) {
     const QDateTime japanNow = japanTime(checkTime);
@@ -91,11 +111,13 @@ void Window1::showOutlookPanel(const QDateTime &checkTime) {
         icons[i]->setVisible(true);
         icons[i]->setToolTip(panel.lines[i].levelText);
         icons[i]->setAccessibleName(panel.lines[i].levelText);
-        setFittingText(lines[i], panel.lines[i].text);
+        fitOutlookLine(lines[i], panel.lines[i].text);
         lines[i]->setToolTip(outlookExplanation());
     }
     StaticText3->setToolTip(outlookExplanation());
     StaticText4->setText(panel.footnote);
+    placeOutlookLines(true);
+    showPrices(checkTime);
 }
 
 std::array<HorizonReading, 3> Window1::outlookReadings(const QDateTime &checkTime,

@@ -46,6 +46,7 @@ void Window1::showDemand(const DemandParse &parse, const QDateTime &checkTime) {
     }
 
     TepcoMessage->setText(companyMessage(parse, japanTime(checkTime)));
+    keepSolarShare(parse);
     if (awaitsFigure(parse)) {
         // A file without a published figure is no figure: the last ones stay, all together.
         showFigures(m_shownFigures.value_or(unpublishedUsageView()));

@@ -204,6 +204,7 @@ void LocalServer::onReadyRead(QTcpSocket *socket) {
     request.method = parts[0];
     request.target = QString::fromLatin1(parts[1]);
     request.viaProxy = !request.target.startsWith(u'/');
+    request.head = head;
     const bool connectRequest = request.method == "CONNECT";
     request.path = connectRequest     ? request.target
                    : request.viaProxy ? QUrl(request.target).path()

@@ -51,6 +51,7 @@ public:
         QString target; // as received: "/a/b", "http://host:port/a/b" through a proxy, or
                         // "host:port" for CONNECT (also its path)
         bool viaProxy = false;
+        QByteArray head; // request line and headers, as received
     };
 
     explicit LocalServer(QObject *parent = nullptr, quint16 port = 0);

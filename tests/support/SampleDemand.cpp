@@ -325,6 +325,37 @@ AreaReserve sampleAreaReserve(const QString &area, bool tightTomorrow) {
     return reserve;
 }
 
+QByteArray samplePriceFile(QDate today) {
+    const char *const areas[] = {"北海道", "東北", "東京", "中部", "北陸",
+                                 "関西",   "中国", "四国", "九州"};
+    QString text = QStringLiteral("受渡日,時刻コード,売り入札量(kWh),買い入札量(kWh),約定総量(kWh),"
+                                  "システムプライス(円/kWh)");
+    for (const char *area : areas)
+        text += QStringLiteral(",エリアプライス%1(円/kWh)").arg(QString::fromUtf8(area));
+    text += QStringLiteral(",売りブロック入札総量(kWh),売りブロック約定総量(kWh),"
+                           "買いブロック入札総量(kWh),買いブロック約定総量(kWh)\r\n");
+    for (const QDate day : {today.addDays(-1), today, today.addDays(1)}) {
+        for (int code = 1; code <= 48; ++code) {
+            const int half = code - 1;
+            text += day.toString(QStringLiteral("yyyy/MM/dd")) +
+                    QStringLiteral(",%1,30000000,20000000,16000000,10.00").arg(code);
+            for (int a = 0; a < 9; ++a) {
+                // Midday from 10:00 to 13:00 at 0.01 (Tokyo, a = 2), a little more elsewhere;
+                // an evening peak from 17:00 to 20:00.
+                double price = 9.5 + a * 0.4 + (half % 7) * 0.3;
+                if (half >= 20 && half < 26)
+                    price = a == 2 ? 0.01 : 0.01 + a * 0.35;
+                else if (half >= 34 && half < 40)
+                    price = 18 + a * 1.1 + (half - 34) * 1.5;
+                text += QStringLiteral(",%1").arg(price, 0, 'f', 2);
+            }
+            text += QStringLiteral(",10000000,1000000,3000000,2700000\r\n");
+        }
+    }
+    QStringEncoder encoder("Shift_JIS");
+    return encoder.encode(text);
+}
+
 QByteArray sampleReserveDownload(QDate from, const QDateTime &stamp, bool tightTomorrow) {
     const auto &areas = kReserveAreas;
     const auto quoted = [](const QStringList &fields) {

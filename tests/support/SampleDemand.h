@@ -32,6 +32,11 @@ QByteArray sampleTodayFile(QDate day, const QDateTime &japanNow, int peak = 5200
 // figures. Margins run from about 20 % at night to about 8 % late in the afternoon; a tight
 // tomorrow drops the 東京 block (東北, 東京) to 2.81 % from 17:30 to 18:00. `stamp` is line 1.
 QByteArray sampleReserveDownload(QDate from, const QDateTime &stamp, bool tightTomorrow = false);
+// A day-ahead price file as the exchange writes it (CP932, CR LF): yesterday, today and tomorrow,
+// every area at 12.00 円/kWh or more in the evening, 0.01 to 3.00 around midday (a cheap midday:
+// 0.01 from 10:00 to 13:00 in Tokyo).
+QByteArray samplePriceFile(QDate today);
+
 // The margins of one area of that download ("東京"), as its reader gives them.
 AreaReserve sampleAreaReserve(const QString &area, bool tightTomorrow = false);
 

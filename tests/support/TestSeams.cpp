@@ -19,6 +19,8 @@ TestEnvironment::TestEnvironment() {
     const QString nowhere = refusedBaseUrl();
     services.endpoints = {nowhere, nowhere, nowhere};
     services.endpoints.reserveBase = nowhere;
+    services.endpoints.priceBase = nowhere;
+    services.cacheFolder = QDir(prefDir.path()).filePath(QStringLiteral("cache"));
 }
 
 QString TestEnvironment::prefFilePath() const {

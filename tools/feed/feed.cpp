@@ -43,6 +43,7 @@ bool tightBlock(const QString &key) {
 }
 
 const QString kReservePath = QStringLiteral("/kks-web-public/download/downloadCsv");
+const QString kPricePath = QStringLiteral("/js/csv_read.php");
 
 // The date a query names, written YYYY/MM/DD with the slashes sent as %2F or as they are.
 QDate queryDate(const QUrlQuery &query, const QString &key) {
@@ -247,6 +248,12 @@ int main(int argc, char *argv[]) {
     };
     serveReserve(kReservePath);
 
+    // The market price file of any fiscal year: yesterday, today and tomorrow with a cheap midday.
+    const auto servePrices = [&](const QString &target) {
+        server.serve(target, kapparo::test::samplePriceFile(japanNowOf().date()), 200,
+                     {{"Content-Type", "text/csv"}});
+    };
+
     const bool log = options.isSet(QStringLiteral("log"));
     QObject::connect(
         &server, &LocalServer::requestReceived, &server, [&](const LocalServer::Request &request) {
@@ -256,6 +263,10 @@ int main(int argc, char *argv[]) {
             refresh(request.path == demandPath);
             if (request.path.section(u'?', 0, 0) == kReservePath) {
                 serveReserve(request.path);
+                return;
+            }
+            if (request.path.section(u'?', 0, 0) == kPricePath) {
+                servePrices(request.path);
                 return;
             }
             if (request.path.endsWith(u"_power_usage.zip"))

@@ -1,0 +1,141 @@
+// Window1's market price and solar share: the price file's download beside the refresh, the
+// panel's price line and the lines of the sun under the figure.
+#include "ui/Window1.h"
+
+#include "core/OwnSettings.h"
+#include "demand/SolarShare.h"
+#include "market/MarketPrice.h"
+#include "market/PriceDownload.h"
+#include "ui/Widgets.h"
+
+namespace kapparo {
+
+void Window1::loadCachedPrices() {
+    // A start without network still shows today's prices of the last good file.
+    const QDate today = japanTime(m_services.clock->now()).date();
+    const auto bytesOf = [this](int year) {
+        const std::optional<CachedPriceFile> cached =
+            readCachedPriceFile(m_services.cacheFolder, year);
+        return cached ? cached->bytes : QByteArray();
+    };
+    const int year = fiscalYear(today), next = fiscalYear(today.addDays(1));
+    m_prices = readMarketPrices(bytesOf(year), next != year ? bytesOf(next) : QByteArray(), today);
+}
+
+void Window1::LoadPrices(const QDateTime &checkTime) {
+    // The 2011 layout stays as it was: no market price there.
+    if (m_area.isLegacy() || m_priceYears.size() > 0)
+        return;
+    const QDate today = japanTime(checkTime).date();
+    const std::optional<MarketPrices> current = pricesOfDay(m_prices, today);
+    if (!m_priceSchedule->isDue(current.has_value(), current && current->hasTomorrow()))
+        return;
+    m_priceSchedule->started();
+    m_priceDay = today;
+    m_priceYears = {fiscalYear(today)};
+    if (fiscalYear(today.addDays(1)) != fiscalYear(today))
+        m_priceYears << fiscalYear(today.addDays(1)); // March 31: tomorrow is in the next file
+    m_priceReplies.clear();
+    fetchNextPriceFile();
+}
+
+void Window1::fetchNextPriceFile() {
+    const int year = m_priceYears[m_priceReplies.size()];
+    auto *download = new PriceDownload(priceFileUrl(m_priceAddress, year, m_services.endpoints),
+                                       proxyFromSlots(PrefSet),
+                                       readCachedPriceFile(m_services.cacheFolder, year),
+                                       m_services.priceDeadlineMs, kMaxPriceBytes, this);
+    connect(download, &PriceDownload::finished, this, [this, download](const PriceReply &reply) {
+        download->deleteLater();
+        m_priceReplies << reply;
+        if (m_priceReplies.size() < m_priceYears.size())
+            fetchNextPriceFile();
+        else
+            pricesArrived();
+    });
+}
+
+void Window1::pricesArrived() {
+    const QList<int> years = std::exchange(m_priceYears, {});
+    const QList<PriceReply> replies = std::exchange(m_priceReplies, {});
+    if (m_quitting)
+        return;
+    const QDate today = m_priceDay;
+    std::optional<MarketPrices> read = readMarketPrices(
+        replies[0].bytes, replies.size() > 1 ? replies[1].bytes : QByteArray(), today);
+    if (read) {
+        // Only a file that was read whole is kept as the last good one.
+        for (qsizetype i = 0; i < replies.size(); ++i) {
+            const PriceReply &reply = replies[i];
+            const QDate first = i == 0 ? today : today.addDays(1);
+            if (!reply.notModified && readPriceFile(reply.bytes, first, today.addDays(1)))
+                storeCachedPriceFile(m_services.cacheFolder, years[i],
+                                     {reply.bytes, reply.etag, reply.lastModified});
+        }
+        m_prices = read;
+    } else {
+        // A failed download keeps today's last good prices, nothing older.
+        m_prices = pricesOfDay(m_prices, today);
+    }
+    showPrices(m_services.clock->now());
+    SetUpMenu();
+    announcePrices();
+}
+
+void Window1::showPrices(const QDateTime &checkTime) {
+    if (m_area.isLegacy())
+        return;
+    const QDateTime japanNow = japanTime(checkTime);
+    const std::optional<MarketPrices> current = pricesOfDay(m_prices, japanNow.date());
+    fitOutlookLine(StaticTextA4, priceLine(current, m_area.key, m_area.label, japanNow));
+    StaticTextA4->setToolTip(cheapestHoursLine(current, m_area.key));
+}
+
+QStringList Window1::priceAndSunLines(const QDateTime &checkTime) const {
+    if (m_area.isLegacy())
+        return {};
+    const QDateTime japanNow = japanTime(checkTime);
+    const std::optional<MarketPrices> current = pricesOfDay(m_prices, japanNow.date());
+    QStringList lines{priceLine(current, m_area.key, m_area.label, japanNow),
+                      cheapestHoursLine(current, m_area.key), m_solarLine, m_solarHighestLine};
+    lines.removeAll(QString());
+    return lines;
+}
+
+void Window1::keepSolarShare(const DemandParse &parse) {
+    // The 2011 layout stays as it was, whatever file its address serves.
+    const bool shown = !m_area.isLegacy();
+    m_solarLine = shown ? solarShareLine(latestSolarShare(parse)) : QString();
+    m_solarHighestLine = shown ? highestSolarShareLine(highestSolarShare(parse)) : QString();
+    StaticTextSun->setText(m_solarLine);
+    StaticTextSun->setToolTip(m_solarHighestLine);
+    StaticTextSun->setVisible(!m_solarLine.isEmpty());
+}
+
+bool Window1::announcesPrices() const {
+    return readOwnSetting(m_services.prefFolder, own::kPriceNotice) == u"1";
+}
+
+bool Window1::setAnnouncesPrices(bool on) {
+    return writeOwnSetting(m_services.prefFolder, own::kPriceNotice,
+                           on ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void Window1::announcePrices() {
+    if (m_area.isLegacy() || !announcesPrices() || Systemmode != u"Mac")
+        return;
+    const QDate today = japanTime(m_services.clock->now()).date();
+    const std::optional<MarketPrices> current = pricesOfDay(m_prices, today);
+    const std::optional<PriceNotice> notice =
+        tomorrowPriceNotice(current, m_area.key, m_area.label);
+    if (!notice)
+        return;
+    // Once a day: the day announced is kept, so a restart does not repeat it.
+    const QString tomorrow = today.addDays(1).toString(Qt::ISODate);
+    if (readOwnSetting(m_services.prefFolder, own::kPricesAnnounced) == tomorrow)
+        return;
+    writeOwnSetting(m_services.prefFolder, own::kPricesAnnounced, tomorrow);
+    PushGrowl(notice->summary, notice->body);
+}
+
+} // namespace kapparo
