@@ -51,7 +51,8 @@ public:
         m_connection = x11 ? x11->connection() : nullptr;
         if (!m_connection)
             return;
-        // The screen the display variable names, as the tray specification keys its selection.
+        // The screen the display variable names: its number ends the tray selection's name
+        // (_NET_SYSTEM_TRAY_S<n>).
         int screenNumber = 0;
         const QByteArray display = qgetenv("DISPLAY");
         if (const qsizetype dot = display.lastIndexOf('.'); dot > display.lastIndexOf(':'))
