@@ -10,6 +10,7 @@
 #include "bench/BenchReport.h"
 #include "demand/DemandParser.h"
 #include "demand/TodayDemandParser.h"
+#include "market/MarketPrice.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/SampleDemand.h"
 #include "tests/support/SampleOutage.h"
@@ -127,6 +128,14 @@ int main(int argc, char *argv[]) {
                                 test::sampleAreaReserve(QStringLiteral("東京"), true),
                                 QStringLiteral("東京"),
                                 japanNow};
+        // The sample feed's prices of today and tomorrow beside the margins.
+        const std::optional<MarketPrices> prices =
+            readMarketPrices(test::samplePriceFile(japanNow.date()), {}, japanNow.date());
+        tokyo.priceArea = QStringLiteral("東京");
+        if (prices) {
+            tokyo.prices = prices->todayPrices.value(tokyo.priceArea);
+            tokyo.tomorrowPrices = prices->tomorrowPrices.value(tokyo.priceArea);
+        }
         auto *area = new WindowChart(env.services, QStringLiteral("東京エリア"));
         area->setChart(demandChart(tokyo));
         if (size.size() == 2)

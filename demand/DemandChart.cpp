@@ -124,6 +124,29 @@ QString chartTitle(QDate day, const QDateTime &japanNow) {
         .arg(day.day());
 }
 
+// One column of the five-minute rows as runs of published figures, (hours, 10,000 kW): an empty
+// field or a missing row ends a run, so nothing unpublished is drawn as 0.
+QList<QList<QPointF>> fiveMinuteRuns(const QList<QStringList> &rows, int field) {
+    QList<QList<QPointF>> runs;
+    int previous = -1;
+    for (const QStringList &fields : rows) {
+        const std::optional<int> minute = minuteOfDay(fields.value(kFiveTime));
+        if (!minute)
+            continue; // no row of the day
+        bool ok = false;
+        const double value = fields.value(field).trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(value)) {
+            previous = -1;
+            continue;
+        }
+        if (previous < 0 || *minute != previous + 5)
+            runs.append(QList<QPointF>());
+        runs.last() << QPointF(*minute / 60.0, value);
+        previous = *minute;
+    }
+    return runs;
+}
+
 template <typename T> const T *atHour(const QList<T> &values, int hour) {
     const auto found = std::find_if(values.begin(), values.end(),
                                     [hour](const T &value) { return value.hour == hour; });
@@ -169,6 +192,12 @@ DemandChart demandChart(const DemandChartSource &source) {
         if (minute && actual)
             chart.fiveMinute.append({*minute, *actual});
     }
+    if (parse.layout == DemandLayout::Today) {
+        if (parse.solarColumn)
+            chart.solar = fiveMinuteRuns(parse.fiveMinute, kFiveSolar);
+        if (parse.windColumn)
+            chart.wind = fiveMinuteRuns(parse.fiveMinute, kFiveWind);
+    }
 
     // The figure of the main window: the chosen row of the mode's table.
     const bool hourMode = source.mode == u"hour";
@@ -203,6 +232,10 @@ DemandChart demandChart(const DemandChartSource &source) {
     chart.yesterday = source.yesterday;
     for (const QPointF &point : chart.yesterday)
         largest = std::max(largest, point.y());
+    for (const QList<QList<QPointF>> *runs : {&chart.solar, &chart.wind})
+        for (const QList<QPointF> &run : *runs)
+            for (const QPointF &point : run)
+                largest = std::max(largest, point.y());
     if (chart.latest)
         largest = std::max(largest, chart.latest->value);
     if (source.outlook)
@@ -211,6 +244,10 @@ DemandChart demandChart(const DemandChartSource &source) {
         largest = std::max(largest, chart.usagePeak->value);
     fitAxis(chart, largest);
     chart.reserve = reservePlot(source.reserve, source.reserveArea, source.japanNow);
+    const QDateTime japanNow = source.japanNow.isValid() ? japanTime(source.japanNow) : QDateTime();
+    chart.prices =
+        pricePlot(source.priceArea, japanNow.date(), source.prices, source.tomorrowPrices,
+                  japanNow.isValid() ? std::optional(japanNow.time()) : std::nullopt);
 
     if (!chart.hasData())
         chart.note = QStringLiteral("表示できるデータがありません。");

@@ -2,6 +2,7 @@
 
 #include "demand/DemandOutlook.h"
 #include "demand/DemandParser.h"
+#include "demand/PricePlot.h"
 #include "demand/ReserveMargin.h"
 
 #include <QColor>
@@ -28,6 +29,12 @@ struct DemandChartSource {
     QString reserveArea; // the download's area name, "東京"
     QDateTime japanNow;
     QList<QPointF> yesterday; // the previous day's hourly actuals, (hour + 0.5, 10,000 kW)
+    // The area's market prices: the price columns' name of the area ("東京"; "" where the chart
+    // has no price plot: Okinawa, the 2011 mode) and today's and tomorrow's half hours where
+    // they are known.
+    QString priceArea;
+    std::optional<HalfHourPrices> prices;
+    std::optional<HalfHourPrices> tomorrowPrices;
 };
 
 // One published hour of actual demand, drawn as a column over [hour, hour + 1).
@@ -105,10 +112,16 @@ struct DemandChart {
     std::optional<double> peakSupply;
     QString peakSupplyLabel; // "ピーク時供給力 4849万kW"
     QList<ChartMinuteValue> fiveMinute;
+    // The five-minute solar output (「太陽光」) and wind output (「風力」, Tohoku) of today's
+    // layout, filled under the demand: runs of published figures, (hours from 0:00, 10,000 kW),
+    // split where a field is empty; nothing where the file has no such column.
+    QList<QList<QPointF>> solar;
+    QList<QList<QPointF>> wind;
     QList<QPointF> yesterday; // 「昨日」: the previous day's hourly actuals, a thin grey line
     std::optional<ChartMarker> latest;
     std::optional<ChartForecastMark> usagePeak;
     ReservePlot reserve;
+    PricePlot prices;    // beside the reserve plot
     double axisMax = 0;  // top of the demand axis, a whole number of steps above every figure
     double axisStep = 0; // between two labels of the demand axis
     QString note;        // shown instead of figures when there are none

@@ -6,6 +6,8 @@
 #include "demand/DemandParser.h"
 #include "demand/TodayDemandParser.h"
 #include "demand/UsageEvaluation.h"
+#include "history/HistoryStore.h"
+#include "market/MarketPrice.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/SampleDemand.h"
@@ -21,6 +23,7 @@
 #include <QAreaSeries>
 #include <QChart>
 #include <QChartView>
+#include <QDateEdit>
 #include <QFileDialog>
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsTextItem>
@@ -37,6 +40,7 @@
 #include <QTimeZone>
 #include <QTimer>
 #include <QToolTip>
+#include <QValueAxis>
 
 using namespace kapparo;
 using kapparo::test::realFile;
@@ -45,6 +49,7 @@ using test::topLevels;
 Q_DECLARE_METATYPE(kapparo::DemandChartSource)
 Q_DECLARE_METATYPE(kapparo::DemandOutlook)
 Q_DECLARE_METATYPE(std::optional<kapparo::AreaReserve>)
+Q_DECLARE_METATYPE(std::optional<kapparo::HalfHourPrices>)
 
 namespace {
 
@@ -82,6 +87,15 @@ QMap<QString, int> drawnPoints(WindowChart *window) {
         else if (auto *line = qobject_cast<QLineSeries *>(series))
             points[series->name()] += int(line->count());
     }
+    return points;
+}
+
+// The points of every filled area with that legend name.
+QList<QPointF> areaPoints(QWidget *view, const QString &name) {
+    QList<QPointF> points;
+    for (QAbstractSeries *series : qobject_cast<QChartView *>(view)->chart()->series())
+        if (auto *area = qobject_cast<QAreaSeries *>(series); area && area->name() == name)
+            points << area->upperSeries()->points();
     return points;
 }
 
@@ -156,6 +170,17 @@ DemandOutlook outlookWithUsagePeak(std::optional<int> usage, const QString &band
 }
 
 const QTimeZone kJapan("Asia/Tokyo");
+
+// A short day of Tohoku's file: wind beside the sun, fields left empty, the row of 11:40 missing.
+const QString kTohokuGaps =
+    QStringLiteral("2026/2/5 11:50 UPDATE\r\n\r\n"
+                   "DATE,TIME,当日実績(万kW),予測値(万kW),使用率(%),供給力(万kW)\r\n"
+                   "2026/2/5,0:00,1000,990,90,1100\r\n\r\n"
+                   "DATE,TIME,当日実績(5分間隔値)(万kW),太陽光発電実績(5分間隔値)(万kW),"
+                   "風力発電実績(5分間隔値)(万kW)\r\n"
+                   "2026/2/5,11:20,1000,290,50\r\n2026/2/5,11:25,1000,,59\r\n"
+                   "2026/2/5,11:30,800,250,60\r\n2026/2/5,11:35,810,255,\r\n"
+                   "2026/2/5,11:45,820,200,0\r\n2026/2/5,11:50,,,\r\n");
 
 // The user's Pictures folder, as the desktop's folder list names it, for the life of the object.
 struct PicturesFolder {
@@ -582,6 +607,223 @@ private slots:
         QVERIFY(!plot.now);
     }
 
+    // The step line of the real price file: each half hour's price from its start to its end,
+    // today's and tomorrow's on one time axis, the current half hour marked.
+    void pricePlotOfTheRealFile_data() {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<bool>("withTomorrow");
+        QTest::addColumn<QTime>("now"); // none: a past day
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("points");
+        QTest::addColumn<QList<QPointF>>("prices"); // (start of a half hour, its price)
+        QTest::addColumn<QString>("nowLabel");
+        QTest::addColumn<QPointF>("nowBand");
+        QTest::addColumn<QString>("tomorrowNote");
+        const QList<QPointF> sunday{{0, 17.97}, {9, 0.50},   {9.5, 0.01},  {12.5, 0.01},
+                                    {13, 1.00}, {20, 50.00}, {23.5, 17.98}};
+        QList<QPointF> saturdayAndSunday{{0, 22.00}, {16.5, 21.00}, {23.5, 19.00}};
+        for (const QPointF &price : sunday)
+            saturdayAndSunday << QPointF(24 + price.x(), price.y());
+        QTest::newRow("the cheap Sunday as tomorrow, at 16:40 the day before")
+            << QDate(2026, 4, 18) << true << QTime(16, 40) << "市場価格（東京・4月18日〜4月19日）"
+            << 192 << saturdayAndSunday << "現在 21.00円（16:30〜17:00）" << QPointF(16.5, 17)
+            << "";
+        QTest::newRow("the Sunday as today, tomorrow not yet published")
+            << QDate(2026, 4, 19) << false << QTime(16, 40) << "市場価格（東京・4月19日）" << 96
+            << sunday << "現在 14.83円（16:30〜17:00）" << QPointF(16.5, 17)
+            << "明日 まだ発表されていません";
+        QTest::newRow("the last half hour of the day")
+            << QDate(2026, 4, 19) << false << QTime(23, 59) << "市場価格（東京・4月19日）" << 96
+            << sunday << "現在 17.98円（23:30〜24:00）" << QPointF(23.5, 24)
+            << "明日 まだ発表されていません";
+        QTest::newRow("the Sunday as a past day")
+            << QDate(2026, 4, 19) << false << QTime() << "市場価格（東京・4月19日）" << 96 << sunday
+            << "" << QPointF() << "";
+    }
+    void pricePlotOfTheRealFile() {
+        QFETCH(QDate, today);
+        QFETCH(bool, withTomorrow);
+        QFETCH(QTime, now);
+        QFETCH(QList<QPointF>, prices);
+        QFETCH(QString, nowLabel);
+        QFETCH(QPointF, nowBand);
+        const std::optional<PriceFile> file =
+            readPriceFile(test::fixtureBytes(QStringLiteral("jepx_spot_summary_2026_to-0419.csv")),
+                          today, today.addDays(1));
+        QVERIFY(file);
+        const auto tokyo = [&](QDate day) {
+            return file->days.contains(day)
+                       ? std::optional(file->days.value(day).value(QStringLiteral("東京")))
+                       : std::nullopt;
+        };
+        const PricePlot plot = pricePlot(QStringLiteral("東京"), today, tokyo(today),
+                                         withTomorrow ? tokyo(today.addDays(1)) : std::nullopt,
+                                         now.isValid() ? std::optional(now) : std::nullopt);
+        QVERIFY(plot.shown);
+        QTEST(plot.title, "title");
+        QCOMPARE(plot.note, QString());
+        QCOMPARE(plot.steps.size(), 1);
+        const QList<QPointF> &line = plot.steps.first();
+        QTEST(int(line.size()), "points");
+        // Two points a half hour, at its edges, at one price.
+        for (qsizetype i = 0; i < line.size(); i += 2) {
+            QCOMPARE(line[i].x(), i / 2 * 0.5);
+            QCOMPARE(line[i + 1].x(), i / 2 * 0.5 + 0.5);
+            QCOMPARE(line[i + 1].y(), line[i].y());
+        }
+        for (const QPointF &price : prices)
+            QCOMPARE(line.value(qsizetype(price.x() * 4)), price);
+        QCOMPARE(plot.now.has_value(), !nowLabel.isEmpty());
+        if (plot.now) {
+            QCOMPARE(plot.now->label, nowLabel);
+            QCOMPARE(QPointF(plot.now->from, plot.now->to), nowBand);
+        }
+        QTEST(plot.tomorrowNote, "tomorrowNote");
+        // 0.01 to 50.00: steps of 10 up to 60.
+        QCOMPARE(plot.axisMin, 0.0);
+        QCOMPARE(plot.axisMax, 60.0);
+        QCOMPARE(plot.axisStep, 10.0);
+    }
+
+    // Prices are drawn as they are; a half hour without a price is a gap; an area without a
+    // market has no plot.
+    void pricePlotOfOwnPrices_data() {
+        QTest::addColumn<QString>("area");
+        QTest::addColumn<std::optional<HalfHourPrices>>("today");
+        QTest::addColumn<std::optional<HalfHourPrices>>("tomorrow");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QList<int>>("runs");     // points of each run
+        QTest::addColumn<QList<QPointF>>("ends"); // first and last point of each run
+        QTest::addColumn<QList<double>>("axis");  // min, max, step
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QString>("nowLabel"); // at 5:10
+
+        const auto day = [](double price) {
+            HalfHourPrices prices;
+            prices.fill(price);
+            return prices;
+        };
+        HalfHourPrices extremes = day(10);
+        extremes[0] = -5.5;
+        extremes[1] = 120;
+        QTest::newRow("negative and above 100")
+            << "東京" << std::optional(extremes) << std::optional<HalfHourPrices>() << true
+            << "市場価格（東京・4月19日）" << QList<int>{96} << QList<QPointF>{{0, -5.5}, {24, 10}}
+            << QList<double>{-20, 140, 20} << ""
+            << "現在 10.00円（5:00〜5:30）";
+        QTest::newRow("0.01 all day")
+            << "東京" << std::optional(day(0.01)) << std::optional(day(0.01)) << true
+            << "市場価格（東京・4月19日〜4月20日）" << QList<int>{192}
+            << QList<QPointF>{{0, 0.01}, {48, 0.01}} << QList<double>{0, 1, 1} << ""
+            << "現在 0.01円（5:00〜5:30）";
+        HalfHourPrices gap = day(7);
+        gap[10].reset();
+        gap[11].reset();
+        gap[47].reset();
+        QTest::newRow("half hours without a price, tomorrow going on from today")
+            << "関西" << std::optional(gap) << std::optional(day(8)) << true
+            << "市場価格（関西・4月19日〜4月20日）" << QList<int>{20, 70, 96}
+            << QList<QPointF>{{0, 7}, {5, 7}, {6, 7}, {23.5, 7}, {24, 8}, {48, 8}}
+            << QList<double>{0, 9, 1} << ""
+            << "";
+        HalfHourPrices lateGap = day(7);
+        lateGap[40].reset();
+        QTest::newRow("today's last half hour joins tomorrow's first")
+            << "東京" << std::optional(lateGap) << std::optional(day(8)) << true
+            << "市場価格（東京・4月19日〜4月20日）" << QList<int>{80, 110}
+            << QList<QPointF>{{0, 7}, {20, 7}, {20.5, 7}, {48, 8}} << QList<double>{0, 9, 1} << ""
+            << "現在 7.00円（5:00〜5:30）";
+        QTest::newRow("no prices")
+            << "東京" << std::optional<HalfHourPrices>() << std::optional<HalfHourPrices>() << true
+            << "市場価格（東京・4月19日）" << QList<int>() << QList<QPointF>()
+            << QList<double>{0, 10, 5} << "市場価格を取得できません"
+            << "";
+        QTest::newRow("no market (Okinawa, the 2011 mode)")
+            << "" << std::optional(day(10)) << std::optional(day(10)) << false << "" << QList<int>()
+            << QList<QPointF>() << QList<double>{0, 10, 5} << ""
+            << "";
+    }
+    void pricePlotOfOwnPrices() {
+        QFETCH(QString, area);
+        QFETCH(std::optional<HalfHourPrices>, today);
+        QFETCH(std::optional<HalfHourPrices>, tomorrow);
+        QFETCH(QList<int>, runs);
+        QFETCH(QList<QPointF>, ends);
+        QFETCH(QList<double>, axis);
+        QFETCH(QString, nowLabel);
+        const PricePlot plot = pricePlot(area, QDate(2026, 4, 19), today, tomorrow, QTime(5, 10));
+        QTEST(plot.shown, "shown");
+        QTEST(plot.title, "title");
+        QTEST(plot.note, "note");
+        QList<int> sizes;
+        QList<QPointF> drawnEnds;
+        for (const QList<QPointF> &run : plot.steps) {
+            sizes << int(run.size());
+            drawnEnds << run.first() << run.last();
+        }
+        QCOMPARE(sizes, runs);
+        QCOMPARE(drawnEnds, ends);
+        QCOMPARE((QList<double>{plot.axisMin, plot.axisMax, plot.axisStep}), axis);
+        QCOMPARE(plot.now ? plot.now->label : QString(), nowLabel);
+    }
+
+    // The solar (and wind) output of the five-minute table as filled runs under the demand:
+    // published figures only, 0 at night included, an empty field or a missing row a gap.
+    void solarAndWindOfTheDay_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<int>>("solarRuns");     // points of each run
+        QTest::addColumn<QList<QPointF>>("solarEnds"); // first and last point of each run
+        QTest::addColumn<QList<int>>("windRuns");
+        QTest::addColumn<QList<QPointF>>("windEnds");
+        QTest::addColumn<QPointF>("solarAt"); // a point among the solar ones
+
+        QTest::newRow("Tokyo at 15:40")
+            << realFile(QStringLiteral("tokyo_juyo-d1-j_2026-02-05_1540.csv")) << QList<int>{189}
+            << QList<QPointF>{{0, 0}, {15 + 40 / 60.0, 405}} << QList<int>() << QList<QPointF>()
+            << QPointF(15.5, 462);
+        QTest::newRow("Chugoku's whole day")
+            << realFile(QStringLiteral("chugoku_juyo_07_2023-01-01.csv")) << QList<int>{288}
+            << QList<QPointF>{{0, 0}, {23 + 55 / 60.0, 0}} << QList<int>() << QList<QPointF>()
+            << QPointF(11.75, 294);
+        QTest::newRow("Kansai's frozen file")
+            << realFile(QStringLiteral("kansai_juyo1_kansai_2025-12-25_1345.csv"))
+            << QList<int>{162} << QList<QPointF>{{0, 0}, {13 + 25 / 60.0, 63}} << QList<int>()
+            << QList<QPointF>() << QPointF(13 + 20 / 60.0, 63);
+        QTest::newRow("2011 layout: no column")
+            << realFile(QStringLiteral("juyo-j_2013-12-12_2320.sjis.csv")) << QList<int>()
+            << QList<QPointF>() << QList<int>() << QList<QPointF>() << QPointF();
+        QTest::newRow("Tohoku's wind, fields left empty, a missing row")
+            << kTohokuGaps << QList<int>{1, 2, 1}
+            << QList<QPointF>{{11 + 20 / 60.0, 290}, {11 + 20 / 60.0, 290}, {11.5, 250},
+                              {11 + 35 / 60.0, 255}, {11.75, 200},          {11.75, 200}}
+            << QList<int>{3, 1}
+            << QList<QPointF>{{11 + 20 / 60.0, 50}, {11.5, 60}, {11.75, 0}, {11.75, 0}}
+            << QPointF(11.5, 250);
+    }
+    void solarAndWindOfTheDay() {
+        QFETCH(QString, text);
+        QFETCH(QPointF, solarAt);
+        const DemandChart chart = demandChart(sourceOf(text, QStringLiteral("5min")));
+        QVERIFY(chart.hasData());
+        const auto shape = [](const QList<QList<QPointF>> &runs) {
+            QList<int> sizes;
+            QList<QPointF> ends;
+            for (const QList<QPointF> &run : runs) {
+                sizes << int(run.size());
+                ends << run.first() << run.last();
+            }
+            return std::pair{sizes, ends};
+        };
+        QTEST(shape(chart.solar).first, "solarRuns");
+        QTEST(shape(chart.solar).second, "solarEnds");
+        QTEST(shape(chart.wind).first, "windRuns");
+        QTEST(shape(chart.wind).second, "windEnds");
+        if (!solarAt.isNull())
+            QVERIFY(std::any_of(chart.solar.begin(), chart.solar.end(),
+                                [&](const QList<QPointF> &run) { return run.contains(solarAt); }));
+    }
+
     // The window.
 
     void opensOnceFromTheMenuAndTheBar_data() {
@@ -696,7 +938,13 @@ private slots:
         // Each hour's supply as two points of a step, and the peak supply's level.
         QCOMPARE(drawnPoints(chart).value("供給力"), 24 * 2 + 2);
         QCOMPARE(drawnPoints(chart).value("5分値"), 189);
-        QCOMPARE(legendNames(chart), (QStringList{"実績", "予測", "供給力", "5分値"}));
+        QCOMPARE(legendNames(chart), (QStringList{"実績", "太陽光", "予測", "供給力", "5分値"}));
+        // The solar output filled under the demand, from midnight to the last published row.
+        const QList<QPointF> solar = areaPoints(chart->Chart1, QStringLiteral("太陽光"));
+        QCOMPARE(solar.size(), 189);
+        QCOMPARE(solar.first(), QPointF(0, 0));
+        QCOMPARE(solar.last(), QPointF(15 + 40 / 60.0, 405));
+        QVERIFY(areaPoints(chart->Chart1, QStringLiteral("風力")).isEmpty());
     }
 
     void showsTheFiguresUnderThePointer() {
@@ -869,6 +1117,175 @@ private slots:
         QCOMPARE(view->chart()->title(), QStringLiteral("広域予備率（東京・7月15日〜7月16日）"));
     }
 
+    // The market price beside the reserve margins, from the price download of the area: a step
+    // line over today and tomorrow with the current half hour in the legend; no plot where the
+    // area has no market or in the 2011 mode, whose window stays as it was.
+    void pricePlotBesideTheMargins_data() {
+        QTest::addColumn<QString>("area");
+        QTest::addColumn<QString>("priceLine"); // waited for before the chart opens
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("Tokyo") << "tokyo"
+                               << "市場価格：現在 21.00円（16:30〜17:00）明日 最安 0.01円（9:30〜"
+                                  "13:00）最高 50.00円（20:00〜20:30）"
+                               << true << QSize(1000, 660);
+        QTest::newRow("Okinawa: no market")
+            << "okinawa"
+            << "市場価格：沖縄エリアにはありません" << false << QSize(800, 600);
+        QTest::newRow("the 2011 mode") << "tokyo2011"
+                                       << "" << false << QSize(800, 600);
+    }
+    void pricePlotBesideTheMargins() {
+        QFETCH(QString, area);
+        QFETCH(QString, priceLine);
+        QFETCH(bool, shown);
+        QFETCH(QSize, size);
+        test::LocalServer server;
+        test::TestEnvironment env;
+        env.services.endpoints.priceBase = server.baseUrl();
+        env.services.downloadDeadlineMs = 500;
+        env.clock.at = QDateTime(QDate(2026, 4, 18), QTime(16, 40), kJapan);
+        server.serve(QStringLiteral("/js/csv_read.php?dir=spot_summary&file=spot_summary_2026.csv"),
+                     test::fixtureBytes(QStringLiteral("jepx_spot_summary_2026_to-0419.csv")));
+        QVERIFY(saveAreaKey(env.prefDir.path(), area));
+        Window1 window(env.services, QStringLiteral("<tepcomode>hour</tepcomode>"));
+        window.StartABC();
+        if (!priceLine.isEmpty())
+            QTRY_COMPARE(window.findChild<TextLabel *>(QStringLiteral("StaticTextA4"))->text(),
+                         priceLine);
+        window.showChart();
+        WindowChart *chart = topLevels<WindowChart>().value(0);
+        QVERIFY(QTest::qWaitForWindowExposed(chart));
+        QVERIFY(chart->Chart4);
+        QCOMPARE(chart->size(), size);
+        QCOMPARE(chart->Chart4->isVisible(), shown);
+        QCOMPARE(chart->chart().prices.shown, shown);
+        QVERIFY(chart->Chart2->isVisible());
+        const QRect margins(chart->Chart2->mapTo(chart, QPoint()), chart->Chart2->size());
+        if (!shown) {
+            // The margins keep the whole width.
+            QCOMPARE(margins.width(), chart->width());
+            return;
+        }
+        const QRect prices(chart->Chart4->mapTo(chart, QPoint()), chart->Chart4->size());
+        QCOMPARE(prices.top(), margins.top());
+        QCOMPARE(prices.left(), margins.right() + 1);
+        QCOMPARE(prices.width(), margins.width());
+        QApplication::processEvents();
+        QStringList legend;
+        for (const auto &item : legendItems(chart->Chart4))
+            legend << item.first;
+        QCOMPARE(legend, (QStringList{"市場価格（東京・4月18日〜4月19日）",
+                                      "現在 21.00円（16:30〜17:00）"}));
+        auto *view = qobject_cast<QChartView *>(chart->Chart4);
+        QList<QPointF> steps, now;
+        for (QAbstractSeries *series : view->chart()->series())
+            if (auto *line = qobject_cast<QLineSeries *>(series)) {
+                if (line->name() == u"市場価格（東京・4月18日〜4月19日）")
+                    steps << line->points();
+                else if (line->name() == u"現在 21.00円（16:30〜17:00）")
+                    now << line->points();
+            }
+        QCOMPARE(steps.size(), 192);
+        QCOMPARE(steps.first(), QPointF(0, 22));
+        QCOMPARE(steps[2 * 33], QPointF(16.5, 21));     // today 16:30〜17:00
+        QCOMPARE(steps[2 * 67], QPointF(33.5, 0.01));   // tomorrow 9:30〜10:00
+        QCOMPARE(steps[2 * 88 + 1], QPointF(44.5, 50)); // tomorrow 20:00〜20:30
+        QCOMPARE(steps.last(), QPointF(48, 17.98));
+        QCOMPARE(now, (QList<QPointF>{{16.5, 21}, {17, 21}}));
+        const auto *axis = qobject_cast<QValueAxis *>(view->chart()->axes(Qt::Vertical).value(0));
+        QVERIFY(axis);
+        QCOMPARE(axis->titleText(), QStringLiteral("円/kWh"));
+        QCOMPARE(QPointF(axis->min(), axis->max()), QPointF(0, 60));
+        chart->close();
+    }
+
+    // A past day draws its recorded prices and solar output as today does, without a current
+    // half hour; a day whose prices were not recorded says so.
+    void pastDayDrawsItsRecordedPricesAndSun() {
+        test::TestEnvironment env;
+        env.clock.at = QDateTime(QDate(2026, 2, 6), QTime(10, 0), kJapan);
+        QTemporaryDir data;
+        HistoryStore store(data.path());
+        QCOMPARE(store.open(), HistoryStore::Opened::Ready);
+        const DemandParse parse =
+            parseAnyDemand(realFile(QStringLiteral("tokyo_juyo-d1-j_2026-02-05_1540.csv")),
+                           QStringLiteral("5min"), true);
+        std::optional<HistoryDay> day =
+            historyDayOf(QStringLiteral("tokyo"), parse, DemandOutlook{},
+                         QDateTime(QDate(2026, 2, 5), QTime(15, 42), kJapan));
+        QVERIFY(day);
+        const std::optional<PriceFile> file =
+            readPriceFile(test::fixtureBytes(QStringLiteral("jepx_spot_summary_2026_to-0419.csv")),
+                          QDate(2026, 4, 19), QDate(2026, 4, 19));
+        QVERIFY(file);
+        day->price = file->days.value(QDate(2026, 4, 19)).value(QStringLiteral("東京"));
+        (*day->price)[47].reset(); // not recorded
+        HistoryDay before = *day;
+        before.day = QDate(2026, 2, 4);
+        before.price.reset();
+        QCOMPARE(store.record({*day, before}), HistoryStore::Written::Written);
+
+        WindowChart window(env.services, QStringLiteral("東京エリア"));
+        window.setHistory(&store, QStringLiteral("tokyo"));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.ButtonYesterday->click();
+        const PricePlot &prices = window.chart().prices;
+        QCOMPARE(prices.title, QStringLiteral("市場価格（東京・2月5日）"));
+        QCOMPARE(prices.steps.size(), 1);
+        QCOMPARE(prices.steps.first().size(), 94);
+        QCOMPARE(prices.steps.first().value(2 * 40), QPointF(20, 50));
+        QCOMPARE(prices.steps.first().last(), QPointF(23.5, 20.28));
+        QVERIFY(!prices.now);
+        QCOMPARE(prices.tomorrowNote, QString());
+        QVERIFY(window.Chart4->isVisible());
+        // The margins beside it name the same day.
+        QCOMPARE(window.chart().reserve.title,
+                 QStringLiteral("広域予備率（東京・2月5日〜2月6日）"));
+        // The recorded solar output, as the file had it.
+        const QList<QPointF> solar = areaPoints(window.Chart1, QStringLiteral("太陽光"));
+        QCOMPARE(solar.size(), 189);
+        QCOMPARE(solar.first(), QPointF(0, 0));
+        QCOMPARE(solar.last(), QPointF(15 + 40 / 60.0, 405));
+
+        window.DateDay->setDate(QDate(2026, 2, 4));
+        QCOMPARE(window.chart().prices.note, QStringLiteral("市場価格を取得できません"));
+        QVERIFY(!labelBox(window.Chart4, QStringLiteral("市場価格を取得できません")).isEmpty());
+    }
+
+    // Each run of the output is an area of its own, so a gap is drawn as one; the legend names
+    // the sun and the wind once; every area stays under the lines.
+    void solarAndWindGapsInTheWindow() {
+        test::TestEnvironment env;
+        WindowChart chart(env.services, QStringLiteral("東北エリア"));
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        chart.setChart(demandChart(sourceOf(kTohokuGaps, QStringLiteral("5min"))));
+        QApplication::processEvents();
+        auto *view = qobject_cast<QChartView *>(chart.Chart1);
+        QMap<QString, QList<QList<QPointF>>> areas;
+        qsizetype lastArea = -1, firstLine = -1;
+        const QList<QAbstractSeries *> series = view->chart()->series();
+        for (qsizetype i = 0; i < series.size(); ++i) {
+            if (auto *area = qobject_cast<QAreaSeries *>(series[i])) {
+                if (area->upperSeries()->count() > 0)
+                    areas[area->name()] << area->upperSeries()->points();
+                lastArea = i;
+            } else if (firstLine < 0) {
+                firstLine = i;
+            }
+        }
+        const double m20 = 11 + 20 / 60.0, m25 = 11 + 25 / 60.0, m35 = 11 + 35 / 60.0;
+        QCOMPARE(areas.value("太陽光"),
+                 (QList<QList<QPointF>>{{{m20, 290}}, {{11.5, 250}, {m35, 255}}, {{11.75, 200}}}));
+        QCOMPARE(areas.value("風力"),
+                 (QList<QList<QPointF>>{{{m20, 50}, {m25, 59}, {11.5, 60}}, {{11.75, 0}}}));
+        QVERIFY(lastArea < firstLine);
+        QCOMPARE(legendNames(&chart),
+                 (QStringList{"実績", "太陽光", "風力", "予測", "供給力", "5分値"}));
+    }
+
     // Between a file with each hour's supply and one with the peak supply only (switching between
     // tokyo2011 and an area), the legend keeps its four entries side by side.
     void legendFollowsTheKindOfSupply() {
@@ -882,7 +1299,7 @@ private slots:
         // The same day as the 2011 layout draws it: the peak supply as a level, no hour's supply.
         DemandChart peakOnly = today;
         peakOnly.supply.clear();
-        const QStringList names{"実績", "予測", "供給力", "5分値"};
+        const QStringList names{"実績", "太陽光", "予測", "供給力", "5分値"};
         const QList<QPair<DemandChart, QStringList>> days{
             {peakOnly, names}, {today, names}, {peakOnly, names}, {today, names}};
         for (const auto &[day, names] : days) {

@@ -10,6 +10,7 @@ class QWidget;
 namespace kapparo {
 
 struct DemandChart;
+struct PricePlot;
 struct ReservePlot;
 struct WeekChart;
 
@@ -29,6 +30,9 @@ public:
     // A new view of seven days' hourly actuals named "Chart3", child of parent.
     virtual QWidget *createWeekView(QWidget *parent) = 0;
     virtual void drawWeek(QWidget *view, const WeekChart &week) = 0;
+    // A new view of the market price per half hour named "Chart4", child of parent.
+    virtual QWidget *createPriceView(QWidget *parent) = 0;
+    virtual void drawPrices(QWidget *view, const PricePlot &plot) = 0;
 };
 
 // The module's factory, loaded once; null when the module is missing or cannot be loaded.
@@ -36,5 +40,5 @@ ChartViewFactory *chartViewFactory();
 
 } // namespace kapparo
 
-#define KapparoChartViewFactory_iid "com.brisklane.Kapparo.ChartViewFactory/1.3"
+#define KapparoChartViewFactory_iid "com.brisklane.Kapparo.ChartViewFactory/1.4"
 Q_DECLARE_INTERFACE(kapparo::ChartViewFactory, KapparoChartViewFactory_iid)

@@ -270,6 +270,9 @@ private:
                         const QString &shownBand);
     // Keeps a good demand file's tables for the chart and redraws the chart when it is open.
     void keepForChart(const DemandParse &parse, const QString &mode);
+    // Gives the chart the area's market prices of Japan's today and tomorrow, and redraws it.
+    void keepPricesForChart();
+    void addPricesForChart(DemandChartSource &source) const;
     void connectChartClicks();
     // Gives an open overview the refresh's reading of the monitored area (none: it downloads that
     // area too) and the reserve download.

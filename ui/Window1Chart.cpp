@@ -4,6 +4,7 @@
 
 #include "history/HistoryStore.h"
 #include "history/HistoryViews.h"
+#include "market/MarketPrice.h"
 #include "ui/Widgets.h"
 #include "ui/WindowChart.h"
 
@@ -65,6 +66,7 @@ void Window1::keepForChart(const DemandParse &parse, const QString &mode) {
     }
     source.japanNow = japanTime(m_services.clock->now());
     source.yesterday = yesterdayLine(m_yesterday);
+    addPricesForChart(source);
     m_chartSource = source;
     if (m_chart)
         m_chart->setChart(demandChart(*m_chartSource));
@@ -80,8 +82,30 @@ void Window1::keepOutlookForChart(const DemandOutlook &outlook,
     m_chartSource->reserveArea = reserveArea;
     m_chartSource->japanNow = japanTime(m_services.clock->now());
     m_chartSource->yesterday = yesterdayLine(m_yesterday);
+    addPricesForChart(*m_chartSource);
     if (m_chart)
         m_chart->setChart(demandChart(*m_chartSource));
+}
+
+void Window1::keepPricesForChart() {
+    if (!m_chartSource)
+        m_chartSource = DemandChartSource{};
+    m_chartSource->japanNow = japanTime(m_services.clock->now());
+    addPricesForChart(*m_chartSource);
+    if (m_chart)
+        m_chart->setChart(demandChart(*m_chartSource));
+}
+
+void Window1::addPricesForChart(DemandChartSource &source) const {
+    // The 2011 mode stays as it was: no price plot there.
+    source.priceArea = m_area.isLegacy() ? QString() : priceAreaName(m_area.key);
+    const std::optional<MarketPrices> current = pricesOfDay(m_prices, source.japanNow.date());
+    const auto pricesOf = [&](const AreaPrices &prices) {
+        const auto found = prices.find(source.priceArea);
+        return found == prices.end() ? std::nullopt : std::optional(*found);
+    };
+    source.prices = current ? pricesOf(current->todayPrices) : std::nullopt;
+    source.tomorrowPrices = current ? pricesOf(current->tomorrowPrices) : std::nullopt;
 }
 
 void Window1::connectChartClicks() {

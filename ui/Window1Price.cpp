@@ -78,6 +78,7 @@ void Window1::pricesArrived() {
         m_prices = pricesOfDay(m_prices, today);
     }
     showPrices(m_services.clock->now());
+    keepPricesForChart();
     SetUpMenu();
     announcePrices();
 }

@@ -4,6 +4,7 @@
 #include "core/OwnSettings.h"
 #include "demand/ReserveMargin.h"
 #include "history/HistoryStore.h"
+#include "market/MarketPrice.h"
 #include "ui/ChartView.h"
 #include "ui/ModuleLoader.h"
 
@@ -22,10 +23,16 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <memory>
 
 namespace kapparo {
+
+namespace {
+const QSize kDefaultSize(800, 600);
+const QSize kDefaultSizeWithPrices(1000, 660);
+} // namespace
 
 ChartViewFactory *chartViewFactory() {
     static ChartViewFactory *const factory =
@@ -38,7 +45,7 @@ WindowChart::WindowChart(const Services &services, const QString &areaLabel, QWi
     setObjectName(QStringLiteral("WindowChart"));
     setAttribute(Qt::WA_DeleteOnClose);
     setMinimumSize(420, 300);
-    resize(800, 600);
+    resize(kDefaultSize);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -107,12 +114,22 @@ WindowChart::WindowChart(const Services &services, const QString &areaLabel, QWi
         Chart1 = factory->createView(charts,
                                      [this](double hour) { return chartToolTip(m_shown, hour); });
         layout->addWidget(Chart1, 0, 0);
-        Chart2 = factory->createReserveView(charts);
-        layout->addWidget(Chart2, 1, 0);
+        // The margins and the price of the same two days side by side under the day; the price
+        // only where the area has a market.
+        auto *lower = new QWidget(charts);
+        auto *lowerLayout = new QHBoxLayout(lower);
+        lowerLayout->setContentsMargins(0, 0, 0, 0);
+        lowerLayout->setSpacing(0);
+        Chart2 = factory->createReserveView(lower);
+        Chart4 = factory->createPriceView(lower);
+        lowerLayout->addWidget(Chart2, 1);
+        lowerLayout->addWidget(Chart4, 1);
+        Chart4->hide();
+        layout->addWidget(lower, 1, 0);
         Chart3 = factory->createWeekView(charts);
         layout->addWidget(Chart3, 0, 0, 2, 1);
         Chart3->hide();
-        for (QWidget *view : {Chart1, Chart2, Chart3}) {
+        for (QWidget *view : {Chart1, Chart2, Chart3, Chart4}) {
             view->addActions({SaveImage, ExportData});
             view->setContextMenuPolicy(Qt::ActionsContextMenu);
         }
@@ -136,6 +153,10 @@ WindowChart::WindowChart(const Services &services, const QString &areaLabel, QWi
 }
 
 void WindowChart::setChart(const DemandChart &chart) {
+    // A window that opens with the price beside the margins opens wider, so that both plots keep
+    // their legends whole; one sized already keeps its size.
+    if (chart.prices.shown && !isVisible() && size() == kDefaultSize)
+        resize(kDefaultSizeWithPrices);
     m_chart = chart;
     if (m_mode == Shown::Today) {
         m_shown = m_chart;
@@ -225,7 +246,12 @@ void WindowChart::showDay(QDate day) {
                         .arg(day.year())
                         .arg(day.month())
                         .arg(day.day());
-    m_shown.reserve.now.reset(); // the current half hour is not on a past day
+    // The margins' plot names the past day, not today; the current half hour is not on it.
+    m_shown.reserve = reservePlot(source.reserve, source.reserveArea,
+                                  QDateTime(day, QTime(0, 0), QTimeZone("Asia/Tokyo")));
+    m_shown.reserve.now.reset();
+    m_shown.prices = pricePlot(priceAreaName(m_areaKey), day, record ? record->price : std::nullopt,
+                               std::nullopt);
     if (!m_shown.hasData())
         m_shown.note = QStringLiteral("この日の記録はありません。");
     draw();
@@ -246,13 +272,16 @@ void WindowChart::draw() {
     setWindowTitle(chartWindowTitle(m_areaLabel, week ? m_week.title : m_shown.title));
     if (Chart1) {
         Chart1->setVisible(!week);
+        Chart2->parentWidget()->setVisible(!week);
         Chart2->setVisible(!week);
         Chart3->setVisible(week);
+        Chart4->setVisible(!week && m_shown.prices.shown);
         if (week) {
             chartViewFactory()->drawWeek(Chart3, m_week);
         } else {
             chartViewFactory()->draw(Chart1, m_shown);
             chartViewFactory()->drawReserve(Chart2, m_shown.reserve);
+            chartViewFactory()->drawPrices(Chart4, m_shown.prices);
         }
     }
     const QString note = !Chart1 ? QStringLiteral("グラフを表示できません。")

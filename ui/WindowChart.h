@@ -18,7 +18,8 @@ class HistoryStore;
 
 // The chart window 「今日の電力使用状況」 (「2026年12月10日の電力使用状況」 for a day that is no
 // longer today): the day's hourly and five-minute figures drawn by the chart module, the wide-area
-// reserve margins of today and tomorrow under them, a note over an empty chart, and 「画像を保存…」
+// reserve margins of today and tomorrow under them and the market price beside the margins (for
+// an area with a market), a note over an empty chart, and 「画像を保存…」
 // in its context menu. With a history it offers 「今日」「昨日」「7日間」 and a date picker for any
 // recorded day, and 「データを書き出す…」 writes the shown days as CSV. Closing it destroys it.
 class WindowChart : public QWidget {
@@ -32,6 +33,7 @@ public:
     QWidget *Chart1 = nullptr;              // the day; null when the chart module cannot be loaded
     QWidget *Chart2 = nullptr;              // the reserve margins; null without the chart module
     QWidget *Chart3 = nullptr;              // seven days; null without the chart module
+    QWidget *Chart4 = nullptr;              // the market price beside the margins; likewise
     QLabel *StaticText1 = nullptr;          // the note over an empty chart
     QAction *SaveImage = nullptr;           // 「画像を保存…」
     QAction *ExportData = nullptr;          // 「データを書き出す…」

@@ -26,6 +26,7 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -37,6 +38,11 @@ const QColor kForecastColour(0xE0, 0x70, 0x00);
 const QColor kSupplyColour(0x2E, 0x8B, 0x57);
 const QColor kFiveMinuteColour(0x30, 0x30, 0x30);
 const QColor kYesterdayColour(0x9A, 0x9A, 0x9A);
+// The output is filled over the columns, nearly opaque: the part of the demand it met.
+const QColor kSolarColour(0xFF, 0xC1, 0x07, 210);
+const QColor kSolarEdge(0xE0, 0x8A, 0x00);
+const QColor kWindColour(0x26, 0xA6, 0x9A, 190);
+const QColor kWindEdge(0x00, 0x79, 0x6B);
 
 // A text on a light box, kept beside a point of the chart when the plot area moves.
 class Callout {
@@ -187,11 +193,15 @@ public:
         // the lines. Four areas hold the four bands of a day.
         for (int i = 0; i < 4; ++i)
             addColumnArea();
+        // The solar and wind output over the columns, under the lines.
+        addFillArea(m_solar, QStringLiteral("太陽光"), kSolarColour, kSolarEdge);
+        addFillArea(m_wind, QStringLiteral("風力"), kWindColour, kWindEdge);
         // Yesterday first among the lines: behind today's figures.
-        const QList<QAbstractSeries *> lines{m_yesterday,  m_forecast,      m_supply,    m_peak,
-                                             m_fiveMinute, m_usagePeakLine, m_usagePeak, m_latest};
-        for (QAbstractSeries *series : lines)
+        m_lines = {m_yesterday,  m_forecast,      m_supply,    m_peak,
+                   m_fiveMinute, m_usagePeakLine, m_usagePeak, m_latest};
+        for (QAbstractSeries *series : m_lines)
             add(series);
+        m_linesOnTop = true;
         connect(c, &QChart::plotAreaChanged, this, [this] { placeCallouts(); });
     }
 
@@ -217,6 +227,9 @@ public:
         }
         while (m_columns.size() < colours.size())
             addColumnArea();
+        fill(m_solar, data.solar, QStringLiteral("太陽光"), kSolarColour, kSolarEdge);
+        fill(m_wind, data.wind, QStringLiteral("風力"), kWindColour, kWindEdge);
+        raiseLines();
         // The legend shows the columns once, in the colour of the figure the main window shows.
         const qsizetype legendBand =
             data.latest ? std::max<qsizetype>(colours.indexOf(data.latest->colour.rgb()), 0) : 0;
@@ -329,6 +342,44 @@ private:
         add(area);
         m_columns << area;
         m_legendChanged = true;
+        m_linesOnTop = false;
+    }
+
+    void addFillArea(QList<QAreaSeries *> &areas, const QString &name, const QColor &colour,
+                     const QColor &edge) {
+        auto *area = new QAreaSeries;
+        area->setUpperSeries(new QLineSeries(area));
+        area->setName(name);
+        area->setColor(colour);
+        area->setPen(QPen(edge, 1.2));
+        add(area);
+        areas << area;
+        m_linesOnTop = false;
+    }
+
+    // One area per run, so that a field left empty stays a gap; the legend names the first.
+    void fill(QList<QAreaSeries *> &areas, const QList<QList<QPointF>> &runs, const QString &name,
+              const QColor &colour, const QColor &edge) {
+        while (areas.size() < runs.size())
+            addFillArea(areas, name, colour, edge);
+        for (qsizetype i = 0; i < areas.size(); ++i) {
+            areas[i]->upperSeries()->replace(runs.value(i));
+            showInLegend(areas[i], i == 0 && !runs.isEmpty());
+        }
+    }
+
+    // Series are drawn in the order they were added: areas added after the lines go under them
+    // again by adding the lines anew.
+    void raiseLines() {
+        if (m_linesOnTop)
+            return;
+        for (QAbstractSeries *series : m_lines) {
+            chart()->removeSeries(series);
+            add(series);
+            m_inLegend.remove(series); // its markers are new
+        }
+        m_linesOnTop = true;
+        m_legendChanged = true;
     }
 
     void replace(QLineSeries *series, const QList<QPointF> &points) {
@@ -356,6 +407,10 @@ private:
     QValueAxis *m_x = new QValueAxis;
     QValueAxis *m_y = new QValueAxis;
     QList<QAreaSeries *> m_columns;
+    QList<QAreaSeries *> m_solar;
+    QList<QAreaSeries *> m_wind;
+    QList<QAbstractSeries *> m_lines; // drawn over every area, in this order
+    bool m_linesOnTop = false;
     QLineSeries *m_forecast = nullptr;
     QLineSeries *m_supply = nullptr;
     QLineSeries *m_peak = nullptr;
@@ -370,6 +425,19 @@ private:
     QHash<QAbstractSeries *, bool> m_inLegend;
     bool m_legendChanged = true;
 };
+
+// Ticks every six hours over two days (every twelve hours in a small view); tomorrow's midnight
+// says 明日. The labels of a category axis must differ, so tomorrow's carry a space that does not
+// show.
+void setTwoDayTicks(QCategoryAxis *axis, bool compact) {
+    for (const QString &label : axis->categoriesLabels())
+        axis->remove(label);
+    const QStringList labels = compact ? QStringList{"0:00", "12:00", "明日", "12:00 ", "24:00"}
+                                       : QStringList{"0:00",  "6:00",   "12:00",  "18:00", "明日",
+                                                     "6:00 ", "12:00 ", "18:00 ", "24:00"};
+    for (qsizetype i = 0; i < labels.size(); ++i)
+        axis->append(labels[i], double(i) * 48 / (labels.size() - 1));
+}
 
 const QColor kMarginColour(0x1F, 0x5F, 0x9F);
 const QColor kCautionColour(0xE0, 0x90, 0x00);
@@ -504,21 +572,13 @@ private:
     }
 
     // Ticks every six hours over both days and every 5 % (every twelve hours and 10 % in a small
-    // window); tomorrow's midnight says 明日. The labels of a category axis must differ, so
-    // tomorrow's carry a space that does not show.
+    // window).
     void setTicks(bool compact) {
         m_y->setTickCount(int(m_y->max() / (compact ? 10 : 5)) + 1);
         if (m_compact == compact && !m_x->categoriesLabels().isEmpty())
             return;
         m_compact = compact;
-        for (const QString &label : m_x->categoriesLabels())
-            m_x->remove(label);
-        const QStringList labels = compact
-                                       ? QStringList{"0:00", "12:00", "明日", "12:00 ", "24:00"}
-                                       : QStringList{"0:00",  "6:00",   "12:00",  "18:00", "明日",
-                                                     "6:00 ", "12:00 ", "18:00 ", "24:00"};
-        for (qsizetype i = 0; i < labels.size(); ++i)
-            m_x->append(labels[i], double(i) * 48 / (labels.size() - 1));
+        setTwoDayTicks(m_x, compact);
     }
 
     void place() {
@@ -537,6 +597,143 @@ private:
     QScatterSeries *m_nowPoint = nullptr;
     QList<QLineSeries *> m_areaLines;
     QGraphicsSimpleTextItem *m_note;
+    bool m_compact = false;
+};
+
+const QColor kPriceColour(0x6A, 0x3D, 0x9A);
+const QColor kPriceNowColour(0xD0, 0x30, 0x30);
+
+// The market price per half hour of today and tomorrow as a step line, with the current half hour
+// shaded and its price named in the legend.
+class PriceView final : public QChartView {
+public:
+    explicit PriceView(QWidget *parent)
+        : QChartView(new QChart, parent), m_note(new QGraphicsSimpleTextItem(chart())),
+          m_tomorrowNote(new QGraphicsSimpleTextItem(chart())) {
+        setObjectName(QStringLiteral("Chart4"));
+        setRenderHint(QPainter::Antialiasing);
+        QChart *c = chart();
+        // Named in the legend above the plot, as the reserve plot beside it is.
+        c->legend()->setAlignment(Qt::AlignTop);
+        c->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
+        c->setBackgroundRoundness(0);
+        c->layout()->setContentsMargins(0, 0, 0, 0);
+        c->setMargins(QMargins(6, 0, 18, 2)); // room for the last label, 24:00
+        QFont titleFont = c->titleFont();
+        titleFont.setPointSizeF(titleFont.pointSizeF() * 0.9);
+        c->setTitleFont(titleFont);
+
+        m_x->setRange(0, 48);
+        m_x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        setTwoDayTicks(m_x, false);
+        m_y->setLabelFormat(QStringLiteral("%d"));
+        m_y->setTitleText(QStringLiteral("円/kWh"));
+        c->addAxis(m_x, Qt::AlignBottom);
+        c->addAxis(m_y, Qt::AlignLeft);
+
+        m_nowBand = new QAreaSeries;
+        m_nowBand->setUpperSeries(new QLineSeries(m_nowBand));
+        m_nowBand->setLowerSeries(new QLineSeries(m_nowBand));
+        m_nowBand->setColor(
+            QColor(kPriceNowColour.red(), kPriceNowColour.green(), kPriceNowColour.blue(), 40));
+        m_nowBand->setPen(Qt::NoPen);
+        m_midnight = lineSeries(QString(), QPen(QColor(0x90, 0x90, 0x90), 1));
+        m_now = lineSeries(QString(), QPen(kPriceNowColour, 3));
+        for (QAbstractSeries *series : QList<QAbstractSeries *>{m_nowBand, m_midnight})
+            add(series, false);
+        addStep();
+        add(m_now, true);
+        m_note->setZValue(10);
+        m_tomorrowNote->setZValue(10);
+        m_tomorrowNote->setBrush(QColor(0x60, 0x60, 0x60));
+        connect(c, &QChart::plotAreaChanged, this, [this] { place(); });
+    }
+
+    void draw(const PricePlot &plot) {
+        QChart *c = chart();
+        // Without prices the title names the plot over its note.
+        c->setTitle(plot.hasData() ? QString() : plot.title);
+        c->legend()->setVisible(plot.hasData());
+        const double bottom = plot.hasData() ? plot.axisMin : 0;
+        const double top = plot.hasData() ? plot.axisMax : 10;
+        const double step = plot.hasData() && plot.axisStep > 0 ? plot.axisStep : 5;
+        m_y->setRange(bottom, top);
+        m_y->setTickCount(int(std::lround((top - bottom) / step)) + 1);
+        m_midnight->replace(QList<QPointF>{{24, bottom}, {24, top}});
+
+        while (m_steps.size() < plot.steps.size())
+            addStep();
+        for (qsizetype i = 0; i < m_steps.size(); ++i) {
+            QLineSeries *line = m_steps[i];
+            line->replace(plot.steps.value(i));
+            // One entry names the line, however many runs it has.
+            line->setName(plot.title);
+            for (QLegendMarker *marker : c->legend()->markers(line))
+                marker->setVisible(i == 0);
+        }
+
+        QList<QPointF> now, upper, lower;
+        if (plot.now) {
+            now << QPointF(plot.now->from, plot.now->price)
+                << QPointF(plot.now->to, plot.now->price);
+            upper << QPointF(plot.now->from, top) << QPointF(plot.now->to, top);
+            lower << QPointF(plot.now->from, bottom) << QPointF(plot.now->to, bottom);
+        }
+        m_now->replace(now);
+        m_now->setName(plot.now ? plot.now->label : QString());
+        for (QLegendMarker *marker : c->legend()->markers(m_now))
+            marker->setVisible(plot.now.has_value());
+        m_nowBand->upperSeries()->replace(upper);
+        m_nowBand->lowerSeries()->replace(lower);
+
+        m_note->setText(plot.note);
+        m_note->setVisible(!plot.note.isEmpty());
+        m_tomorrowNote->setText(plot.tomorrowNote);
+        m_tomorrowNote->setVisible(plot.hasData() && !plot.tomorrowNote.isEmpty());
+        place();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override {
+        const bool compact = width() < 560 || height() < 160;
+        if (compact != m_compact) {
+            m_compact = compact;
+            setTwoDayTicks(m_x, compact);
+        }
+        QChartView::resizeEvent(event);
+    }
+
+private:
+    void add(QAbstractSeries *series, bool inLegend) {
+        chart()->addSeries(series);
+        series->attachAxis(m_x);
+        series->attachAxis(m_y);
+        for (QLegendMarker *marker : chart()->legend()->markers(series))
+            marker->setVisible(inLegend);
+    }
+
+    void addStep() {
+        QLineSeries *line = lineSeries(QString(), QPen(kPriceColour, 2));
+        add(line, m_steps.isEmpty());
+        m_steps << line;
+    }
+
+    // The note in the middle of the plot; tomorrow's note in the middle of tomorrow's half.
+    void place() {
+        const QRectF plot = chart()->plotArea();
+        m_note->setPos(plot.center() - m_note->boundingRect().center());
+        const QPointF tomorrow(plot.left() + plot.width() * 0.75, plot.center().y());
+        m_tomorrowNote->setPos(tomorrow - m_tomorrowNote->boundingRect().center());
+    }
+
+    QCategoryAxis *m_x = new QCategoryAxis;
+    QValueAxis *m_y = new QValueAxis;
+    QAreaSeries *m_nowBand = nullptr;
+    QLineSeries *m_midnight = nullptr;
+    QLineSeries *m_now = nullptr;
+    QList<QLineSeries *> m_steps;
+    QGraphicsSimpleTextItem *m_note;
+    QGraphicsSimpleTextItem *m_tomorrowNote;
     bool m_compact = false;
 };
 
@@ -651,6 +848,13 @@ public:
     void drawWeek(QWidget *view, const WeekChart &week) override {
         if (auto *weekView = dynamic_cast<WeekView *>(view))
             weekView->draw(week);
+    }
+
+    QWidget *createPriceView(QWidget *parent) override { return new PriceView(parent); }
+
+    void drawPrices(QWidget *view, const PricePlot &plot) override {
+        if (auto *priceView = dynamic_cast<PriceView *>(view))
+            priceView->draw(plot);
     }
 };
 

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "market/MarketPrice.h"
+
+#include <QDate>
+#include <QList>
+#include <QPointF>
+#include <QString>
+#include <QTime>
+
+#include <optional>
+
+namespace kapparo {
+
+// The half hour the plot marks as the current one, with its price.
+struct PriceNow {
+    double from = 0; // hours from 0:00 of the first day
+    double to = 0;
+    double price = 0;
+    QString label; // "現在 21.00円（16:30〜17:00）"
+};
+
+// The area's market price per half hour of a day and the next, beside the reserve plot.
+struct PricePlot {
+    bool shown = false; // the area has a market price; otherwise there is no plot at all
+    QString title; // "市場価格（東京・4月19日〜4月20日）", one day only without the next's
+    // Each run of priced half hours as a step line over both days: every half hour's price from
+    // its start to its end. x: hours from 0:00 of the first day (0 to 48), y: 円/kWh.
+    QList<QList<QPointF>> steps;
+    std::optional<PriceNow> now;
+    double axisMin = 0; // the price axis, whole steps around every price (0 always on it)
+    double axisMax = 10;
+    double axisStep = 5;
+    QString note;         // instead of the plot when there are no prices
+    QString tomorrowNote; // in the next day's half while today's tomorrow is not yet published
+
+    bool hasData() const { return !steps.isEmpty(); }
+};
+
+// The plot of an area's prices. area is the price columns' name of the area ("東京"), "" where
+// the market has none (Okinawa) or the mode draws no price; day the first day drawn; now Japan's
+// time when that day is today (the current half hour is marked, and a missing next day is said to
+// be not yet published).
+PricePlot pricePlot(const QString &area, QDate day, const std::optional<HalfHourPrices> &prices,
+                    const std::optional<HalfHourPrices> &nextPrices,
+                    std::optional<QTime> now = std::nullopt);
+
+} // namespace kapparo
