@@ -195,13 +195,14 @@ void WindowOverview::fetch(int row, QDate day, bool previousDay) {
     auto *download = new AsyncDownload(request, this);
     m_downloads << download;
     connect(download, &AsyncDownload::finished, this,
-            [this, row, previousDay, download](const QByteArray &reply) {
+            [this, row, previousDay, download](const DownloadReply &reply) {
                 download->deleteLater();
                 const QString mode = m_refresh.prefSet.value(17);
-                received(row,
-                         readDemandText(reply.isEmpty() ? QString() : decodeShiftJis(reply), mode,
-                                        false),
-                         previousDay);
+                received(
+                    row,
+                    readDemandText(reply.body.isEmpty() ? QString() : decodeShiftJis(reply.body),
+                                   mode, false),
+                    previousDay);
             });
 }
 
