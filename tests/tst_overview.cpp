@@ -104,9 +104,9 @@ QByteArray smallDay(int demand, int supply, QDate day = QDate(2026, 2, 5),
 QByteArray tohokuDay() {
     QStringList rows;
     for (int minutes = 0; minutes < 24 * 60; minutes += 5) {
-        const QString time = QStringLiteral("%1:%2").arg(minutes / 60).arg(minutes % 60, 2, 10,
-                                                                             QLatin1Char('0'));
-        const QString figures = time == u"11:30" ? QStringLiteral("900,300,45")
+        const QString time =
+            QStringLiteral("%1:%2").arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+        const QString figures = time == u"11:30"          ? QStringLiteral("900,300,45")
                                 : minutes <= 11 * 60 + 25 ? QStringLiteral("1000,280,41")
                                                           : QStringLiteral(",,");
         rows << QStringLiteral("2026/4/18,") + time + u',' + figures;
@@ -237,9 +237,9 @@ QStringList priceAndSunTexts(const WindowOverview *w, int row) {
 }
 
 // A main window of an area at 2026/4/18 16:40 with Tokyo's, Tohoku's and Okinawa's files and the
-// yearly price file (answered after priceDelayMs) on a local server.
+// yearly price file on a local server.
 struct PriceSession {
-    explicit PriceSession(const QString &area, int priceDelayMs = 0) {
+    explicit PriceSession(const QString &area) {
         for (QString *base :
              {&env.services.endpoints.forecastBase, &env.services.endpoints.areaBase,
               &env.services.endpoints.reserveBase, &env.services.endpoints.priceBase})
@@ -249,7 +249,7 @@ struct PriceSession {
         server.serve(kPaths["tokyo"], fixtureBytes("tokyo_juyo-d1-j_2026-02-05_1540.csv"));
         server.serve("/common/demand/juyo_02_20260418.csv", tohokuDay());
         server.serve("/denki2/juyo_10_20260418.csv", smallDay(90, 120, QDate(2026, 4, 18)));
-        server.serveDelayed(kPricePath, fixtureBytes(kYearFile), priceDelayMs);
+        server.serve(kPricePath, fixtureBytes(kYearFile));
         window = std::make_unique<Window1>(
             env.services, QStringLiteral("<growlon>0</growlon><tepcomode>hour</tepcomode>"));
     }
@@ -662,13 +662,19 @@ void TestOverview::priceAndSunCells() {
 void TestOverview::pricesOfTheMainWindow() {
     // Opened before the first refresh: the main window's one download of the yearly file then
     // gives every row its prices when it comes, and the rows say they wait meanwhile.
-    PriceSession session("tokyo", 2000);
+    PriceSession session("tokyo");
     WindowOverview *w = session.openOverview();
     QVERIFY(w);
+    QStringList shown{priceAndSunTexts(w, 2)[1]}; // 東京's price cell each time it is drawn
+    connect(w, &WindowOverview::rowChanged, this, [&shown, w](int row) {
+        if (row == 2)
+            shown << w->TableAreas->item(row, WindowOverview::PriceColumn)->text();
+    });
     session.window->StartABC();
-    QCOMPARE(priceAndSunTexts(w, 2), (QStringList{"10%（15:40）", "取得中…", "取得中…"}));
-    QTRY_COMPARE_WITH_TIMEOUT(priceAndSunTexts(w, 2)[1], QStringLiteral("21.00円"), 8000);
+    QTRY_COMPARE(priceAndSunTexts(w, 2)[1], QStringLiteral("21.00円"));
     QTRY_COMPARE(w->runningDownloads(), 0);
+    shown.removeDuplicates();
+    QCOMPARE(shown, (QStringList{"取得できません", "取得中…", "21.00円"}));
     QCOMPARE(priceAndSunTexts(w, 1),
              (QStringList{"太陽光・風力 38%（11:30）", "13.00円", "0.01円 7:30〜16:00"}));
     QCOMPARE(priceAndSunTexts(w, 2),
