@@ -1,12 +1,13 @@
 // Figures of the chart window: wall time of its first show (loading the chart module, building
 // the window, drawing the day and painting it) and of one update after a refresh (the series from
 // the tables and the reserve margins, the redraw of both plots and the repaint), on the sample
-// feed's day at mid-afternoon.
+// feed's day at mid-afternoon; and one update of an area's window, whose day has its solar output
+// and whose margins have the market price beside them.
 //   xvfb-run -a build/bench/bench_chart [--screenshot FILE] [--reserve-screenshot FILE
 //                                        [--size WxH]]
 // With --screenshot it saves the chart window, as the README shows it, into FILE; with
 // --reserve-screenshot the window of 東京エリア on the sample feed's file of today's layout at
-// 17:40, the day before a tight day.
+// 17:40, the day before a tight day, with the sample feed's prices.
 #include "bench/BenchReport.h"
 #include "demand/DemandParser.h"
 #include "demand/TodayDemandParser.h"
@@ -114,8 +115,9 @@ int main(int argc, char *argv[]) {
             return 1;
         }
     }
-    if (!reserveShot.isEmpty()) {
-        const QDateTime japanNow(QDate(2026, 7, 16), QTime(17, 40), QTimeZone("Asia/Tokyo"));
+    // 東京エリア on the sample feed's file of today's layout, with its solar output, the sample
+    // margins and the sample feed's prices of today and tomorrow.
+    const auto areaSourceAt = [](const QDateTime &japanNow) {
         const QString text = QStringDecoder("Shift_JIS")
                                  .decode(test::sampleTodayFile(japanNow.date(), japanNow, 4900));
         DemandOutlook today;
@@ -128,7 +130,6 @@ int main(int argc, char *argv[]) {
                                 test::sampleAreaReserve(QStringLiteral("東京"), true),
                                 QStringLiteral("東京"),
                                 japanNow};
-        // The sample feed's prices of today and tomorrow beside the margins.
         const std::optional<MarketPrices> prices =
             readMarketPrices(test::samplePriceFile(japanNow.date()), {}, japanNow.date());
         tokyo.priceArea = QStringLiteral("東京");
@@ -136,6 +137,38 @@ int main(int argc, char *argv[]) {
             tokyo.prices = prices->todayPrices.value(tokyo.priceArea);
             tokyo.tomorrowPrices = prices->tomorrowPrices.value(tokyo.priceArea);
         }
+        return tokyo;
+    };
+    {
+        // One update of an area's window: the day with its solar output, the margins and the
+        // price plot beside them, between 16:40 and 17:40.
+        const DemandChartSource areaSources[] = {
+            areaSourceAt(QDateTime(QDate(2026, 7, 16), QTime(16, 40), QTimeZone("Asia/Tokyo"))),
+            areaSourceAt(QDateTime(QDate(2026, 7, 16), QTime(17, 40), QTimeZone("Asia/Tokyo")))};
+        WindowChart area(env.services, QStringLiteral("東京エリア"));
+        area.setChart(demandChart(areaSources[0]));
+        area.show();
+        if (!QTest::qWaitForWindowExposed(&area))
+            return 1;
+        QApplication::processEvents();
+        QList<double> areaUpdates;
+        for (int i = 0; i < 30; ++i) {
+            wall.restart();
+            area.setChart(demandChart(areaSources[i % 2]));
+            QApplication::processEvents();
+            area.repaint();
+            areaUpdates << wall.nsecsElapsed() / 1e6;
+        }
+        std::sort(areaUpdates.begin(), areaUpdates.end());
+        bench::reportFigure(
+            QStringLiteral("chart window of an area (solar output, margins and prices), one "
+                           "update, median"),
+            QString(), QStringLiteral("%1 ms").arg(areaUpdates[areaUpdates.size() / 2], 0, 'f', 2));
+    }
+
+    if (!reserveShot.isEmpty()) {
+        const QDateTime japanNow(QDate(2026, 7, 16), QTime(17, 40), QTimeZone("Asia/Tokyo"));
+        const DemandChartSource tokyo = areaSourceAt(japanNow);
         auto *area = new WindowChart(env.services, QStringLiteral("東京エリア"));
         area->setChart(demandChart(tokyo));
         if (size.size() == 2)
