@@ -4,6 +4,7 @@
 
 #include "core/OwnSettings.h"
 #include "demand/SolarShare.h"
+#include "history/HistoryDay.h"
 #include "market/MarketPrice.h"
 #include "market/PriceDownload.h"
 #include "ui/Widgets.h"
@@ -73,6 +74,7 @@ void Window1::pricesArrived() {
                                      {reply.bytes, reply.etag, reply.lastModified});
         }
         m_prices = read;
+        recordPrices();
     } else {
         // A failed download keeps today's last good prices, nothing older.
         m_prices = pricesOfDay(m_prices, today);
@@ -80,6 +82,20 @@ void Window1::pricesArrived() {
     showPrices(m_services.clock->now());
     SetUpMenu();
     announcePrices();
+}
+
+void Window1::recordPrices() {
+    const QString name = priceAreaName(m_area.key);
+    if (!m_prices || name.isEmpty())
+        return;
+    QList<HistoryDay> days;
+    const auto add = [&](const AreaPrices &prices, QDate day) {
+        if (const auto found = prices.constFind(name); found != prices.cend())
+            days << HistoryDay{m_area.key, day, std::nullopt, std::nullopt, *found};
+    };
+    add(m_prices->todayPrices, m_prices->today);
+    add(m_prices->tomorrowPrices, m_prices->today.addDays(1));
+    writeHistory(days);
 }
 
 void Window1::showPrices(const QDateTime &checkTime) {
@@ -117,8 +133,13 @@ bool Window1::announcesPrices() const {
 }
 
 bool Window1::setAnnouncesPrices(bool on) {
-    return writeOwnSetting(m_services.prefFolder, own::kPriceNotice,
-                           on ? QStringLiteral("1") : QStringLiteral("0"));
+    const bool written =
+        changeOwnSetting(m_services.prefFolder, own::kPriceNotice,
+                         on ? QStringLiteral("1") : QStringLiteral("0"), QStringLiteral("0"));
+    // Turned on after tomorrow's prices came in: they are announced now, still once a day.
+    if (written && on)
+        announcePrices();
+    return written;
 }
 
 void Window1::announcePrices() {
