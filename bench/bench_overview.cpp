@@ -69,7 +69,7 @@ int main(int argc, char *argv[]) {
         objects == 0 ? double(sizeof(QPointer<WindowOverview>)) / (1024.0 * 1024.0) : -1;
 
     // One refresh of all ten areas, from the start of the downloads to the last row drawn.
-    WindowOverview overview({});
+    WindowOverview overview(env.clock, {});
     WindowOverview::Refresh refresh;
     refresh.areas = window.areas();
     refresh.japanNow = japanTime(env.clock.at);

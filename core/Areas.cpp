@@ -152,6 +152,35 @@ AreaTable loadAreaTable(const QString &prefFolder, QString *error) {
     return shippedAreaTable();
 }
 
+std::optional<QString> addressInTable(const QByteArray &json, const TableAddress &address) {
+    const QString text = QJsonDocument::fromJson(json).object().value(address.key).toString();
+    QString sample = text;
+    for (const auto &[placeholder, value] : address.samples) {
+        if (!text.contains(placeholder))
+            return std::nullopt;
+        sample.replace(placeholder, value);
+    }
+    const QUrl url(sample, QUrl::StrictMode);
+    if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https") ||
+        url.host().isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+QString loadTableAddress(const QString &prefFolder, const TableAddress &address) {
+    // A replacement table counts only as a whole: one the area reader refuses is not read here.
+    if (const std::optional<QByteArray> text = readPrefFolderFile(prefFolder, kAreaTableFileName)) {
+        if (parseAreaTable(*text))
+            if (std::optional<QString> found = addressInTable(*text, address))
+                return *found;
+    }
+    static const QByteArray shipped = [] {
+        QFile file(QStringLiteral(":/kapparo/areas.json"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    return addressInTable(shipped, address).value_or(address.fallback);
+}
+
 Area areaFor(const AreaTable &table, const QString &key) {
     const Area *legacy = nullptr;
     for (const Area &area : table) {

@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include <optional>
+#include <utility>
 
 namespace kapparo {
 
@@ -57,6 +58,20 @@ AreaTable shippedAreaTable();
 // The preferences folder's table when it is there and valid, otherwise the shipped one. When the
 // folder's file is there but refused, error receives the message parseAreaTable gives.
 AreaTable loadAreaTable(const QString &prefFolder, QString *error = nullptr);
+
+// An address kept as data beside the areas' table, with placeholders where values go.
+struct TableAddress {
+    QString key;      // its name in the table's JSON ("reserve", "price")
+    QString fallback; // the shipped address, when no table holds a valid one
+    // Each placeholder and a sample value: the address counts when it holds every placeholder and,
+    // the samples put in, is an http(s) URL with a host.
+    QList<std::pair<QString, QString>> samples;
+};
+// The address under the key of a table's JSON text when valid, otherwise nothing.
+std::optional<QString> addressInTable(const QByteArray &json, const TableAddress &address);
+// The preferences folder's table's address when the folder holds a table the area reader accepts
+// with a valid one, otherwise the shipped table's, otherwise the fallback.
+QString loadTableAddress(const QString &prefFolder, const TableAddress &address);
 
 // The area of the key; tokyo2011 for an empty or unknown key.
 Area areaFor(const AreaTable &table, const QString &key);

@@ -26,6 +26,8 @@ QNetworkReply *startDownload(QNetworkAccessManager &manager, const Download &dow
     QNetworkRequest request(download.url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
+    for (const auto &[name, value] : download.headers)
+        request.setRawHeader(name, value);
     if (download.headFirst) {
         // Fire and forget: the answer is never read.
         QNetworkReply *head = manager.head(request);
@@ -59,7 +61,9 @@ QByteArray replyBody(QNetworkReply &reply, const Download &download) {
          error <= QNetworkReply::UnknownNetworkError);
     const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool refused = download.failOnHttpError && status >= 400;
-    if (transportFailure || refused)
+    // The size is checked again here: a reply may finish before its progress is told.
+    if (transportFailure || refused ||
+        (download.maxBytes > 0 && reply.bytesAvailable() > download.maxBytes))
         return {};
     return reply.readAll();
 }
@@ -98,10 +102,13 @@ AsyncDownload::AsyncDownload(const Download &download, QObject *parent)
     applyProxy(*m_manager, download.proxy);
     m_reply = startDownload(*m_manager, download);
     m_deadline->setSingleShot(true);
-    connect(m_deadline, &QTimer::timeout, this, [this] { finish(QByteArray()); });
-    connect(m_reply, &QNetworkReply::finished, this,
-            [this] { finish(replyBody(*m_reply, m_download)); });
-    watchSize(m_reply, download, this, [this] { finish(QByteArray()); });
+    connect(m_deadline, &QTimer::timeout, this, [this] { finish({}); });
+    connect(m_reply, &QNetworkReply::finished, this, [this] {
+        finish({replyBody(*m_reply, m_download),
+                m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                m_reply->rawHeader("ETag"), m_reply->rawHeader("Last-Modified")});
+    });
+    watchSize(m_reply, download, this, [this] { finish({}); });
     m_deadline->start(download.deadlineMs);
 }
 
@@ -119,11 +126,11 @@ void AsyncDownload::abort() {
     }
 }
 
-void AsyncDownload::finish(const QByteArray &body) {
+void AsyncDownload::finish(const DownloadReply &reply) {
     if (!m_reply)
         return;
     abort();
-    emit finished(body);
+    emit finished(reply);
 }
 
 Download downloadFor(Resource resource, const Endpoints &endpoints, const QStringList &prefSet) {

@@ -3,12 +3,15 @@
 #include "core/Endpoints.h"
 #include "core/Proxy.h"
 
+#include <QList>
 #include <QStringList>
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QUrl>
+
+#include <utility>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -30,6 +33,8 @@ struct Download {
     bool failOnHttpError = false;
     // A reply larger than this many bytes is cut off and fails; 0 takes any size.
     qint64 maxBytes = 0;
+    // Headers sent with the request (a Referer, a conditional request's validators).
+    QList<std::pair<QByteArray, QByteArray>> headers;
 };
 
 QByteArray retrieve(const Download &download);
@@ -37,9 +42,16 @@ QByteArray retrieve(const Download &download);
 // The preferences' proxy on a network manager (none without an address).
 void applyProxy(QNetworkAccessManager &manager, const ProxySettings &proxy);
 
-// The same download without waiting: it starts at once and says finished (once) with the body,
-// empty on any failure as above, when the reply or the deadline comes. Deleting it or abort()
-// ends the download without a word.
+// What a download without waiting gave: the body, empty on any failure as above; the HTTP status
+// (0 without a reply in time: no answer, cut off, too large); the reply's validators as sent.
+struct DownloadReply {
+    QByteArray body;
+    int status = 0;
+    QByteArray etag, lastModified;
+};
+
+// The same download without waiting: it starts at once and says finished (once) when the reply or
+// the deadline comes. Deleting it or abort() ends the download without a word.
 class AsyncDownload : public QObject {
     Q_OBJECT
 public:
@@ -49,10 +61,10 @@ public:
     bool isRunning() const { return m_reply != nullptr; }
 
 signals:
-    void finished(const QByteArray &body);
+    void finished(const kapparo::DownloadReply &reply);
 
 private:
-    void finish(const QByteArray &body);
+    void finish(const DownloadReply &reply);
 
     Download m_download;
     QNetworkAccessManager *m_manager;

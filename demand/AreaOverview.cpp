@@ -1,5 +1,6 @@
 #include "demand/AreaOverview.h"
 
+#include "demand/SolarShare.h"
 #include "demand/UsageEvaluation.h"
 
 #include <algorithm>
@@ -47,6 +48,26 @@ std::optional<Severity> horizonLevel(const HorizonReading &reading) {
     return level;
 }
 
+void fillPrices(OverviewRow &row, const QString &areaKey, const OverviewPrices &known,
+                const QDateTime &japanNow) {
+    const QString area = priceAreaName(areaKey);
+    if (area.isEmpty()) {
+        row.price = row.cheapestTomorrow = QStringLiteral("なし");
+        return;
+    }
+    const std::optional<MarketPrices> current = pricesOfDay(known.prices, japanNow.date());
+    if (!current || !current->todayPrices.contains(area)) {
+        row.price = row.cheapestTomorrow = known.awaited ? kOverviewWaiting : kOverviewUnavailable;
+        return;
+    }
+    row.price = currentPriceCell(current, areaKey, japanNow);
+    if (row.price.isEmpty())
+        row.price = QStringLiteral("―");
+    row.cheapestTomorrow = cheapestBandCell(current, areaKey);
+    if (row.cheapestTomorrow.isEmpty())
+        row.cheapestTomorrow = kOverviewUnpublished;
+}
+
 void takeLevel(OverviewRow &row, const OverviewCell &cell) {
     if (cell.level && (!row.level || int(*cell.level) > int(*row.level)))
         row.level = cell.level;
@@ -63,8 +84,8 @@ AreaTable overviewAreas(const AreaTable &table) {
 }
 
 OverviewRow overviewRow(const Area &area, const std::optional<DemandReading> &reading,
-                        const std::optional<ReserveTable> &reserve, const QString &mode,
-                        const QDateTime &japanNow) {
+                        const std::optional<ReserveTable> &reserve, const OverviewPrices &prices,
+                        const QString &mode, const QDateTime &japanNow) {
     OverviewRow row;
     row.key = area.key;
     row.label = area.label;
@@ -86,7 +107,9 @@ OverviewRow overviewRow(const Area &area, const std::optional<DemandReading> &re
             shownBand = usageTimeText(mode, parse.rowTime, parse.rowDateTime);
         }
         row.note = companyMessage(parse, japanNow);
+        row.sun = solarShareCell(latestSolarShare(parse));
     }
+    fillPrices(row, area.key, prices, japanNow);
     const DemandOutlook outlook = read ? outlookOfDay(*reading, japanNow.date()) : DemandOutlook{};
     const std::array<HorizonReading, 3> horizons =
         horizonReadings(shown, shownBand, outlook, margins, reserveArea, japanNow);

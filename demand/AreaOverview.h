@@ -5,6 +5,7 @@
 #include "demand/DemandReading.h"
 #include "demand/ReserveMargin.h"
 #include "demand/SupplyAlert.h"
+#include "market/MarketPrice.h"
 
 #include <QDateTime>
 #include <QList>
@@ -35,6 +36,9 @@ struct OverviewRow {
     OverviewCell tomorrow; // likewise, or 「まだ発表されていません」
     OverviewCell reserveToday;    // 「7.80%（16:30〜17:00）」: the lowest of today's remaining
     OverviewCell reserveTomorrow; // half hours, and of tomorrow's
+    QString sun;                  // 「42%（11:30）」, the latest solar share; "" without one
+    QString price;                // 「21.00円」, the current half hour's market price
+    QString cheapestTomorrow;     // 「0.01円 9:30〜13:00」, tomorrow's cheapest band
     QString stamp;                // the file's stamp, 「2026/2/5 15:40」
     QString note; // 「取得できません」, the stale notice, 「まだ発表されていません」
     bool monitored = false;
@@ -51,14 +55,22 @@ struct OverviewRow {
 // 2011 area is the same grid as 東京 and is left out.
 AreaTable overviewAreas(const AreaTable &table);
 
+// The market prices the overview knows: pricesAwaited while a download that may bring them runs.
+struct OverviewPrices {
+    std::optional<MarketPrices> prices;
+    bool awaited = false;
+};
+
 // One area's row from its reading (nullopt: not answered yet), the wide-area reserve download
-// (nullopt: failed) and Japan's clock. mode is the tepcomode slot: the figure is the one the main
-// window shows in that mode. A failed reading says 「取得できません」; a file without a published
-// row 「まだ発表されていません」; a stale file the main window's note on it. The reserve comes from
-// the download whatever the file did.
+// (nullopt: failed), the market prices and Japan's clock. mode is the tepcomode slot: the figure
+// is the one the main window shows in that mode. A failed reading says 「取得できません」; a file
+// without a published row 「まだ発表されていません」; a stale file the main window's note on it.
+// The reserve comes from the download whatever the file did. The price columns say 「なし」 where
+// the market has no price, 「取得中…」 / 「取得できません」 without prices of today, and tomorrow's
+// 「まだ発表されていません」 until it is in.
 OverviewRow overviewRow(const Area &area, const std::optional<DemandReading> &reading,
-                        const std::optional<ReserveTable> &reserve, const QString &mode,
-                        const QDateTime &japanNow);
+                        const std::optional<ReserveTable> &reserve, const OverviewPrices &prices,
+                        const QString &mode, const QDateTime &japanNow);
 
 // The row that stands out as the tightest: the worst level, then the lowest margin, then the first
 // one north; none when no row has a level.

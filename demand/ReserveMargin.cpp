@@ -1,12 +1,8 @@
 #include "demand/ReserveMargin.h"
 
 #include "core/Areas.h"
-#include "core/PrefFolder.h"
 #include "demand/CsvLines.h"
 
-#include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QVarLengthArray>
 
 #include <cmath>
@@ -124,18 +120,11 @@ struct AreaDay {
     HalfHourMargins margins;
 };
 
-std::optional<QString> reserveAddressIn(const QByteArray &json) {
-    const QJsonDocument document = QJsonDocument::fromJson(json);
-    const QString address = document.object().value(QStringLiteral("reserve")).toString();
-    if (!address.contains(u"{FROM}") || !address.contains(u"{TO}"))
-        return std::nullopt;
-    QString sample = address;
-    sample.replace(QStringLiteral("{FROM}"), QStringLiteral("2011%2F03%2F11"))
-        .replace(QStringLiteral("{TO}"), QStringLiteral("2011%2F03%2F12"));
-    const QUrl url(sample, QUrl::StrictMode);
-    if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https") ||
-        url.host().isEmpty())
-        return std::nullopt;
+const TableAddress &reserveAddress() {
+    static const TableAddress address{QStringLiteral("reserve"),
+                                      kReserveAddress,
+                                      {{QStringLiteral("{FROM}"), QStringLiteral("2011%2F03%2F11")},
+                                       {QStringLiteral("{TO}"), QStringLiteral("2011%2F03%2F12")}}};
     return address;
 }
 
@@ -276,22 +265,11 @@ int halfHourIndex(const QTime &japanTime) {
 }
 
 QString reserveAddressFromJson(const QByteArray &json) {
-    return reserveAddressIn(json).value_or(kReserveAddress);
+    return addressInTable(json, reserveAddress()).value_or(kReserveAddress);
 }
 
 QString loadReserveAddress(const QString &prefFolder) {
-    // A replacement table counts only as a whole: one the area reader refuses is not read here.
-    if (const std::optional<QByteArray> text = readPrefFolderFile(prefFolder, kAreaTableFileName)) {
-        if (parseAreaTable(*text))
-            if (const std::optional<QString> address = reserveAddressIn(*text))
-                return *address;
-    }
-    static const QString shipped = [] {
-        QFile file(QStringLiteral(":/kapparo/areas.json"));
-        return file.open(QIODevice::ReadOnly) ? reserveAddressFromJson(file.readAll())
-                                              : kReserveAddress;
-    }();
-    return shipped;
+    return loadTableAddress(prefFolder, reserveAddress());
 }
 
 QUrl reserveDownloadUrl(const QString &address, QDate japanToday, const Endpoints &endpoints) {

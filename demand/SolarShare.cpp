@@ -67,6 +67,14 @@ QString solarShareLine(const std::optional<SolarShare> &share) {
         .arg(share->time);
 }
 
+QString solarShareCell(const std::optional<SolarShare> &share) {
+    if (!share)
+        return {};
+    // The column is the sun's: only a share with wind names what it adds up.
+    return (share->withWind ? sourceName(true) + u' ' : QString()) +
+           QStringLiteral("%1%（%2）").arg(share->percent).arg(share->time);
+}
+
 QString highestSolarShareLine(const std::optional<SolarShare> &share) {
     if (!share)
         return {};

@@ -28,6 +28,9 @@ std::optional<SolarShare> highestSolarShare(const DemandParse &parse);
 // "太陽光 42%（11:30・需要に対する割合）" ("太陽光・風力 …" with wind); "" without a share.
 QString solarShareLine(const std::optional<SolarShare> &share);
 
+// The overview's cell: "42%（11:30）", "太陽光・風力 38%（11:30）" with wind; "" without a share.
+QString solarShareCell(const std::optional<SolarShare> &share);
+
 // The tooltip's line for the day's highest: "今日の太陽光の最高 61%（11:45）"; "" without a share.
 QString highestSolarShareLine(const std::optional<SolarShare> &share);
 

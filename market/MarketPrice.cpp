@@ -1,13 +1,9 @@
 #include "market/MarketPrice.h"
 
 #include "core/Areas.h"
-#include "core/PrefFolder.h"
 #include "demand/CsvLines.h"
 #include "demand/ReserveMargin.h"
 
-#include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -123,16 +119,9 @@ std::optional<PriceBand> bandAt(const HalfHourPrices &prices, bool lowest) {
     return band;
 }
 
-std::optional<QString> priceAddressIn(const QByteArray &json) {
-    const QString address =
-        QJsonDocument::fromJson(json).object().value(QStringLiteral("price")).toString();
-    if (!address.contains(u"{FY}"))
-        return std::nullopt;
-    const QUrl url(QString(address).replace(QStringLiteral("{FY}"), QStringLiteral("2026")),
-                   QUrl::StrictMode);
-    if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https") ||
-        url.host().isEmpty())
-        return std::nullopt;
+const TableAddress &priceAddress() {
+    static const TableAddress address{
+        QStringLiteral("price"), kPriceAddress, {{QStringLiteral("{FY}"), QStringLiteral("2026")}}};
     return address;
 }
 
@@ -252,22 +241,11 @@ int fiscalYear(QDate day) {
 }
 
 QString priceAddressFromJson(const QByteArray &json) {
-    return priceAddressIn(json).value_or(kPriceAddress);
+    return addressInTable(json, priceAddress()).value_or(kPriceAddress);
 }
 
 QString loadPriceAddress(const QString &prefFolder) {
-    // A replacement table counts only as a whole: one the area reader refuses is not read here.
-    if (const std::optional<QByteArray> text = readPrefFolderFile(prefFolder, kAreaTableFileName)) {
-        if (parseAreaTable(*text))
-            if (const std::optional<QString> address = priceAddressIn(*text))
-                return *address;
-    }
-    static const QString shipped = [] {
-        QFile file(QStringLiteral(":/kapparo/areas.json"));
-        return file.open(QIODevice::ReadOnly) ? priceAddressFromJson(file.readAll())
-                                              : kPriceAddress;
-    }();
-    return shipped;
+    return loadTableAddress(prefFolder, priceAddress());
 }
 
 QUrl priceFileUrl(const QString &address, int year, const Endpoints &endpoints) {

@@ -5,11 +5,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QSaveFile>
-#include <QTimer>
 
 namespace kapparo {
 
@@ -69,67 +65,32 @@ bool storeCachedPriceFile(const QString &folder, int fiscalYear, const CachedPri
 PriceDownload::PriceDownload(const QUrl &url, const ProxySettings &proxy,
                              const std::optional<CachedPriceFile> &cached, int deadlineMs,
                              qint64 maxBytes, QObject *parent)
-    : QObject(parent), m_cached(cached), m_maxBytes(maxBytes),
-      m_manager(new QNetworkAccessManager(this)), m_deadline(new QTimer(this)) {
-    applyProxy(*m_manager, proxy);
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setRawHeader("Referer", kPriceReferer);
+    : QObject(parent), m_cached(cached) {
+    Download request{url, proxy};
+    request.deadlineMs = deadlineMs;
+    request.maxBytes = maxBytes;
+    request.failOnHttpError = true;
+    request.headers = {{"Referer", kPriceReferer}};
     if (m_cached) {
         if (!m_cached->etag.isEmpty())
-            request.setRawHeader("If-None-Match", m_cached->etag);
+            request.headers.append({"If-None-Match", m_cached->etag});
         if (!m_cached->lastModified.isEmpty())
-            request.setRawHeader("If-Modified-Since", m_cached->lastModified);
+            request.headers.append({"If-Modified-Since", m_cached->lastModified});
     }
-    m_reply = m_manager->get(request);
-    // A body past the cap ends the download at once, whatever the server announced.
-    connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
-        if (received > m_maxBytes || total > m_maxBytes)
-            finish({});
-    });
-    connect(m_reply, &QNetworkReply::finished, this, &PriceDownload::onFinished);
-    m_deadline->setSingleShot(true);
-    connect(m_deadline, &QTimer::timeout, this, [this] { finish({}); });
-    m_deadline->start(deadlineMs);
+    m_download = new AsyncDownload(request, this);
+    connect(m_download, &AsyncDownload::finished, this, &PriceDownload::onFinished);
 }
 
-PriceDownload::~PriceDownload() {
-    stop();
-}
-
-void PriceDownload::stop() {
-    m_deadline->stop();
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-        m_reply->deleteLater();
-        m_reply = nullptr;
-    }
-}
-
-void PriceDownload::onFinished() {
-    if (!m_reply)
-        return;
-    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+void PriceDownload::onFinished(const DownloadReply &download) {
     PriceReply reply;
-    if (status == 304 && m_cached) {
+    if (download.status == 304 && m_cached) {
         reply.bytes = m_cached->bytes;
         reply.notModified = true;
-    } else if (status == 200 && m_reply->error() == QNetworkReply::NoError) {
-        reply.bytes = m_reply->read(m_maxBytes + 1);
-        if (reply.bytes.size() > m_maxBytes)
-            reply.bytes.clear();
-        reply.etag = headerValue(m_reply->rawHeader("ETag"));
-        reply.lastModified = headerValue(m_reply->rawHeader("Last-Modified"));
+    } else if (download.status == 200) {
+        reply.bytes = download.body;
+        reply.etag = headerValue(download.etag);
+        reply.lastModified = headerValue(download.lastModified);
     }
-    finish(reply);
-}
-
-void PriceDownload::finish(PriceReply reply) {
-    if (!m_reply)
-        return;
-    stop();
     emit finished(reply);
 }
 

@@ -1,15 +1,12 @@
 #pragma once
 
 #include "core/Proxy.h"
+#include "core/WebRetrieval.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QUrl>
-
-class QNetworkAccessManager;
-class QNetworkReply;
-class QTimer;
 
 namespace kapparo {
 
@@ -39,21 +36,15 @@ public:
     PriceDownload(const QUrl &url, const ProxySettings &proxy,
                   const std::optional<CachedPriceFile> &cached, int deadlineMs, qint64 maxBytes,
                   QObject *parent = nullptr);
-    ~PriceDownload() override;
 
 signals:
     void finished(const kapparo::PriceReply &reply);
 
 private:
-    void finish(PriceReply reply);
-    void stop();
-    void onFinished();
+    void onFinished(const DownloadReply &download);
 
     std::optional<CachedPriceFile> m_cached;
-    qint64 m_maxBytes;
-    QNetworkAccessManager *m_manager;
-    QTimer *m_deadline;
-    QNetworkReply *m_reply = nullptr;
+    AsyncDownload *m_download;
 };
 
 } // namespace kapparo

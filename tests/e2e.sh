@@ -137,10 +137,7 @@ quit_from_tray() {
   await_still 50 || fail "the tray item's menu did not settle"
   import -window root "$1"
   xdotool key Up Return
-  local status=0
-  timeout 20 tail --pid="$app_pid" -f /dev/null || fail "kapparo did not end after 終了"
-  wait "$app_pid" || status=$?
-  [ "$status" -eq 0 ] || fail "kapparo ended with exit code $status"
+  ends_with_zero 終了
 }
 quit_from_tray "$out/menu.png"
 cmp -s "$pref" "$work/pref.before" || fail "the preference file changed"

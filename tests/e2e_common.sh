@@ -3,33 +3,58 @@
 # --inside before the arguments; inside, it drops that word and gives a scratch folder, the
 # background processes stopped at exit, waiting and failing, and the desktop the program runs in
 # (the sample feed, trayer as tray host, the notification service, or that service alone), once the script has set $out,
-# $feed, $notifier and $port.
-if [ "${1:-}" != --inside ]; then
-  rm -rf "${!#}" && mkdir -p "${!#}"
-  # -noreset: otherwise the server resets each time its last client leaves, and a client still
-  # connecting then (trayer, while a probe of the test disconnects) finds no display.
-  exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" dbus-run-session -- bash "$0" --inside "$@"
-fi
-shift
+# $feed, $notifier and $port. A script that runs a desktop of its own sets own_desktop=1 before
+# and takes the helpers that need no X display alone.
+if [ -z "${own_desktop:-}" ]; then
+  if [ "${1:-}" != --inside ]; then
+    rm -rf "${!#}" && mkdir -p "${!#}"
+    # -noreset: otherwise the server resets each time its last client leaves, and a client still
+    # connecting then (trayer, while a probe of the test disconnects) finds no display.
+    exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" dbus-run-session -- bash "$0" --inside "$@"
+  fi
+  shift
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  import -window root "$out/failure.png" 2>/dev/null || true
-  exit 1
-}
+  work=$(mktemp -d)
+  pids=()
+  cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+  }
+  trap cleanup EXIT
+  fail() {
+    echo "FAIL: $*" >&2
+    import -window root "$out/failure.png" 2>/dev/null || true
+    exit 1
+  }
+fi
 # Waits up to $1 tenths of a second for the command to succeed.
 await() {
   local tenths=$1
   shift
   for _ in $(seq "$tenths"); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
   return 1
+}
+
+# A preference file at $1 with no group for the places, the window shown at start or not ($2: on
+# or off), hourly figures.
+write_prefs() {
+  mkdir -p "$(dirname "$1")"
+  printf '%s\r' '<prefversion>1</prefversion>' '<period>5</period>' '<growlon>1</growlon>' \
+    '<growlmode>2</growlmode>' '<proxyon>0</proxyon>' '<proxyserver></proxyserver>' \
+    '<proxyport></proxyport>' '<place1name>自宅</place1name>' '<place1group>なし</place1group>' \
+    '<place2name>自宅</place2name>' '<place2group>なし</place2group>' \
+    '<place3name>自宅</place3name>' '<place3group>なし</place3group>' '<place1use>1</place1use>' \
+    '<place2use>1</place2use>' '<place3use>1</place3use>' "<windowonoff>$2</windowonoff>" \
+    '<tepcomode>hour</tepcomode>' >"$1"
+}
+
+# Waits for the program started last ($app_pid) to end after what $1 says was done, and fails
+# unless it ends with 0.
+ends_with_zero() {
+  local status=0
+  timeout 20 tail --pid="$app_pid" -f /dev/null || fail "kapparo still runs after $1"
+  wait "$app_pid" || status=$?
+  [ "$status" -eq 0 ] || fail "kapparo ended with exit code $status"
 }
 
 # The number of the program's windows on screen, its menus included.
@@ -77,4 +102,25 @@ start_notifier() {
   "$notifier" "$out/notifications.jsonl" >"$work/notifier.out" 2>&1 &
   pids+=($!)
   await 100 grep -q '^ready' "$work/notifier.out" || fail "the notification service did not start"
+}
+
+# The program's windows titled as the main window, by size: the main window, or a message box.
+windows() {
+  local id
+  for id in $(xdotool search --onlyvisible --name '^Kapparo for Mac' 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    if [ "$1" = main ] && [ "$WIDTH" -ge 300 ] && [ "$HEIGHT" -ge 300 ]; then echo "$id"; fi
+    if [ "$1" = box ] && { [ "$WIDTH" -lt 300 ] || [ "$HEIGHT" -lt 300 ]; }; then echo "$id"; fi
+  done
+}
+shown() { [ -n "$(windows "$1")" ]; }
+
+# The sample feed at 14:30 and the notification service on a desktop without an XEmbed tray host,
+# and a home ($home) whose preferences hide the window at start.
+start_without_tray_host() {
+  start_feed --time 14:30 --log
+  start_notifier
+  xdotool search --classname '^panel$' >/dev/null 2>&1 && fail "an XEmbed tray host runs"
+  home=$work/home
+  write_prefs "$home/.config/com.brisklane.Kapparo.pref" off
 }

@@ -10,34 +10,12 @@ set -euo pipefail
 source "$(dirname "$0")/e2e_common.sh"
 app=$1 feed=$2 notifier=$3 port=$4 out=$5
 
-start_feed --time 14:30 --log
-start_notifier
-xdotool search --classname '^panel$' >/dev/null 2>&1 && fail "a tray host runs"
-
-home=$work/home
-mkdir -p "$home/.config"
-printf '%s\r' '<prefversion>1</prefversion>' '<period>5</period>' '<growlon>1</growlon>' \
-  '<growlmode>2</growlmode>' '<proxyon>0</proxyon>' '<proxyserver></proxyserver>' \
-  '<proxyport></proxyport>' '<place1name>自宅</place1name>' '<place1group>なし</place1group>' \
-  '<place2name>自宅</place2name>' '<place2group>なし</place2group>' \
-  '<place3name>自宅</place3name>' '<place3group>なし</place3group>' '<place1use>1</place1use>' \
-  '<place2use>1</place2use>' '<place3use>1</place3use>' '<windowonoff>off</windowonoff>' \
-  '<tepcomode>hour</tepcomode>' >"$home/.config/com.brisklane.Kapparo.pref"
+start_without_tray_host
 
 env HOME="$home" XDG_CONFIG_HOME="$home/.config" QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8 \
   "$app" >"$out/kapparo.log" 2>&1 &
 app_pid=$!
 pids+=("$app_pid")
-# Windows titled as the main window, by size: the main window, or the message box before it.
-windows() {
-  local id
-  for id in $(xdotool search --onlyvisible --name '^Kapparo for Mac$' 2>/dev/null); do
-    eval "$(xdotool getwindowgeometry --shell "$id")"
-    if [ "$1" = main ] && [ "$WIDTH" -ge 300 ]; then echo "$id"; fi
-    if [ "$1" = box ] && [ "$WIDTH" -lt 300 ]; then echo "$id"; fi
-  done
-}
-shown() { [ -n "$(windows "$1")" ]; }
 # The tray item is not available: the documented message, while the first refresh goes on.
 await 300 shown box || fail "no message that the tray item is not available"
 box=$(windows box | head -n 1)
@@ -56,8 +34,5 @@ import -window root "$out/notray.png"
 
 main=$(windows main | head -n 1)
 python3 "$(dirname "$0")/close_window.py" "$main"
-status=0
-timeout 20 tail --pid="$app_pid" -f /dev/null || fail "kapparo still runs after its window was closed"
-wait "$app_pid" || status=$?
-[ "$status" -eq 0 ] || fail "kapparo ended with exit code $status"
+ends_with_zero "its window was closed"
 echo "without a tray: the window was shown despite 'hide at start', and closing it ended kapparo"

@@ -18,19 +18,7 @@ here=$(dirname "$0")
 python=/usr/bin/python3 # Debian's, with its D-Bus bindings
 probe() { "$python" "$here/sni_probe.py" "$@"; }
 
-start_feed --time 14:30 --log
-start_notifier
-xdotool search --classname '^panel$' >/dev/null 2>&1 && fail "an XEmbed tray host runs"
-
-home=$work/home
-mkdir -p "$home/.config"
-printf '%s\r' '<prefversion>1</prefversion>' '<period>5</period>' '<growlon>1</growlon>' \
-  '<growlmode>2</growlmode>' '<proxyon>0</proxyon>' '<proxyserver></proxyserver>' \
-  '<proxyport></proxyport>' '<place1name>自宅</place1name>' '<place1group>なし</place1group>' \
-  '<place2name>自宅</place2name>' '<place2group>なし</place2group>' \
-  '<place3name>自宅</place3name>' '<place3group>なし</place3group>' '<place1use>1</place1use>' \
-  '<place2use>1</place2use>' '<place3use>1</place3use>' '<windowonoff>off</windowonoff>' \
-  '<tepcomode>hour</tepcomode>' >"$home/.config/com.brisklane.Kapparo.pref"
+start_without_tray_host
 
 # The watcher, its output in $out/watcher-$1.log.
 start_watcher() {
@@ -48,26 +36,10 @@ start_app() {
   app_pid=$!
   pids+=("$app_pid")
 }
-# The program's windows by size: the main window, or a message box.
-windows() {
-  local id
-  for id in $(xdotool search --onlyvisible --name '^Kapparo for Mac' 2>/dev/null); do
-    eval "$(xdotool getwindowgeometry --shell "$id")"
-    if [ "$1" = main ] && [ "$HEIGHT" -ge 300 ]; then echo "$id"; fi
-    if [ "$1" = box ] && [ "$HEIGHT" -lt 300 ]; then echo "$id"; fi
-  done
-}
-shown() { [ -n "$(windows "$1")" ]; }
 # Whether the run started last has asked the feed for the demand file: its start-up has passed the
 # point where the tray item is made, so a tray that comes now is one that came late.
 mark_requests() { requests_before=$(grep -c 'juyo-j.csv' "$out/feed.log" || true); }
 refreshing() { [ "$(grep -c 'juyo-j.csv' "$out/feed.log" || true)" -gt "$requests_before" ]; }
-ends_with_zero() {
-  local status=0
-  timeout 20 tail --pid="$app_pid" -f /dev/null || fail "kapparo still runs after 終了"
-  wait "$app_pid" || status=$?
-  [ "$status" -eq 0 ] || fail "kapparo ended with exit code $status"
-}
 
 # 1. The watcher first.
 start_watcher first
@@ -124,7 +96,7 @@ await 100 bash -c "'$python' '$here/sni_probe.py' menu '$service' '$path' | grep
 await_still 100 || true
 import -window root "$out/dbus-tray.png"
 probe choose "$service" "$path" 終了
-ends_with_zero
+ends_with_zero 終了
 kill "$watcher_pid"
 wait "$watcher_pid" 2>/dev/null || true
 
@@ -148,7 +120,7 @@ start_watcher again
 await 100 grep -q '^item ' "$out/watcher-again.log" || fail "no item registered after the watcher restarted"
 read -r service path < <(probe item) || fail "the restarted watcher lists no item"
 probe choose "$service" "$path" 終了
-ends_with_zero
+ends_with_zero 終了
 kill "$watcher_pid"
 wait "$watcher_pid" 2>/dev/null || true
 

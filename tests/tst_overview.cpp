@@ -3,7 +3,10 @@
 // download beside them, the proxy of the preferences, the row's action, and the downloads that end
 // with the window.
 #include "core/Areas.h"
+#include "core/WebRetrieval.h"
 #include "demand/AreaOverview.h"
+#include "demand/DemandReading.h"
+#include "market/MarketPrice.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/TestSeams.h"
@@ -66,26 +69,54 @@ QByteArray reserveFile() {
     return csv;
 }
 
-// A small file of today's layout for 2026/2/5, whole (24 hourly rows): the hours up to 14:00
-// published, the one of 14:00 with the given figures; nothing published when demand is 0.
-QByteArray smallDay(int demand, int supply) {
+// A small file of today's layout for a day (2026/2/5 unless told), whole (24 hourly rows): the
+// hours up to 14:00 published, the one of 14:00 with the given figures; nothing published when
+// demand is 0. Five-minute rows, when given, follow under Tohoku's heading (solar and wind).
+QByteArray smallDay(int demand, int supply, QDate day = QDate(2026, 2, 5),
+                    const QStringList &fiveMinuteRows = {}) {
+    const QString date = day.toString(QStringLiteral("yyyy/M/d"));
     QString text =
-        QStringLiteral("2026/2/5 15:35 UPDATE\r\n"
+        QStringLiteral("%2 15:35 UPDATE\r\n"
                        "ピーク時供給力(万kW),時間帯,供給力情報更新日,供給力情報更新時刻\r\n"
-                       "%1,18:00～19:00,2/5,8:30\r\n"
+                       "%1,18:00～19:00,%3,8:30\r\n"
                        "\r\n"
                        "DATE,TIME,当日実績(万kW),予測値(万kW),使用率(%),供給力(万kW)\r\n")
-            .arg(supply);
+            .arg(supply)
+            .arg(date, day.toString(QStringLiteral("M/d")));
     for (int hour = 0; hour < 24; ++hour) {
         const int actual = hour < 14 ? std::max(demand - 10, 0) : hour == 14 ? demand : 0;
-        text += QStringLiteral("2026/2/5,%1:00,%2,%3,,%4\r\n")
+        text += QStringLiteral("%5,%1:00,%2,%3,,%4\r\n")
                     .arg(hour)
                     .arg(actual)
                     .arg(demand)
-                    .arg(supply);
+                    .arg(supply)
+                    .arg(date);
     }
+    if (!fiveMinuteRows.isEmpty())
+        text += QStringLiteral("\r\nDATE,TIME,当日実績(5分間隔値)(万kW),太陽光発電実績(5分間隔値)"
+                               "(万kW),風力発電実績(5分間隔値)(万kW)\r\n") +
+                fiveMinuteRows.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
     return QStringEncoder("Shift_JIS").encode(text);
 }
+
+// Tohoku's whole file of 2026/4/18 with wind, its five-minute rows published up to 11:30:
+// (280+41)/1000 at 11:25, (300+45)/900 at 11:30.
+QByteArray tohokuDay() {
+    QStringList rows;
+    for (int minutes = 0; minutes < 24 * 60; minutes += 5) {
+        const QString time =
+            QStringLiteral("%1:%2").arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+        const QString figures = time == u"11:30"          ? QStringLiteral("900,300,45")
+                                : minutes <= 11 * 60 + 25 ? QStringLiteral("1000,280,41")
+                                                          : QStringLiteral(",,");
+        rows << QStringLiteral("2026/4/18,") + time + u',' + figures;
+    }
+    return smallDay(1000, 1300, QDate(2026, 4, 18), rows);
+}
+
+const QString kYearFile = QStringLiteral("jepx_spot_summary_2026_to-0419.csv");
+const QString kPricePath =
+    QStringLiteral("/js/csv_read.php?dir=spot_summary&file=spot_summary_2026.csv");
 
 // Where each area's address points on the local server on 2026/2/5.
 const QHash<QString, QString> kPaths = {
@@ -143,7 +174,14 @@ struct Session {
     WindowOverview *open() {
         static_cast<MenuBar1 *>(window->menuBar())->OVERVIEW->trigger();
         WindowOverview *w = overview();
-        if (w && !QTest::qWaitFor([w] { return w->runningDownloads() == 0; }, 5000))
+        // Its downloads end, and the main window's price download too.
+        const auto settled = [w] {
+            for (const OverviewRow &row : w->rows())
+                if (row.price == kOverviewWaiting)
+                    return false;
+            return w->runningDownloads() == 0;
+        };
+        if (w && !QTest::qWaitFor(settled, 5000))
             return nullptr;
         return w;
     }
@@ -161,6 +199,74 @@ struct Session {
     LocalServer server;
     test::TestEnvironment env;
     QString preftext;
+    std::unique_ptr<Window1> window;
+};
+
+// Every column of the window at its own size is whole in view, its heading's lines included.
+bool columnsInView(const WindowOverview *w) {
+    const QHeaderView *header = w->TableAreas->horizontalHeader();
+    const int visible = w->TableAreas->viewport()->width();
+    if (visible <= 900)
+        return false;
+    for (int column = 0; column < WindowOverview::ColumnCount; ++column) {
+        const QString label = w->TableAreas->horizontalHeaderItem(column)->text();
+        const int left = header->sectionViewportPosition(column);
+        const int width = header->sectionSize(column);
+        if (left < 0 || left + width > visible) {
+            qWarning() << "cut off:" << label;
+            return false;
+        }
+        for (const QString &line : label.split(u'\n'))
+            if (QFontMetrics(header->font()).horizontalAdvance(line) >= width) {
+                qWarning() << "heading wider than its column:" << line;
+                return false;
+            }
+    }
+    return true;
+}
+
+// The sun's and the market's cells of a row: 太陽光, 市場価格, 明日の最安.
+QStringList priceAndSunTexts(const WindowOverview *w, int row) {
+    QStringList texts;
+    for (int column :
+         {WindowOverview::SunColumn, WindowOverview::PriceColumn, WindowOverview::CheapestColumn}) {
+        const QTableWidgetItem *item = w->TableAreas->item(row, column);
+        texts << (item ? item->text() : QStringLiteral("<none>"));
+    }
+    return texts;
+}
+
+// A main window of an area at 2026/4/18 16:40 with Tokyo's, Tohoku's and Okinawa's files and the
+// yearly price file on a local server.
+struct PriceSession {
+    explicit PriceSession(const QString &area) {
+        for (QString *base :
+             {&env.services.endpoints.forecastBase, &env.services.endpoints.areaBase,
+              &env.services.endpoints.reserveBase, &env.services.endpoints.priceBase})
+            *base = server.baseUrl();
+        env.clock.at = japan(2026, 4, 18, 16, 40);
+        saveAreaKey(env.prefDir.path(), area);
+        server.serve(kPaths["tokyo"], fixtureBytes("tokyo_juyo-d1-j_2026-02-05_1540.csv"));
+        server.serve("/common/demand/juyo_02_20260418.csv", tohokuDay());
+        server.serve("/denki2/juyo_10_20260418.csv", smallDay(90, 120, QDate(2026, 4, 18)));
+        server.serve(kPricePath, fixtureBytes(kYearFile));
+        window = std::make_unique<Window1>(
+            env.services, QStringLiteral("<growlon>0</growlon><tepcomode>hour</tepcomode>"));
+    }
+    WindowOverview *openOverview() {
+        static_cast<MenuBar1 *>(window->menuBar())->OVERVIEW->trigger();
+        const QList<WindowOverview *> found = test::topLevels<WindowOverview>();
+        return found.isEmpty() ? nullptr : found.first();
+    }
+    int priceRequests() const {
+        int asked = 0;
+        for (const auto &request : server.requests())
+            asked += request.method == "GET" && request.path == kPricePath;
+        return asked;
+    }
+
+    LocalServer server;
+    test::TestEnvironment env;
     std::unique_ptr<Window1> window;
 };
 
@@ -188,6 +294,10 @@ private slots:
     void silentAreaHoldsUpNoOther();
     void slowAreaWithinItsOwnDeadline();
     void reservePlotOfEveryArea();
+    void priceAndSunCells_data();
+    void priceAndSunCells();
+    void pricesOfTheMainWindow();
+    void ownPricesBeside2011();
 };
 
 void TestOverview::tightestRow_data() {
@@ -287,30 +397,36 @@ void TestOverview::heading() {
 
 namespace {
 // The rows of the session's files at 2026/2/5 15:45 with the tokyo area monitored.
+// The market price columns say 取得できません: this session's server has no price file.
 const QStringList kRows[] = {
-    {"北海道エリア", "86.93%（23:00〜0:00）", "91%（17:00〜18:00）", "92%（0:00〜1:00）",
-     "12.00%（15:30〜16:00）", "12.00%（0:00〜0:30）", "2026/2/6 17:05", ""},
-    {"東北エリア", "取得できません", "―", "―", "4.50%（17:30〜18:00）", "12.00%（0:00〜0:30）", "",
-     "取得できません"},
-    {"東京エリア（表示中）", "86.99%（14:00〜15:00）", "90%（5:00〜6:00）",
-     "まだ発表されていません", "4.50%（17:30〜18:00）", "12.00%（0:00〜0:30）", "2026/2/5 15:40",
-     ""},
-    {"中部エリア", "85.97%（14:00〜15:00）", "89%（2:00〜3:00）", "まだ発表されていません",
-     "12.00%（15:30〜16:00）", "12.00%（0:00〜0:30）", "2026/02/05 15:40", ""},
-    {"北陸エリア", "まだ発表されていません", "まだ発表されていません", "まだ発表されていません",
-     "12.00%（15:30〜16:00）", "12.00%（0:00〜0:30）", "2026/2/5 15:35", "まだ発表されていません"},
-    {"関西エリア", "87.23%（12:00〜13:00）", "（12月25日のデータ）", "（12月25日のデータ）",
-     "12.00%（15:30〜16:00）", "12.00%（0:00〜0:30）", "2025/12/25 13:45",
-     "データは2025/12/25 13:45から更新されていません。"},
-    {"中国エリア", "67.03%（23:00〜0:00）", "（1月1日のデータ）", "（1月1日のデータ）",
-     "12.00%（15:30〜16:00）", "12.00%（0:00〜0:30）", "2023/01/02 00:04",
-     "データは2023/01/02 00:04から更新されていません。"},
-    {"四国エリア", "75.97%（19:00〜20:00）", "83%（7:00〜8:00）", "82%（18:00〜19:00）",
-     "12.00%（15:30〜16:00）", "12.00%（0:00〜0:30）", "2026/02/05 20:55", ""},
-    {"九州エリア", "97.00%（14:00〜15:00）", "まだ発表されていません", "まだ発表されていません",
-     "12.00%（15:30〜16:00）", "2.90%（18:00〜18:30）", "2026/2/5 15:35", ""},
-    {"沖縄エリア", "75.00%（14:00〜15:00）", "まだ発表されていません", "まだ発表されていません",
-     "12.00%（15:30〜16:00）", "12.00%（0:00〜0:30）", "2026/2/5 15:35", ""},
+    {"北海道エリア", "86.93%（23:00〜0:00）", "0%（23:55）", "91%（17:00〜18:00）",
+     "92%（0:00〜1:00）", "12.00%（15:30〜16:00）", "12.00%（0:00〜0:30）", "取得できません",
+     "取得できません", "2026/2/6 17:05", ""},
+    {"東北エリア", "取得できません", "", "―", "―", "4.50%（17:30〜18:00）", "12.00%（0:00〜0:30）",
+     "取得できません", "取得できません", "", "取得できません"},
+    {"東京エリア（表示中）", "86.99%（14:00〜15:00）", "10%（15:40）", "90%（5:00〜6:00）",
+     "まだ発表されていません", "4.50%（17:30〜18:00）", "12.00%（0:00〜0:30）", "取得できません",
+     "取得できません", "2026/2/5 15:40", ""},
+    {"中部エリア", "85.97%（14:00〜15:00）", "16%（15:35）", "89%（2:00〜3:00）",
+     "まだ発表されていません", "12.00%（15:30〜16:00）", "12.00%（0:00〜0:30）", "取得できません",
+     "取得できません", "2026/02/05 15:40", ""},
+    {"北陸エリア", "まだ発表されていません", "", "まだ発表されていません", "まだ発表されていません",
+     "12.00%（15:30〜16:00）", "12.00%（0:00〜0:30）", "取得できません", "取得できません",
+     "2026/2/5 15:35", "まだ発表されていません"},
+    {"関西エリア", "87.23%（12:00〜13:00）", "3%（13:25）", "（12月25日のデータ）",
+     "（12月25日のデータ）", "12.00%（15:30〜16:00）", "12.00%（0:00〜0:30）", "取得できません",
+     "取得できません", "2025/12/25 13:45", "データは2025/12/25 13:45から更新されていません。"},
+    {"中国エリア", "67.03%（23:00〜0:00）", "0%（23:55）", "（1月1日のデータ）",
+     "（1月1日のデータ）", "12.00%（15:30〜16:00）", "12.00%（0:00〜0:30）", "取得できません",
+     "取得できません", "2023/01/02 00:04", "データは2023/01/02 00:04から更新されていません。"},
+    {"四国エリア", "75.97%（19:00〜20:00）", "0%（20:55）", "83%（7:00〜8:00）",
+     "82%（18:00〜19:00）", "12.00%（15:30〜16:00）", "12.00%（0:00〜0:30）", "取得できません",
+     "取得できません", "2026/02/05 20:55", ""},
+    {"九州エリア", "97.00%（14:00〜15:00）", "", "まだ発表されていません", "まだ発表されていません",
+     "12.00%（15:30〜16:00）", "2.90%（18:00〜18:30）", "取得できません", "取得できません",
+     "2026/2/5 15:35", ""},
+    {"沖縄エリア", "75.00%（14:00〜15:00）", "", "まだ発表されていません", "まだ発表されていません",
+     "12.00%（15:30〜16:00）", "12.00%（0:00〜0:30）", "なし", "なし", "2026/2/5 15:35", ""},
 };
 const QStringList kAreaOrder = {"hokkaido", "tohoku",  "tokyo",   "chubu",  "hokuriku",
                                 "kansai",   "chugoku", "shikoku", "kyushu", "okinawa"};
@@ -334,22 +450,11 @@ void TestOverview::everyAreaInOneRefresh() {
     QCOMPARE(w->StaticTextTightest->text(),
              QStringLiteral("最も厳しいエリア：九州エリア（現在 非常に厳しい・使用率 97.00%）"));
     QCOMPARE(w->TableAreas->item(8, 0)->background().color(), QColor(0xFF, 0xE4, 0xC8));
-    // At its own size every column is whole in view, its heading's lines included.
+    // At its own size, within a 1024 x 768 screen, every column is whole in view.
     QCOMPARE(w->size(), QSize(1000, 540));
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    const QHeaderView *header = w->TableAreas->horizontalHeader();
-    const int visible = w->TableAreas->viewport()->width();
-    QVERIFY(visible > 900);
-    for (int column = 0; column < WindowOverview::ColumnCount; ++column) {
-        const QString label = w->TableAreas->horizontalHeaderItem(column)->text();
-        const int left = header->sectionViewportPosition(column);
-        const int width = header->sectionSize(column);
-        QVERIFY2(left >= 0 && left + width <= visible, qPrintable(label));
-        for (const QString &line : label.split(u'\n'))
-            QVERIFY2(QFontMetrics(header->font()).horizontalAdvance(line) < width,
-                     qPrintable(line));
-    }
+    QVERIFY(columnsInView(w));
     QStringList asked = session.areaRequests(session.server.requests());
     asked.sort();
     QStringList all = kAreaOrder;
@@ -493,6 +598,115 @@ void TestOverview::reservePlotOfEveryArea() {
     QVERIFY(!w->Chart2->isHidden());
     w->PushButtonReserveChart->click();
     QVERIFY(w->Chart2->isHidden());
+}
+
+void TestOverview::priceAndSunCells_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QByteArray>("file"); // empty: the file could not be had
+    QTest::addColumn<QDate>("pricesOf");  // the day the prices were read for; invalid: none
+    QTest::addColumn<bool>("awaited");
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<QStringList>("cells"); // 太陽光, 市場価格, 明日の最安
+
+    // Prices read off the real file by hand: on 2026/4/18 16:30〜17:00 東京 21.00, 東北 13.00; on
+    // 4/19 東京 0.01 from 9:30 to 13:00 (and again 14:30〜15:30), 50.00 at 20:00〜20:30, 東北
+    // 0.01 from 7:30 to 16:00. The file ends with 4/19.
+    const QByteArray tokyo = fixtureBytes("tokyo_juyo-d1-j_2026-02-05_1540.csv");
+    const QDate saturday(2026, 4, 18), sunday(2026, 4, 19);
+    const QDateTime evening = japan(2026, 4, 18, 16, 40);
+    QTest::newRow("tokyo: its own percentage, now, tomorrow's cheap midday")
+        << "tokyo" << tokyo << saturday << false << evening
+        << QStringList{"10%（15:40）", "21.00円", "0.01円 9:30〜13:00"};
+    QTest::newRow("tohoku adds wind")
+        << "tohoku" << tohokuDay() << saturday << false << evening
+        << QStringList{"太陽光・風力 38%（11:30）", "13.00円", "0.01円 7:30〜16:00"};
+    QTest::newRow("okinawa: no market, no solar column")
+        << "okinawa" << smallDay(90, 120, saturday) << saturday << false << evening
+        << QStringList{"", "なし", "なし"};
+    QTest::newRow("tomorrow not yet published")
+        << "tokyo" << tokyo << sunday << false << japan(2026, 4, 19, 12, 10)
+        << QStringList{"10%（15:40）", "0.01円", "まだ発表されていません"};
+    QTest::newRow("yesterday's tomorrow is today's")
+        << "tokyo" << tokyo << saturday << false << japan(2026, 4, 19, 20, 10)
+        << QStringList{"10%（15:40）", "50.00円", "まだ発表されていません"};
+    QTest::newRow("prices of two days ago are none")
+        << "tokyo" << tokyo << saturday << false << japan(2026, 4, 20, 9, 0)
+        << QStringList{"10%（15:40）", "取得できません", "取得できません"};
+    QTest::newRow("download under way")
+        << "tohoku" << tohokuDay() << QDate() << true << evening
+        << QStringList{"太陽光・風力 38%（11:30）", "取得中…", "取得中…"};
+    QTest::newRow("a failed file keeps the prices")
+        << "tokyo" << QByteArray() << saturday << false << evening
+        << QStringList{"", "21.00円", "0.01円 9:30〜13:00"};
+}
+
+void TestOverview::priceAndSunCells() {
+    QFETCH(QString, key);
+    QFETCH(QByteArray, file);
+    QFETCH(QDate, pricesOf);
+    QFETCH(bool, awaited);
+    QFETCH(QDateTime, now);
+    const QString mode = QStringLiteral("hour");
+    const DemandReading reading =
+        readDemandText(file.isEmpty() ? QString() : decodeShiftJis(file), mode, false);
+    OverviewPrices prices{std::nullopt, awaited};
+    if (pricesOf.isValid()) {
+        prices.prices = readMarketPrices(fixtureBytes(kYearFile), {}, pricesOf);
+        QVERIFY(prices.prices);
+    }
+    const OverviewRow row = overviewRow(areaFor(shippedAreaTable(), key), reading, std::nullopt,
+                                        prices, mode, japanTime(now));
+    QTEST((QStringList{row.sun, row.price, row.cheapestTomorrow}), "cells");
+}
+
+void TestOverview::pricesOfTheMainWindow() {
+    // Opened before the first refresh: the main window's one download of the yearly file then
+    // gives every row its prices when it comes, and the rows say they wait meanwhile.
+    PriceSession session("tokyo");
+    WindowOverview *w = session.openOverview();
+    QVERIFY(w);
+    QStringList shown{priceAndSunTexts(w, 2)[1]}; // 東京's price cell each time it is drawn
+    connect(w, &WindowOverview::rowChanged, this, [&shown, w](int row) {
+        if (row == 2)
+            shown << w->TableAreas->item(row, WindowOverview::PriceColumn)->text();
+    });
+    session.window->StartABC();
+    QTRY_COMPARE(priceAndSunTexts(w, 2)[1], QStringLiteral("21.00円"));
+    QTRY_COMPARE(w->runningDownloads(), 0);
+    shown.removeDuplicates();
+    QCOMPARE(shown, (QStringList{"取得できません", "取得中…", "21.00円"}));
+    QCOMPARE(priceAndSunTexts(w, 1),
+             (QStringList{"太陽光・風力 38%（11:30）", "13.00円", "0.01円 7:30〜16:00"}));
+    QCOMPARE(priceAndSunTexts(w, 2),
+             (QStringList{"10%（15:40）", "21.00円", "0.01円 9:30〜13:00"}));
+    QCOMPARE(priceAndSunTexts(w, 9), (QStringList{"", "なし", "なし"}));
+    QCOMPARE(session.priceRequests(), 1);
+
+    // The new columns still fit the window's own size on a 1024 x 768 screen.
+    QCOMPARE(w->size(), QSize(1000, 540));
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QVERIFY(columnsInView(w));
+}
+
+void TestOverview::ownPricesBeside2011() {
+    // The 2011 area asks for no price: the overview asks for the yearly file itself when opened,
+    // and not again while nothing new is due.
+    PriceSession session(kLegacyAreaKey);
+    session.window->StartABC();
+    QTest::qWait(100);
+    QCOMPARE(session.priceRequests(), 0);
+    WindowOverview *w = session.openOverview();
+    QVERIFY(w);
+    QTRY_COMPARE(w->runningDownloads(), 0);
+    QCOMPARE(session.priceRequests(), 1);
+    QCOMPARE(priceAndSunTexts(w, 2),
+             (QStringList{"10%（15:40）", "21.00円", "0.01円 9:30〜13:00"}));
+    QCOMPARE(priceAndSunTexts(w, 9), (QStringList{"", "なし", "なし"}));
+    session.window->findChild<QPushButton *>("PushButton4")->click();
+    QTRY_COMPARE(w->runningDownloads(), 0);
+    QCOMPARE(session.priceRequests(), 1);
+    QCOMPARE(priceAndSunTexts(w, 2)[1], QStringLiteral("21.00円"));
 }
 
 QTEST_MAIN(TestOverview)

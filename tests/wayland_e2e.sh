@@ -9,6 +9,8 @@
 #   wayland_e2e.sh KAPPARO FEED NOTIFICATION_SERVICE PORT OUTPUT_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+own_desktop=1
+source "$here/e2e_common.sh"
 python=/usr/bin/python3 # Debian's, with its D-Bus bindings
 user=kapparo-e2e
 
@@ -27,8 +29,8 @@ if [ "${1:-}" != --inside ]; then
   trap cleanup EXIT
   "$feed" --port "$port" --time 14:30 --log >"$out/feed.log" 2>&1 &
   feed_pid=$!
-  for _ in $(seq 100); do grep -q '^http' "$out/feed.log" && break; sleep 0.1; done
-  grep -q '^http' "$out/feed.log" || { echo "FAIL: the sample feed did not start" >&2; exit 1; }
+  await 100 grep -q '^http' "$out/feed.log" ||
+    { echo "FAIL: the sample feed did not start" >&2; exit 1; }
 
   mkdir -p "$work/desktop" "$work/runtime"
   chmod 700 "$work/runtime"
@@ -66,21 +68,8 @@ fail() {
   [ -n "${display:-}" ] && shot failure.png
   exit 1
 }
-await() {
-  local tenths=$1
-  shift
-  for _ in $(seq "$tenths"); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-  return 1
-}
 
-mkdir -p "$HOME/.config"
-printf '%s\r' '<prefversion>1</prefversion>' '<period>5</period>' '<growlon>1</growlon>' \
-  '<growlmode>2</growlmode>' '<proxyon>0</proxyon>' '<proxyserver></proxyserver>' \
-  '<proxyport></proxyport>' '<place1name>自宅</place1name>' '<place1group>なし</place1group>' \
-  '<place2name>自宅</place2name>' '<place2group>なし</place2group>' \
-  '<place3name>自宅</place3name>' '<place3group>なし</place3group>' '<place1use>1</place1use>' \
-  '<place2use>1</place2use>' '<place3use>1</place3use>' '<windowonoff>on</windowonoff>' \
-  '<tepcomode>hour</tepcomode>' >"$HOME/.config/com.brisklane.Kapparo.pref"
+write_prefs "$HOME/.config/com.brisklane.Kapparo.pref" on
 
 "$notifier" "$out/notifications.jsonl" >"$out/notifier.log" 2>&1 &
 pids+=($!)
@@ -135,8 +124,5 @@ XDG_ACTIVATION_TOKEN=kapparo-e2e-token timeout 60 env QT_QPA_PLATFORM=wayland \
 kill -0 "$app_pid" || fail "the first kapparo ended with the second"
 
 "$python" "$here/sni_probe.py" choose "$service" "$path" 終了
-status=0
-timeout 20 tail --pid="$app_pid" -f /dev/null || fail "kapparo still runs after 終了"
-wait "$app_pid" || status=$?
-[ "$status" -eq 0 ] || fail "kapparo ended with exit code $status"
+ends_with_zero 終了
 echo "on sway: the window mapped, the item registered with the bar, a second start and 終了 ended with 0"

@@ -10,7 +10,7 @@
 #include "demand/UsageEvaluation.h"
 #include "history/HistoryDay.h"
 #include "market/MarketPrice.h"
-#include "market/PriceDownload.h"
+#include "market/PriceFetch.h"
 #include "market/PriceSchedule.h"
 #include "menubar/MyCocoaMBS.h"
 #include "prefs/PreferenceHost.h"
@@ -252,8 +252,7 @@ private:
     void loadCachedPrices();
     // Starts the price file's download when it is due; it never holds up the refresh.
     void LoadPrices(const QDateTime &checkTime);
-    void fetchNextPriceFile();
-    void pricesArrived();
+    void pricesArrived(const std::optional<MarketPrices> &read, QDate day);
     void showPrices(const QDateTime &checkTime);
     void keepSolarShare(const DemandParse &parse);
     void announcePrices();
@@ -278,6 +277,8 @@ private:
     // Gives an open overview the refresh's reading of the monitored area (none: it downloads that
     // area too) and the reserve download.
     void refreshOverview(const DemandReading *reading, const QDateTime &checkTime);
+    // Gives an open overview the market prices as they are now.
+    void overviewPrices();
     // Steps of the record (Window1History.cpp).
     void openHistory();
     void recordRefresh(const DemandReading &reading, const QDateTime &checkTime);
@@ -325,14 +326,11 @@ private:
     QDateTime m_reserveFetched;
     bool m_reserveForced = false;
     QDateTime m_lastCheck;
-    // The market prices (nothing when none is known), their pacing, and the download under way:
-    // the fiscal years asked for, the replies so far and Japan's day they are for.
+    // The market prices (nothing when none is known), their pacing, and the download under way.
     QString m_priceAddress;
     std::optional<MarketPrices> m_prices;
     std::unique_ptr<PriceSchedule> m_priceSchedule;
-    QList<int> m_priceYears;
-    QList<PriceReply> m_priceReplies;
-    QDate m_priceDay;
+    QPointer<PriceFetch> m_priceFetch;
     // The solar share lines of the last good demand file.
     QString m_solarLine, m_solarHighestLine;
     // The area's last published figures of this run, kept while a file has none yet.

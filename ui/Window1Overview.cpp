@@ -9,7 +9,7 @@ namespace kapparo {
 void Window1::showOverview() {
     // A window just closed waits for its deferred delete: a new one takes its place.
     if (!m_overview || m_overview->isClosed()) {
-        m_overview = new WindowOverview([this](const QString &key) {
+        m_overview = new WindowOverview(*m_services.clock, [this](const QString &key) {
             // As choosing the area in the preferences and pressing 「設定」: saved, refreshed now.
             setArea(key);
             refreshNow();
@@ -39,7 +39,19 @@ void Window1::refreshOverview(const DemandReading *reading, const QDateTime &che
     refresh.prefSet = PrefSet;
     refresh.deadlineMs = m_services.downloadDeadlineMs;
     refresh.todayAreaDeadlineMs = m_services.todayAreaDeadlineMs;
+    // The yearly price file holds every area: the overview takes this window's prices, and asks
+    // for the file itself only when the 2011 area here asks for none.
+    refresh.prices = {m_prices, m_priceFetch != nullptr};
+    refresh.ownPrices = m_area.isLegacy();
+    refresh.priceAddress = m_priceAddress;
+    refresh.cacheFolder = m_services.cacheFolder;
+    refresh.priceDeadlineMs = m_services.priceDeadlineMs;
     m_overview->refresh(refresh);
+}
+
+void Window1::overviewPrices() {
+    if (m_overview && !m_area.isLegacy())
+        m_overview->showPrices({m_prices, m_priceFetch != nullptr});
 }
 
 } // namespace kapparo

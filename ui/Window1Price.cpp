@@ -6,82 +6,49 @@
 #include "demand/SolarShare.h"
 #include "history/HistoryDay.h"
 #include "market/MarketPrice.h"
-#include "market/PriceDownload.h"
+#include "market/PriceFetch.h"
 #include "ui/Widgets.h"
 
 namespace kapparo {
 
 void Window1::loadCachedPrices() {
     // A start without network still shows today's prices of the last good file.
-    const QDate today = japanTime(m_services.clock->now()).date();
-    const auto bytesOf = [this](int year) {
-        const std::optional<CachedPriceFile> cached =
-            readCachedPriceFile(m_services.cacheFolder, year);
-        return cached ? cached->bytes : QByteArray();
-    };
-    const int year = fiscalYear(today), next = fiscalYear(today.addDays(1));
-    m_prices = readMarketPrices(bytesOf(year), next != year ? bytesOf(next) : QByteArray(), today);
+    m_prices =
+        cachedMarketPrices(m_services.cacheFolder, japanTime(m_services.clock->now()).date());
 }
 
 void Window1::LoadPrices(const QDateTime &checkTime) {
     // The 2011 layout stays as it was: no market price there.
-    if (m_area.isLegacy() || m_priceYears.size() > 0)
+    if (m_area.isLegacy() || m_priceFetch)
         return;
     const QDate today = japanTime(checkTime).date();
     const std::optional<MarketPrices> current = pricesOfDay(m_prices, today);
     if (!m_priceSchedule->isDue(current.has_value(), current && current->hasTomorrow()))
         return;
     m_priceSchedule->started();
-    m_priceDay = today;
-    m_priceYears = {fiscalYear(today)};
-    if (fiscalYear(today.addDays(1)) != fiscalYear(today))
-        m_priceYears << fiscalYear(today.addDays(1)); // March 31: tomorrow is in the next file
-    m_priceReplies.clear();
-    fetchNextPriceFile();
+    auto *fetch = new PriceFetch({m_priceAddress, m_services.endpoints, proxyFromSlots(PrefSet),
+                                  m_services.cacheFolder, m_services.priceDeadlineMs, today},
+                                 this);
+    m_priceFetch = fetch;
+    connect(fetch, &PriceFetch::finished, this,
+            [this, fetch, today](const std::optional<MarketPrices> &read) {
+                fetch->deleteLater();
+                m_priceFetch = nullptr;
+                pricesArrived(read, today);
+            });
 }
 
-void Window1::fetchNextPriceFile() {
-    const int year = m_priceYears[m_priceReplies.size()];
-    auto *download = new PriceDownload(priceFileUrl(m_priceAddress, year, m_services.endpoints),
-                                       proxyFromSlots(PrefSet),
-                                       readCachedPriceFile(m_services.cacheFolder, year),
-                                       m_services.priceDeadlineMs, kMaxPriceBytes, this);
-    connect(download, &PriceDownload::finished, this, [this, download](const PriceReply &reply) {
-        download->deleteLater();
-        m_priceReplies << reply;
-        if (m_priceReplies.size() < m_priceYears.size())
-            fetchNextPriceFile();
-        else
-            pricesArrived();
-    });
-}
-
-void Window1::pricesArrived() {
-    const QList<int> years = std::exchange(m_priceYears, {});
-    const QList<PriceReply> replies = std::exchange(m_priceReplies, {});
+void Window1::pricesArrived(const std::optional<MarketPrices> &read, QDate day) {
     if (m_quitting)
         return;
-    const QDate today = m_priceDay;
-    std::optional<MarketPrices> read = readMarketPrices(
-        replies[0].bytes, replies.size() > 1 ? replies[1].bytes : QByteArray(), today);
-    if (read) {
-        // Only a file that was read whole is kept as the last good one.
-        for (qsizetype i = 0; i < replies.size(); ++i) {
-            const PriceReply &reply = replies[i];
-            const QDate first = i == 0 ? today : today.addDays(1);
-            if (!reply.notModified && readPriceFile(reply.bytes, first, today.addDays(1)))
-                storeCachedPriceFile(m_services.cacheFolder, years[i],
-                                     {reply.bytes, reply.etag, reply.lastModified});
-        }
-        m_prices = read;
+    // A failed download keeps today's last good prices, nothing older.
+    m_prices = read ? read : pricesOfDay(m_prices, day);
+    if (read)
         recordPrices();
-    } else {
-        // A failed download keeps today's last good prices, nothing older.
-        m_prices = pricesOfDay(m_prices, today);
-    }
     showPrices(m_services.clock->now());
     SetUpMenu();
     announcePrices();
+    overviewPrices();
 }
 
 void Window1::recordPrices() {

@@ -9,6 +9,7 @@
 #include "core/Proxy.h"
 #include "core/WebRetrieval.h"
 #include "demand/SupplyAlert.h"
+#include "market/PriceFetch.h"
 #include "ui/ChartView.h"
 
 #include <QCloseEvent>
@@ -34,8 +35,9 @@ QColor textColour(std::optional<Severity> level) {
 
 } // namespace
 
-WindowOverview::WindowOverview(std::function<void(const QString &)> showArea, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_showArea(std::move(showArea)) {
+WindowOverview::WindowOverview(const Clock &clock, std::function<void(const QString &)> showArea,
+                               QWidget *parent)
+    : QWidget(parent, Qt::Window), m_showArea(std::move(showArea)), m_priceSchedule(clock) {
     setObjectName(QStringLiteral("WindowOverview"));
     setWindowTitle(QStringLiteral("全国の電力需給"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -52,10 +54,11 @@ WindowOverview::WindowOverview(std::function<void(const QString &)> showArea, QW
     TableAreas = new QTableWidget(0, ColumnCount, this);
     TableAreas->setObjectName(QStringLiteral("TableAreas"));
     TableAreas->setHorizontalHeaderLabels(
-        {QStringLiteral("エリア"), QStringLiteral("現在の使用率"),
+        {QStringLiteral("エリア"), QStringLiteral("現在の使用率"), QStringLiteral("太陽光"),
          QStringLiteral("本日の\n予想ピーク"), QStringLiteral("明日の\n予想ピーク"),
          QStringLiteral("広域予備率\n（本日最小）"), QStringLiteral("広域予備率\n（明日最小）"),
-         QStringLiteral("更新"), QStringLiteral("状態")});
+         QStringLiteral("市場価格"), QStringLiteral("明日の最安"), QStringLiteral("更新"),
+         QStringLiteral("状態")});
     TableAreas->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TableAreas->setSelectionBehavior(QAbstractItemView::SelectRows);
     TableAreas->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -95,6 +98,7 @@ void WindowOverview::closeEvent(QCloseEvent *event) {
     // event loops, where deferred deletes wait) must ask for nothing.
     m_closed = true;
     stopDownloads();
+    delete m_priceFetch.data();
     QWidget::closeEvent(event);
 }
 
@@ -108,7 +112,7 @@ int WindowOverview::runningDownloads() const {
     int running = 0;
     for (const QPointer<AsyncDownload> &download : m_downloads)
         running += download && download->isRunning();
-    return running;
+    return running + (m_priceFetch ? 1 : 0);
 }
 
 void WindowOverview::refresh(const Refresh &refresh) {
@@ -118,6 +122,12 @@ void WindowOverview::refresh(const Refresh &refresh) {
     stopDownloads();
 
     m_refresh = refresh;
+    if (refresh.ownPrices) {
+        fetchPrices();
+    } else {
+        delete m_priceFetch.data();
+        m_prices = refresh.prices;
+    }
     const AreaTable areas = overviewAreas(refresh.areas);
     if (areas != m_areas) {
         m_areas = areas;
@@ -138,6 +148,45 @@ void WindowOverview::refresh(const Refresh &refresh) {
     drawChart();
 }
 
+void WindowOverview::fetchPrices() {
+    const QDate today = m_refresh.japanNow.date();
+    // Until its own download brings prices of today, the main window's (its cached ones) stand.
+    if (!pricesOfDay(m_prices.prices, today))
+        m_prices.prices = m_refresh.prices.prices;
+    const std::optional<MarketPrices> current = pricesOfDay(m_prices.prices, today);
+    if (m_priceFetch ||
+        !m_priceSchedule.isDue(current.has_value(), current && current->hasTomorrow()))
+        return;
+    m_priceSchedule.started();
+    auto *fetch = new PriceFetch({m_refresh.priceAddress, m_refresh.endpoints,
+                                  proxyFromSlots(m_refresh.prefSet), m_refresh.cacheFolder,
+                                  m_refresh.priceDeadlineMs, today},
+                                 this);
+    m_priceFetch = fetch;
+    m_prices.awaited = true;
+    connect(fetch, &PriceFetch::finished, this,
+            [this, fetch, today](const std::optional<MarketPrices> &read) {
+                fetch->deleteLater();
+                m_priceFetch = nullptr;
+                // A failed download keeps today's last good prices, nothing older.
+                m_prices = {read ? read : pricesOfDay(m_prices.prices, today), false};
+                drawRows();
+            });
+}
+
+void WindowOverview::showPrices(const OverviewPrices &prices) {
+    if (m_closed || m_refresh.ownPrices)
+        return;
+    m_prices = prices;
+    drawRows();
+}
+
+void WindowOverview::drawRows() {
+    for (int row = 0; row < m_areas.size(); ++row)
+        drawRow(row);
+    drawTightest();
+}
+
 void WindowOverview::fetch(int row, QDate day, bool previousDay) {
     Download request =
         demandDownload(areaFileUrl(m_areas[row], day, m_refresh.endpoints), m_refresh.prefSet);
@@ -146,13 +195,14 @@ void WindowOverview::fetch(int row, QDate day, bool previousDay) {
     auto *download = new AsyncDownload(request, this);
     m_downloads << download;
     connect(download, &AsyncDownload::finished, this,
-            [this, row, previousDay, download](const QByteArray &reply) {
+            [this, row, previousDay, download](const DownloadReply &reply) {
                 download->deleteLater();
                 const QString mode = m_refresh.prefSet.value(17);
-                received(row,
-                         readDemandText(reply.isEmpty() ? QString() : decodeShiftJis(reply), mode,
-                                        false),
-                         previousDay);
+                received(
+                    row,
+                    readDemandText(reply.body.isEmpty() ? QString() : decodeShiftJis(reply.body),
+                                   mode, false),
+                    previousDay);
             });
 }
 
@@ -174,8 +224,8 @@ void WindowOverview::received(int row, const DemandReading &reading, bool previo
 
 void WindowOverview::drawRow(int row) {
     const Area &area = m_areas[row];
-    m_rows[row] = overviewRow(area, m_readings[row], m_refresh.reserve, m_refresh.prefSet.value(17),
-                              m_refresh.japanNow);
+    m_rows[row] = overviewRow(area, m_readings[row], m_refresh.reserve, m_prices,
+                              m_refresh.prefSet.value(17), m_refresh.japanNow);
     OverviewRow &data = m_rows[row];
     // The 2011 file is Tokyo's grid too.
     data.monitored = area.key == m_refresh.monitored ||
@@ -183,10 +233,13 @@ void WindowOverview::drawRow(int row) {
     const OverviewCell cells[ColumnCount] = {
         {data.monitored ? data.label + QStringLiteral("（表示中）") : data.label, std::nullopt},
         data.figure,
+        {data.sun, std::nullopt},
         data.today,
         data.tomorrow,
         data.reserveToday,
         data.reserveTomorrow,
+        {data.price, std::nullopt},
+        {data.cheapestTomorrow, std::nullopt},
         {data.stamp, std::nullopt},
         {data.note, std::nullopt},
     };

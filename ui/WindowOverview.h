@@ -2,7 +2,10 @@
 
 #include "core/Areas.h"
 #include "core/Endpoints.h"
+#include "core/Seams.h"
 #include "demand/AreaOverview.h"
+#include "market/PriceFetch.h"
+#include "market/PriceSchedule.h"
 
 #include <QList>
 #include <QPointer>
@@ -41,21 +44,31 @@ public:
         // The deadlines the main refresh gives an area's file (demandDeadlineMs).
         int deadlineMs = 4000;
         int todayAreaDeadlineMs = 15000;
+        // The main window's market prices. When it asks for none (the 2011 area), the overview
+        // asks for the price file itself, paced as the main window would.
+        OverviewPrices prices;
+        bool ownPrices = false;
+        QString priceAddress;
+        QString cacheFolder;
+        int priceDeadlineMs = 15000;
     };
 
     // showArea makes an area the monitored one (「このエリアを表示」, a double click on a row).
-    explicit WindowOverview(std::function<void(const QString &key)> showArea,
-                            QWidget *parent = nullptr);
+    WindowOverview(const Clock &clock, std::function<void(const QString &key)> showArea,
+                   QWidget *parent = nullptr);
     ~WindowOverview() override;
 
     // Columns of TableAreas.
     enum Column {
         AreaColumn,
         FigureColumn,
+        SunColumn,
         TodayColumn,
         TomorrowColumn,
         ReserveTodayColumn,
         ReserveTomorrowColumn,
+        PriceColumn,
+        CheapestColumn,
         StampColumn,
         NoteColumn,
         ColumnCount
@@ -68,8 +81,10 @@ public:
     QWidget *Chart2 = nullptr; // every area's margins; made on the first press of the button
 
     void refresh(const Refresh &refresh);
+    // The main window's prices changed (its download came): the price columns are drawn anew.
+    void showPrices(const OverviewPrices &prices);
     const QList<OverviewRow> &rows() const { return m_rows; }
-    int runningDownloads() const;
+    int runningDownloads() const; // the price file's included
     // Closed by the user and about to be destroyed: it refreshes no more.
     bool isClosed() const { return m_closed; }
     // Shows or hides the reserve plot of every area (loads the chart module the first time).
@@ -87,6 +102,8 @@ signals:
 
 private:
     void stopDownloads();
+    void fetchPrices();
+    void drawRows();
     void fetch(int row, QDate day, bool previousDay);
     void received(int row, const DemandReading &reading, bool previousDay);
     void drawRow(int row);
@@ -103,6 +120,10 @@ private:
     QList<OverviewRow> m_rows;
     QList<QPointer<AsyncDownload>> m_downloads;
     bool m_closed = false; // destroyed soon: asks for nothing more
+    // The prices the rows show: the main window's, or the overview's own download's.
+    OverviewPrices m_prices;
+    PriceSchedule m_priceSchedule;
+    QPointer<PriceFetch> m_priceFetch;
 };
 
 } // namespace kapparo
