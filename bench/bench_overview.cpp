@@ -84,6 +84,7 @@ int main(int argc, char *argv[]) {
         overview.refresh(refresh);
         while (overview.runningDownloads() > 0)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents(); // the table's last fit
         const double wallMs = wall.nsecsElapsed() / 1e6;
         const double cpuSpent = bench::cpuMs() - cpu;
         if (round == 0)

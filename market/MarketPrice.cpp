@@ -255,18 +255,11 @@ QUrl priceFileUrl(const QString &address, int year, const Endpoints &endpoints) 
 }
 
 QString priceAreaName(const QString &areaKey) {
-    static const QHash<QString, QString> names{
-        {QStringLiteral("hokkaido"), QStringLiteral("北海道")},
-        {QStringLiteral("tohoku"), QStringLiteral("東北")},
-        {QStringLiteral("tokyo"), QStringLiteral("東京")},
-        {QStringLiteral("chubu"), QStringLiteral("中部")},
-        {QStringLiteral("hokuriku"), QStringLiteral("北陸")},
-        {QStringLiteral("kansai"), QStringLiteral("関西")},
-        {QStringLiteral("chugoku"), QStringLiteral("中国")},
-        {QStringLiteral("shikoku"), QStringLiteral("四国")},
-        {QStringLiteral("kyushu"), QStringLiteral("九州")},
-    };
-    return names.value(areaKey);
+    // The price columns name the areas as the reserve download does; the market has no Okinawa,
+    // and the 2011 file asks for no price.
+    if (areaKey == u"okinawa" || areaKey == kLegacyAreaKey)
+        return {};
+    return reserveAreaName(areaKey);
 }
 
 std::optional<PriceBand> cheapestBand(const HalfHourPrices &prices) {

@@ -191,7 +191,8 @@ void TestMarketPrice::noPrice_data() {
     // Cut after 2026/04/18's 30th half hour: today is not whole.
     QTest::newRow("cut at a line end today") << whole.first(whole.indexOf("2026/04/18,31,"));
     // Tomorrow misses a half hour though a day follows it: the file is broken, not late.
-    QByteArray holed = smallFile({QDate(2026, 4, 18), QDate(2026, 4, 19), QDate(2026, 4, 20)}, flat);
+    QByteArray holed =
+        smallFile({QDate(2026, 4, 18), QDate(2026, 4, 19), QDate(2026, 4, 20)}, flat);
     const qsizetype hole = holed.indexOf("2026/04/19,7,");
     holed.remove(hole, holed.indexOf('\n', hole) + 1 - hole);
     QTest::newRow("a hole in tomorrow, not the last day") << holed;
@@ -317,6 +318,9 @@ void TestMarketPrice::okinawaAndUnknown() {
     const std::optional<MarketPrices> prices =
         readMarketPrices(fixtureBytes(kYearFile), {}, at.date());
     QCOMPARE(priceAreaName(QStringLiteral("okinawa")), QString());
+    QCOMPARE(priceAreaName(QStringLiteral("tokyo2011")), QString());
+    QCOMPARE(priceAreaName(QStringLiteral("nowhere")), QString());
+    QCOMPARE(priceAreaName(QStringLiteral("kyushu")), QStringLiteral("九州"));
     QVERIFY(!tomorrowPriceNotice(prices, QStringLiteral("okinawa"), QStringLiteral("沖縄エリア")));
     QCOMPARE(cheapestHoursLine(prices, QStringLiteral("okinawa")), QString());
 }

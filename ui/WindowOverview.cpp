@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kapparo {
@@ -273,7 +274,12 @@ void WindowOverview::drawTightest() {
                                                         : QBrush());
         }
     }
-    fitColumns();
+    // Replies that come together are fitted once: measuring every cell is the refresh's main cost.
+    if (!std::exchange(m_fitPending, true))
+        QTimer::singleShot(0, this, [this] {
+            m_fitPending = false;
+            fitColumns();
+        });
 }
 
 bool WindowOverview::eventFilter(QObject *watched, QEvent *event) {

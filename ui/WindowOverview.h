@@ -120,6 +120,7 @@ private:
     QList<OverviewRow> m_rows;
     QList<QPointer<AsyncDownload>> m_downloads;
     bool m_closed = false; // destroyed soon: asks for nothing more
+    bool m_fitPending = false;
     // The prices the rows show: the main window's, or the overview's own download's.
     OverviewPrices m_prices;
     PriceSchedule m_priceSchedule;
