@@ -88,4 +88,12 @@ bool writeOwnSetting(const QString &prefFolder, const QString &tag, const QStrin
                                withOwnSetting(current, tag, value).toUtf8());
 }
 
+bool changeOwnSetting(const QString &prefFolder, const QString &tag, const QString &value,
+                      const QString &missingMeans) {
+    const QString saved = readOwnSetting(prefFolder, tag);
+    if ((saved.isEmpty() ? missingMeans : saved) == value)
+        return true;
+    return writeOwnSetting(prefFolder, tag, value);
+}
+
 } // namespace kapparo

@@ -32,5 +32,9 @@ QString readOwnSetting(const QString &prefFolder, const QString &tag);
 // Sets one value, keeping the others, and replaces the file atomically; false (the old file left
 // whole) when it cannot be written.
 bool writeOwnSetting(const QString &prefFolder, const QString &tag, const QString &value);
+// Writes the value only when it differs from the stored one (a missing tag counting as
+// missingMeans), so that choices left as they were leave the file as small as it was.
+bool changeOwnSetting(const QString &prefFolder, const QString &tag, const QString &value,
+                      const QString &missingMeans = QString());
 
 } // namespace kapparo

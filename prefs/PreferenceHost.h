@@ -24,6 +24,10 @@ public:
     virtual AlertThreshold alertThreshold() const = 0;
     // Whether the desktop starts the program at login (its autostart entry is there).
     virtual bool startsAtLogin() const = 0;
+    // Whether tomorrow's market prices are announced when they first arrive.
+    virtual bool announcesPrices() const = 0;
+    // How long the history is kept: "1y", "3y", or "" for ever.
+    virtual QString historyRetention() const = 0;
     // The window the preferences window belongs to.
     virtual QWidget *preferencesParent() = 0;
 
@@ -35,6 +39,9 @@ public:
     virtual bool setAlertThreshold(AlertThreshold threshold) = 0;
     // Writes or removes the autostart entry; false when that failed.
     virtual bool setStartAtLogin(bool on) = 0;
+    // False when the setting could not be written.
+    virtual bool setAnnouncesPrices(bool on) = 0;
+    virtual bool setHistoryRetention(const QString &retention) = 0;
     // Refreshes at once, or right after the refresh that is running.
     virtual void refreshNow() = 0;
     // Starts the refresh period anew with the period of the slots.

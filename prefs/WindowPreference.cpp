@@ -1,5 +1,6 @@
 #include "prefs/WindowPreference.h"
 
+#include "market/MarketPrice.h"
 #include "outage/OutageQuery.h"
 #include "prefs/PrefSlots.h"
 #include "ui/Widgets.h"
@@ -24,6 +25,10 @@ constexpr int kHeight = 470;
 constexpr int kAddedLabelLeft = 214;
 constexpr int kAddedControlLeft = 292;
 const QColor kColumnFill(0xFF, 0xFA, 0xD4);
+// 「履歴の保存期間」's entries and the settings they stand for.
+const QStringList kRetentionLabels{QStringLiteral("1年"), QStringLiteral("3年"),
+                                   QStringLiteral("無期限")};
+const QStringList kRetentionSettings{QStringLiteral("1y"), QStringLiteral("3y"), QString()};
 } // namespace
 
 WindowPreference::WindowPreference(PreferenceHost &host)
@@ -131,30 +136,31 @@ void WindowPreference::buildControls() {
 
     popup(PopupMenu33, "PopupMenu33", {181, 303, 262, 20}, kWindowOnOffEntries);
 
-    // The area, in the free space under the start-up choice.
-    label(StaticText13, "StaticText13", {kAddedLabelLeft, 343, 74, 20}, QStringLiteral("エリア："),
+    // The added rows, in the free space under the start-up choice: the area, the alerts'
+    // threshold, how long the history is kept, then two check boxes side by side.
+    label(StaticText13, "StaticText13", {kAddedLabelLeft, 333, 74, 20}, QStringLiteral("エリア："),
           Qt::AlignRight);
     QStringList areaLabels;
     for (const Area &area : m_host.areaTable())
         areaLabels << area.label;
-    popup(PopupMenu35, "PopupMenu35", {kAddedControlLeft, 339, 200, 20}, areaLabels);
-    label(StaticText14, "StaticText14", {kAddedLabelLeft, 371, 74, 20},
+    popup(PopupMenu35, "PopupMenu35", {kAddedControlLeft, 329, 200, 20}, areaLabels);
+    label(StaticText14, "StaticText14", {kAddedLabelLeft, 357, 74, 20},
           QStringLiteral("需給警告："), Qt::AlignRight);
-    popup(PopupMenu36, "PopupMenu36", {kAddedControlLeft, 367, 200, 20}, alertThresholdLabels());
-
-    // Start at login, in the last row above the buttons.
-    checkBox(CheckBox40, "CheckBox40", {kAddedControlLeft, 403, 200, 20},
-             QStringLiteral("ログイン時に起動"), false);
+    popup(PopupMenu36, "PopupMenu36", {kAddedControlLeft, 353, 200, 20}, alertThresholdLabels());
+    label(StaticText15, "StaticText15", {kAddedLabelLeft, 381, 174, 20},
+          QStringLiteral("履歴の保存期間："), Qt::AlignRight);
+    popup(PopupMenu37, "PopupMenu37", {392, 377, 100, 20}, kRetentionLabels);
+    checkBox(CheckBox41, "CheckBox41", {kAddedLabelLeft, 403, 154, 20},
+             QStringLiteral("明日の市場価格を通知"), false);
+    checkBox(CheckBox40, "CheckBox40", {372, 403, 130, 20}, QStringLiteral("ログイン時に起動"),
+             false);
 
     button(PushButton2, "PushButton2", {250, 430, 116, 20}, QStringLiteral("Cancel"));
     button(PushButton1, "PushButton1", {372, 430, 116, 20}, QStringLiteral("設定"));
     PushButton1->setDefault(true);
 
     connect(CheckBox1, &QCheckBox::toggled, this, &WindowPreference::CheckBox1_Action);
-    connect(PopupMenu35, &QComboBox::currentIndexChanged, this, [this](int index) {
-        const AreaTable &areas = m_host.areaTable();
-        setOutageRowsEnabled(index < 0 || index >= areas.size() || areas[index].isLegacy());
-    });
+    connect(PopupMenu35, &QComboBox::currentIndexChanged, this, &WindowPreference::areaChosen);
     connect(PushButton1, &QPushButton::clicked, this, &WindowPreference::PushButton1_Action);
     connect(PushButton2, &QPushButton::clicked, this, &WindowPreference::PushButton2_Action);
 }
@@ -166,10 +172,20 @@ void WindowPreference::Event_Open() {
         if (areas[i].key == m_host.areaKey())
             PopupMenu35->setCurrentIndex(int(i));
     }
-    const int area = PopupMenu35->currentIndex();
-    setOutageRowsEnabled(area < 0 || area >= areas.size() || areas[area].isLegacy());
+    areaChosen(PopupMenu35->currentIndex());
     PopupMenu36->setCurrentIndex(int(m_host.alertThreshold()));
+    PopupMenu37->setCurrentIndex(
+        int(qMax(0, kRetentionSettings.indexOf(m_host.historyRetention()))));
+    CheckBox41->setChecked(m_host.announcesPrices());
     CheckBox40->setChecked(m_host.startsAtLogin());
+}
+
+void WindowPreference::areaChosen(int index) {
+    const AreaTable &areas = m_host.areaTable();
+    const bool known = index >= 0 && index < areas.size();
+    setOutageRowsEnabled(!known || areas[index].isLegacy());
+    // The market has no price for the 2011 file's mode or for Okinawa.
+    CheckBox41->setEnabled(known && !priceAreaName(areas[index].key).isEmpty());
 }
 
 PrefForm WindowPreference::form() const {
@@ -245,6 +261,8 @@ void WindowPreference::PushButton1_Action() {
     if (area >= 0 && area < areas.size())
         m_host.chooseArea(areas[area].key);
     m_host.setAlertThreshold(AlertThreshold(PopupMenu36->currentIndex()));
+    m_host.setHistoryRetention(kRetentionSettings.value(PopupMenu37->currentIndex()));
+    m_host.setAnnouncesPrices(CheckBox41->isChecked());
     m_host.setStartAtLogin(CheckBox40->isChecked());
     const QPointer<WindowPreference> self(this);
     m_host.refreshNow();

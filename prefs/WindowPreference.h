@@ -73,6 +73,9 @@ public:
     QComboBox *PopupMenu35 = nullptr;  // the areas' labels, in the table's order
     TextLabel *StaticText14 = nullptr; // "需給警告："
     QComboBox *PopupMenu36 = nullptr;  // the supply alerts' threshold
+    TextLabel *StaticText15 = nullptr; // "履歴の保存期間："
+    QComboBox *PopupMenu37 = nullptr;  // 1年 / 3年 / 無期限
+    QCheckBox *CheckBox41 = nullptr;   // "明日の市場価格を通知"
     QCheckBox *CheckBox40 = nullptr;   // "ログイン時に起動"
     QPushButton *PushButton2 = nullptr;
     QPushButton *PushButton1 = nullptr;
@@ -87,6 +90,8 @@ private:
     // The outage rows count only for the area of rolling outages (the 2011 file); for the others
     // they stay as they are but cannot be changed.
     void setOutageRowsEnabled(bool enabled);
+    // The rows that depend on the area chosen in the pop-up.
+    void areaChosen(int index);
 
     PreferenceHost &m_host;
     bool m_applying = false; // "設定" is saving and waiting for its refresh

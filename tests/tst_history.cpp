@@ -1,4 +1,5 @@
 // The record of every day: a real SQLite file in a scratch folder, written from the real files.
+#include "core/Areas.h"
 #include "core/OwnSettings.h"
 #include "demand/DemandReading.h"
 #include "history/HistoryDay.h"
@@ -553,6 +554,33 @@ private slots:
         QVERIFY(chart);
         QCOMPARE(chart->chart().yesterday.size(), 24);
         QCOMPARE(chart->chart().yesterday[22], QPointF(22.5, 3500));
+    }
+
+    // The monitored area's market prices go into the record as they arrive, today's and
+    // tomorrow's half hours.
+    void marketPricesAreRecordedAsTheyArrive() {
+        test::TestEnvironment env;
+        test::LocalServer server;
+        QTemporaryDir data;
+        env.services.dataFolder = data.path();
+        env.services.endpoints.priceBase = server.baseUrl();
+        env.services.endpoints.areaBase = server.baseUrl();
+        env.services.downloadDeadlineMs = 1000;
+        env.clock.at = test::japan(2026, 4, 18, 16, 40);
+        QVERIFY(saveAreaKey(env.prefDir.path(), QStringLiteral("tokyo")));
+        server.serve("/js/csv_read.php?dir=spot_summary&file=spot_summary_2026.csv",
+                     test::fixtureBytes("jepx_spot_summary_2026_to-0419.csv"));
+        Window1 window(env.services, QStringLiteral("<tepcomode>hour</tepcomode>"));
+        window.StartABC();
+        QTRY_VERIFY(window.history() && window.history()->day("tokyo", QDate(2026, 4, 19)));
+        const std::optional<HistoryDay> today = window.history()->day("tokyo", QDate(2026, 4, 18));
+        const std::optional<HistoryDay> tomorrow =
+            window.history()->day("tokyo", QDate(2026, 4, 19));
+        QVERIFY(today && today->price && tomorrow && tomorrow->price);
+        QCOMPARE((*today->price)[33], std::optional<double>(21.00));    // 16:30〜17:00
+        QCOMPARE((*tomorrow->price)[19], std::optional<double>(0.01));  // 9:30〜10:00
+        QCOMPARE((*tomorrow->price)[40], std::optional<double>(50.00)); // 20:00〜20:30
+        QVERIFY(!tomorrow->demand);
     }
 
     void brokenDatabaseIsToldOnceAndTheFiguresStay() {

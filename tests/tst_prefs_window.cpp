@@ -256,16 +256,19 @@ private slots:
             {"PopupMenu31", {252, 265, 114, 20}, "自宅|家族|別荘|勤務先|恋人宅|愛人宅|病院"},
             {"PopupMenu32", {372, 265, 120, 20}, nullptr},
             {"PopupMenu33", {181, 303, 262, 20}, "起動時、モニタ表示する|起動時、モニタ表示しない"},
-            {"StaticText13", {214, 343, 74, 20}, "エリア："},
+            {"StaticText13", {214, 333, 74, 20}, "エリア："},
             {"PopupMenu35",
-             {292, 339, 200, 20},
+             {292, 329, 200, 20},
              "東京電力（2011年形式）|北海道エリア|東北エリア|東京エリア|中部エリア|北陸エリア|"
              "関西エリア|中国エリア|四国エリア|九州エリア|沖縄エリア"},
-            {"StaticText14", {214, 371, 74, 20}, "需給警告："},
+            {"StaticText14", {214, 357, 74, 20}, "需給警告："},
             {"PopupMenu36",
-             {292, 367, 200, 20},
+             {292, 353, 200, 20},
              "通知しない|やや厳しい以上|厳しい以上|非常に厳しい以上"},
-            {"CheckBox40", {292, 403, 200, 20}, "ログイン時に起動"},
+            {"StaticText15", {214, 381, 174, 20}, "履歴の保存期間："},
+            {"PopupMenu37", {392, 377, 100, 20}, "1年|3年|無期限"},
+            {"CheckBox41", {214, 403, 154, 20}, "明日の市場価格を通知"},
+            {"CheckBox40", {372, 403, 130, 20}, "ログイン時に起動"},
             {"PushButton2", {250, 430, 116, 20}, "Cancel"},
             {"PushButton1", {372, 430, 116, 20}, "設定"},
         };
@@ -300,9 +303,19 @@ private slots:
         // No added control lies on the picture (the original layout's own controls keep their
         // places, the start-up label reaching just into its top edge).
         const QRect art = window->findChild<QWidget *>("Canvas1")->geometry();
-        for (const char *name :
-             {"StaticText13", "PopupMenu35", "StaticText14", "PopupMenu36", "CheckBox40"})
-            QVERIFY2(!window->findChild<QWidget *>(name)->geometry().intersects(art), name);
+        const char *added[] = {"StaticText13", "PopupMenu35", "StaticText14", "PopupMenu36",
+                               "StaticText15", "PopupMenu37", "CheckBox41",   "CheckBox40"};
+        for (const char *name : added) {
+            const QRect place = window->findChild<QWidget *>(name)->geometry();
+            QVERIFY2(!place.intersects(art), name);
+            // Nor on one another, and each check box's caption is shown whole.
+            for (const char *other : added)
+                QVERIFY2(qstrcmp(name, other) == 0 ||
+                             !place.intersects(window->findChild<QWidget *>(other)->geometry()),
+                         other);
+            if (auto *box = window->findChild<QCheckBox *>(name))
+                QVERIFY2(box->sizeHint().width() <= place.width(), name);
+        }
         // The outage rows count for the 2011 file only: another area's leave them unchangeable.
         const auto rowsEnabled = [window] {
             QStringList states;
@@ -312,8 +325,12 @@ private slots:
             return states.join(QString());
         };
         QCOMPARE(rowsEnabled(), QStringLiteral("111111"));
-        window->PopupMenu35->setCurrentIndex(3); // 東京エリア
+        QVERIFY(!window->CheckBox41->isEnabled()); // no market price in the 2011 file's mode
+        window->PopupMenu35->setCurrentIndex(3);   // 東京エリア
         QCOMPARE(rowsEnabled(), QStringLiteral("000000"));
+        QVERIFY(window->CheckBox41->isEnabled());
+        window->PopupMenu35->setCurrentIndex(10); // 沖縄エリア: none there either
+        QVERIFY(!window->CheckBox41->isEnabled());
         window->PopupMenu35->setCurrentIndex(0);
         QCOMPARE(rowsEnabled(), QStringLiteral("111111"));
     }
@@ -789,6 +806,65 @@ private slots:
         edit(window, {"PopupMenu36=通知しない"});
         window->PushButton2->click(); // Cancel keeps the saved level
         QCOMPARE(again.alertThreshold(), AlertThreshold::VeryTight);
+    }
+
+    // 「履歴の保存期間」 and 「明日の市場価格を通知」: 無期限 and off until chosen, kept beside the
+    // area (a choice left as it was writes nothing), never in the preference file.
+    void historyAndPriceChoices() {
+        test::TestEnvironment env;
+        QVERIFY(saveAreaKey(env.prefDir.path(), QStringLiteral("tokyo")));
+        QFile file(QDir(env.prefDir.path()).filePath(kAreaFileName));
+        const auto ownText = [&file] {
+            file.close();
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        {
+            Window1 window1(env.services, QString());
+            fillSlots(window1.PrefSet, QString());
+            window1.showPreferences();
+            auto *window = window1.findChild<WindowPreference *>();
+            QVERIFY(window);
+            QCOMPARE(window->PopupMenu37->currentText(), QStringLiteral("無期限"));
+            QVERIFY(!window->CheckBox41->isChecked());
+            window->PushButton1->click();
+        }
+        QVERIFY(!ownText().contains("historykeep"));
+        QVERIFY(!ownText().contains("pricenotice"));
+        {
+            Window1 window1(env.services, QString());
+            fillSlots(window1.PrefSet, QString());
+            window1.showPreferences();
+            auto *window = window1.findChild<WindowPreference *>();
+            edit(window, {"PopupMenu37=3年"});
+            window->CheckBox41->setChecked(true);
+            window->PushButton1->click();
+        }
+        QVERIFY(ownText().contains("<historykeep>3y</historykeep>\r"));
+        QVERIFY(ownText().contains("<pricenotice>1</pricenotice>\r"));
+        QVERIFY(!env.readPrefFile().contains("historykeep"));
+        QVERIFY(!env.readPrefFile().contains("pricenotice"));
+
+        Window1 again(env.services, QString());
+        fillSlots(again.PrefSet, QString());
+        again.showPreferences();
+        auto *window = again.findChild<WindowPreference *>();
+        QCOMPARE(window->PopupMenu37->currentText(), QStringLiteral("3年"));
+        QVERIFY(window->CheckBox41->isChecked());
+        edit(window, {"PopupMenu37=1年"});
+        window->CheckBox41->setChecked(false);
+        window->PushButton2->click(); // Cancel keeps both
+        QCOMPARE(again.historyRetention(), QStringLiteral("3y"));
+        QVERIFY(again.announcesPrices());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        again.showPreferences();
+        window = again.findChild<WindowPreference *>();
+        edit(window, {"PopupMenu37=1年"});
+        window->CheckBox41->setChecked(false);
+        window->PushButton1->click();
+        QCOMPARE(again.historyRetention(), QStringLiteral("1y"));
+        QVERIFY(!again.announcesPrices());
+        QVERIFY(
+            ownText().contains("<historykeep>1y</historykeep>\r<pricenotice>0</pricenotice>\r"));
     }
 
     void oneInstance() {

@@ -2,8 +2,10 @@
 // conditional request over the cached copy and its 304, the size cap and the deadline; and the
 // price line of the main window fed by it.
 #include "core/Areas.h"
+#include "core/OwnSettings.h"
 #include "market/MarketPrice.h"
 #include "market/PriceDownload.h"
+#include "tests/support/FakeNotificationService.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/TestSeams.h"
@@ -155,6 +157,44 @@ private slots:
         offline.StartABC();
         auto *line = offline.findChild<TextLabel *>(QStringLiteral("StaticTextA4"));
         QTRY_COMPARE(line->text(), expected);
+    }
+
+    // 「明日の市場価格を通知」: nothing while off; turned on after tomorrow's prices came in, they
+    // are announced at once; a restart does not repeat them.
+    void tomorrowAnnounced() {
+        test::PrivateBus bus;
+        QVERIFY2(!bus.address().isEmpty(), "dbus-daemon did not start");
+        test::FakeNotificationService service(bus.address());
+        QVERIFY(service.start());
+        LocalServer server;
+        test::TestEnvironment env;
+        env.services.endpoints.priceBase = server.baseUrl();
+        env.services.notificationBus = bus.address();
+        env.clock.at = japan(2026, 4, 18, 16, 40);
+        QVERIFY(saveAreaKey(env.prefDir.path(), QStringLiteral("tokyo")));
+        server.serve(kPath, fixtureBytes(kYearFile));
+        {
+            Window1 window(env.services, QStringLiteral("<tepcomode>hour</tepcomode>"));
+            window.StartABC();
+            auto *line = window.findChild<TextLabel *>(QStringLiteral("StaticTextA4"));
+            QTRY_VERIFY(line->text().contains(u"明日 最安"));
+            QTest::qWait(300);
+            QCOMPARE(service.received.size(), 0);
+            QVERIFY(window.setAnnouncesPrices(true));
+            QTRY_COMPARE(service.received.size(), 1);
+            QCOMPARE(service.received[0].summary, QStringLiteral("明日の市場価格（東京エリア）"));
+            QCOMPARE(service.received[0].body,
+                     QStringLiteral("最安 0.01円（9:30〜13:00）最高 50.00円（20:00〜20:30）\n"
+                                    "いちばん安い3時間：9:30〜12:30"));
+        }
+        QCOMPARE(readOwnSetting(env.prefDir.path(), own::kPricesAnnounced),
+                 QStringLiteral("2026-04-19"));
+        env.clock.at = japan(2026, 4, 18, 18, 0);
+        Window1 restarted(env.services, QStringLiteral("<tepcomode>hour</tepcomode>"));
+        restarted.StartABC();
+        QTRY_COMPARE(server.requests().size(), 2);
+        QTest::qWait(500);
+        QCOMPARE(service.received.size(), 1);
     }
 
     void okinawaAndLegacy() {

@@ -330,6 +330,9 @@ private slots:
                  QStringLiteral("広域予備率：本日最小 12.00%（23:30〜24:00）明日最小 2.81%"
                                 "（17:30〜18:00）警報の水準"));
         QTRY_COMPARE(summaries(), QStringList{"需給警告：警報の水準（明日）"});
+        auto *sun = session.window->findChild<TextLabel *>(QStringLiteral("StaticTextSun"));
+        QCOMPARE(sun->text(), QStringLiteral("太陽光 10%（15:40・需要に対する割合）"));
+        QCOMPARE(sun->toolTip(), QStringLiteral("今日の太陽光の最高 34%（12:10）"));
         auto *timer = session.window->findChild<QTimer *>(QStringLiteral("MidnightTimer"));
         QVERIFY(timer);
         QVERIFY(timer->isActive());
@@ -346,6 +349,9 @@ private slots:
                               session.text("StaticTextA3")}),
                  lines);
         QVERIFY(session.window->emenu->trayIcon()->toolTip().contains(lines.join(u'\n')));
+        // Yesterday's sun is not passed off as today's.
+        QVERIFY(!sun->isVisibleTo(session.window.get()));
+        QVERIFY(!session.window->emenu->trayIcon()->toolTip().contains(u"太陽光"));
         QTRY_COMPARE(summaries(),
                      (QStringList{"需給警告：警報の水準（明日）", "需給警告：警報の水準（本日）"}));
         QCOMPARE(timer->interval(), 24 * 60 * 60 * 1000);

@@ -398,6 +398,8 @@ void Window1::newDay() {
     if (!m_refreshing && !m_quitting && m_lastCheck.isValid()) {
         const QDateTime now = m_services.clock->now();
         m_lastCheck = now;
+        // The sun's lines are of the day that ended: gone until the new day's file is read.
+        keepSolarShare(DemandParse{});
         showOutage();
         SetUpMenu();
         announceSupply(now, std::nullopt, QString());

@@ -142,8 +142,10 @@ public:
 
     // The market price and the sun (Window1Price.cpp): the setting 「明日の市場価格を通知」, kept
     // in Kapparo's own settings file.
-    bool announcesPrices() const;
-    bool setAnnouncesPrices(bool on);
+    bool announcesPrices() const override;
+    bool setAnnouncesPrices(bool on) override;
+    QString historyRetention() const override;
+    bool setHistoryRetention(const QString &retention) override;
     // The price lines and the solar share lines as the tray's tooltip shows them; none for
     // tokyo2011.
     QStringList priceAndSunLines(const QDateTime &checkTime) const;
@@ -254,6 +256,8 @@ private:
     void showPrices(const QDateTime &checkTime);
     void keepSolarShare(const DemandParse &parse);
     void announcePrices();
+    // Keeps the area's prices of today and tomorrow in the history.
+    void recordPrices();
     // The panel's lines: four in today's layout (the price line last), three for tokyo2011.
     void placeOutlookLines(bool withPriceLine);
     // A panel line's text, its font stepped down where it would not fit the label.

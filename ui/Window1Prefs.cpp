@@ -36,14 +36,21 @@ bool Window1::startsAtLogin() const {
 }
 
 bool Window1::setStartAtLogin(bool on) {
-    const QString setting = on ? QStringLiteral("on") : QStringLiteral("off");
-    // Written when it changes only (missing counts as off), so the file stays as small as it was.
-    const QString saved = readOwnSetting(m_services.prefFolder, own::kAutostart);
-    if ((saved.isEmpty() ? QStringLiteral("off") : saved) != setting)
-        writeOwnSetting(m_services.prefFolder, own::kAutostart, setting);
+    changeOwnSetting(m_services.prefFolder, own::kAutostart,
+                     on ? QStringLiteral("on") : QStringLiteral("off"), QStringLiteral("off"));
     // The program running now is the one the desktop starts.
     return setAutostartEntry(m_services.autostartFolder, on,
                              QCoreApplication::applicationFilePath());
+}
+
+QString Window1::historyRetention() const {
+    const QString saved = readOwnSetting(m_services.prefFolder, own::kHistoryRetention);
+    return saved == u"1y" || saved == u"3y" ? saved : QString();
+}
+
+bool Window1::setHistoryRetention(const QString &retention) {
+    // Kept for ever unless chosen otherwise; applied when the program next starts.
+    return changeOwnSetting(m_services.prefFolder, own::kHistoryRetention, retention);
 }
 
 void Window1::restartTimer() {

@@ -4,6 +4,7 @@
 
 #include "core/OwnSettings.h"
 #include "demand/SolarShare.h"
+#include "history/HistoryDay.h"
 #include "market/MarketPrice.h"
 #include "market/PriceFetch.h"
 #include "ui/Widgets.h"
@@ -42,10 +43,26 @@ void Window1::pricesArrived(const std::optional<MarketPrices> &read, QDate day) 
         return;
     // A failed download keeps today's last good prices, nothing older.
     m_prices = read ? read : pricesOfDay(m_prices, day);
+    if (read)
+        recordPrices();
     showPrices(m_services.clock->now());
     SetUpMenu();
     announcePrices();
     overviewPrices();
+}
+
+void Window1::recordPrices() {
+    const QString name = priceAreaName(m_area.key);
+    if (!m_prices || name.isEmpty())
+        return;
+    QList<HistoryDay> days;
+    const auto add = [&](const AreaPrices &prices, QDate day) {
+        if (const auto found = prices.constFind(name); found != prices.cend())
+            days << HistoryDay{m_area.key, day, std::nullopt, std::nullopt, *found};
+    };
+    add(m_prices->todayPrices, m_prices->today);
+    add(m_prices->tomorrowPrices, m_prices->today.addDays(1));
+    writeHistory(days);
 }
 
 void Window1::showPrices(const QDateTime &checkTime) {
@@ -83,8 +100,13 @@ bool Window1::announcesPrices() const {
 }
 
 bool Window1::setAnnouncesPrices(bool on) {
-    return writeOwnSetting(m_services.prefFolder, own::kPriceNotice,
-                           on ? QStringLiteral("1") : QStringLiteral("0"));
+    const bool written =
+        changeOwnSetting(m_services.prefFolder, own::kPriceNotice,
+                         on ? QStringLiteral("1") : QStringLiteral("0"), QStringLiteral("0"));
+    // Turned on after tomorrow's prices came in: they are announced now, still once a day.
+    if (written && on)
+        announcePrices();
+    return written;
 }
 
 void Window1::announcePrices() {
