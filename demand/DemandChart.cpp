@@ -69,24 +69,10 @@ QString clockText(int minute) {
     return QStringLiteral("%1:%2").arg(minute / 60 % 24).arg(minute % 60, 2, 10, QLatin1Char('0'));
 }
 
-// Label steps of 1, 2 or 5 times a power of ten, five to eight of them up to the largest figure;
-// the axis ends one step or less above it.
 void fitAxis(DemandChart &chart, double largest) {
-    if (!(largest > 0)) {
-        chart.axisStep = 200;
-        chart.axisMax = 1000;
-        return;
-    }
-    const double raw = largest / 8;
-    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
-    double step = magnitude * 10;
-    for (const double m : {1.0, 2.0, 5.0})
-        if (m * magnitude >= raw) {
-            step = m * magnitude;
-            break;
-        }
-    chart.axisStep = step;
-    chart.axisMax = (std::floor(largest / step) + 1) * step;
+    const DemandAxis axis = demandAxis(largest);
+    chart.axisStep = axis.step;
+    chart.axisMax = axis.max;
 }
 
 // "5:00〜6:00" -> (5, 6); nothing for any other text.
@@ -327,6 +313,20 @@ ReservePlot reservePlot(const std::optional<AreaReserve> &reserve, const QString
 QString chartWindowTitle(const QString &areaLabel, const QString &title) {
     return areaLabel.isEmpty() ? title
                                : title + QStringLiteral("（") + areaLabel + QStringLiteral("）");
+}
+
+DemandAxis demandAxis(double largest) {
+    if (!(largest > 0))
+        return {200, 1000};
+    const double raw = largest / 8;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+    double step = magnitude * 10;
+    for (const double m : {1.0, 2.0, 5.0})
+        if (m * magnitude >= raw) {
+            step = m * magnitude;
+            break;
+        }
+    return {step, (std::floor(largest / step) + 1) * step};
 }
 
 } // namespace kapparo

@@ -131,6 +131,14 @@ struct DemandChart {
     }
 };
 
+// A demand axis: label steps of 1, 2 or 5 times a power of ten, five to eight of them up to the
+// largest figure, the axis ending one step or less above it (0 to 1000 by 200 without figures).
+struct DemandAxis {
+    double step = 0;
+    double max = 0;
+};
+DemandAxis demandAxis(double largest);
+
 // The chart of the day from the tables of a demand file: hourly actuals coloured by the usage band
 // of each hour, the forecast, the supply, the five-minute actuals and the figure the main window
 // shows, with an axis that holds them all.

@@ -1,5 +1,7 @@
 #include "history/HistoryViews.h"
 
+#include "demand/DemandChart.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -124,22 +126,11 @@ WeekChart weekChart(const QList<HistoryDay> &recorded, QDate lastDay) {
         if (peak)
             chart.peaks << *peak;
     }
-    if (largest > 0) {
-        const double raw = largest / 8;
-        const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
-        double step = magnitude * 10;
-        for (const double m : {1.0, 2.0, 5.0})
-            if (m * magnitude >= raw) {
-                step = m * magnitude;
-                break;
-            }
-        chart.axisStep = step;
-        chart.axisMax = (std::floor(largest / step) + 1) * step;
-    } else {
-        chart.axisStep = 200;
-        chart.axisMax = 1000;
+    const DemandAxis axis = demandAxis(largest);
+    chart.axisStep = axis.step;
+    chart.axisMax = axis.max;
+    if (!(largest > 0))
         chart.note = QStringLiteral("この7日間の記録はありません。");
-    }
     return chart;
 }
 

@@ -313,37 +313,52 @@ bool WindowChart::exportData() {
             m_services.messages->showMessage(QStringLiteral("書き出せる記録がありません。"));
         return false;
     }
+    const QString path =
+        askSavePath(days.first().day, QStringLiteral("csv"), own::kDataFolder,
+                    QStandardPaths::DocumentsLocation, QStringLiteral("データを書き出す"),
+                    QStringLiteral("CSV ファイル (*.csv)"));
+    if (path.isEmpty())
+        return false;
+    const QByteArray csv = historyCsv(days);
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(csv) == csv.size() && file.commit()) {
+        rememberFolder(own::kDataFolder, path);
+        return true;
+    }
+    if (m_services.messages)
+        m_services.messages->showMessage(QStringLiteral("データを書き出せませんでした。"));
+    return false;
+}
+
+QString WindowChart::askSavePath(QDate day, const QString &suffix, const QString &folderSetting,
+                                 QStandardPaths::StandardLocation fallback, const QString &title,
+                                 const QString &filter) {
+    // The area and the days shown name the file; it goes where the last one of its kind went.
     QString name = QStringLiteral("電力使用状況");
     if (!m_areaLabel.isEmpty())
         name += u'_' + m_areaLabel;
     if (m_mode == Shown::Week)
         name += m_week.first.toString(QStringLiteral("'_'yyyy-MM-dd")) +
                 m_week.first.addDays(6).toString(QStringLiteral("'_'yyyy-MM-dd"));
-    else
-        name += days.first().day.toString(QStringLiteral("'_'yyyy-MM-dd"));
-    name += QStringLiteral(".csv");
-    QString folder = readOwnSetting(m_services.prefFolder, own::kDataFolder);
+    else if (day.isValid())
+        name += day.toString(QStringLiteral("'_'yyyy-MM-dd"));
+    name += u'.' + suffix;
+    QString folder = readOwnSetting(m_services.prefFolder, folderSetting);
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        folder = QStandardPaths::writableLocation(fallback);
+    // A dialog given a folder that does not exist (a fresh account has no Pictures folder yet)
+    // starts in the working folder: the home folder is the better start then.
     if (!QFileInfo(folder).isDir())
         folder = QDir::homePath();
-    QString path = askFileName(QDir(folder).filePath(name), QStringLiteral("データを書き出す"),
-                               QStringLiteral("CSV ファイル (*.csv)"));
-    if (path.isEmpty())
-        return false;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".csv");
-    const QByteArray csv = historyCsv(days);
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(csv) == csv.size() && file.commit()) {
-        if (!m_services.prefFolder.isEmpty())
-            writeOwnSetting(m_services.prefFolder, own::kDataFolder,
-                            QFileInfo(path).absolutePath());
-        return true;
-    }
-    if (m_services.messages)
-        m_services.messages->showMessage(QStringLiteral("データを書き出せませんでした。"));
-    return false;
+    QString path = askFileName(QDir(folder).filePath(name), title, filter);
+    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
+        path += u'.' + suffix;
+    return path;
+}
+
+void WindowChart::rememberFolder(const QString &folderSetting, const QString &path) {
+    if (!m_services.prefFolder.isEmpty())
+        writeOwnSetting(m_services.prefFolder, folderSetting, QFileInfo(path).absolutePath());
 }
 
 QString WindowChart::askFileName(const QString &suggested, const QString &title,
@@ -372,33 +387,13 @@ QString WindowChart::askFileName(const QString &suggested, const QString &title,
 }
 
 bool WindowChart::saveImage() {
-    // The area and the day name the picture; it goes where the last one went.
-    QString name = QStringLiteral("電力使用状況");
-    if (!m_areaLabel.isEmpty())
-        name += u'_' + m_areaLabel;
-    if (m_mode == Shown::Week)
-        name += m_week.first.toString(QStringLiteral("'_'yyyy-MM-dd")) +
-                m_week.first.addDays(6).toString(QStringLiteral("'_'yyyy-MM-dd"));
-    else if (m_shown.day.isValid())
-        name += m_shown.day.toString(QStringLiteral("'_'yyyy-MM-dd"));
-    name += QStringLiteral(".png");
-    QString folder = readOwnSetting(m_services.prefFolder, own::kPictureFolder);
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    // A dialog given a folder that does not exist (a fresh account has no Pictures folder yet)
-    // starts in the working folder: the home folder is the better start then.
-    if (!QFileInfo(folder).isDir())
-        folder = QDir::homePath();
-    QString path = askFileName(QDir(folder).filePath(name), QStringLiteral("画像を保存"),
-                               QStringLiteral("PNG 画像 (*.png)"));
+    const QString path = askSavePath(m_shown.day, QStringLiteral("png"), own::kPictureFolder,
+                                     QStandardPaths::PicturesLocation, QStringLiteral("画像を保存"),
+                                     QStringLiteral("PNG 画像 (*.png)"));
     if (path.isEmpty())
         return false;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".png");
     if (grab().save(path, "PNG")) {
-        if (!m_services.prefFolder.isEmpty())
-            writeOwnSetting(m_services.prefFolder, own::kPictureFolder,
-                            QFileInfo(path).absolutePath());
+        rememberFolder(own::kPictureFolder, path);
         return true;
     }
     if (m_services.messages)

@@ -5,6 +5,7 @@
 #include "history/HistoryViews.h"
 
 #include <QDate>
+#include <QStandardPaths>
 #include <QWidget>
 
 class QAction;
@@ -69,6 +70,12 @@ public:
 
 private:
     QString askFileName(const QString &suggested, const QString &title, const QString &filter);
+    // The path chosen for a file of the days shown (day: the one day, unless a week is shown);
+    // "" when the dialog was cancelled.
+    QString askSavePath(QDate day, const QString &suffix, const QString &folderSetting,
+                        QStandardPaths::StandardLocation fallback, const QString &title,
+                        const QString &filter);
+    void rememberFolder(const QString &folderSetting, const QString &path);
     QDate japanToday() const;
     QList<HistoryDay> shownDays() const;
     void draw();
