@@ -6,6 +6,7 @@
 #include "history/HistoryStore.h"
 #include "history/HistoryViews.h"
 #include "history/PastFiles.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/SampleDemand.h"
@@ -29,13 +30,13 @@
 #include <QTimeZone>
 
 #include <csignal>
-#include <linux/capability.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 using namespace kapparo;
+using kapparo::test::dropPermissionOverride;
+using kapparo::test::inChild;
 
 namespace {
 
@@ -57,30 +58,6 @@ HistoryDay evenDay(const QString &area, QDate date, double value) {
         row.actual = value;
     day.demand->stamp = date.toString(QStringLiteral("yyyy/M/d 23:55"));
     return day;
-}
-
-// Runs work in a child process and gives its wait status.
-int inChild(const std::function<bool()> &work) {
-    const pid_t child = fork();
-    if (child == 0) {
-        const rlimit noCore{0, 0};
-        setrlimit(RLIMIT_CORE, &noCore);
-        _exit(work() ? 0 : 1);
-    }
-    int status = -1;
-    if (child > 0)
-        waitpid(child, &status, 0);
-    return status;
-}
-
-// Root writes into read-only folders; the child gives up that power to meet them as a user does.
-bool dropPermissionOverride() {
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
-    if (syscall(SYS_capget, &header, data) != 0)
-        return false;
-    data[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-    return syscall(SYS_capset, &header, data) == 0;
 }
 
 QStringList folderEntries(const QString &folder) {

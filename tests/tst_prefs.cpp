@@ -1,4 +1,5 @@
 #include "prefs/PrefSlots.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TestSeams.h"
 
 #include <QDir>
@@ -7,13 +8,13 @@
 
 #include <csignal>
 #include <functional>
-#include <linux/capability.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 using namespace kapparo;
+using kapparo::test::dropPermissionOverride;
+using kapparo::test::inChild;
 
 namespace {
 
@@ -40,21 +41,6 @@ QByteArray defaultFile() {
                              "<tepcomode>hour</tepcomode>\r");
 }
 
-// Runs work in a child process and returns the child's wait status: exit 0 when work returned
-// true, exit 1 when it returned false, or the signal that ended it.
-int inChild(const std::function<bool()> &work) {
-    const pid_t child = fork();
-    if (child == 0) {
-        const rlimit noCore{0, 0};
-        setrlimit(RLIMIT_CORE, &noCore);
-        _exit(work() ? 0 : 1);
-    }
-    int status = -1;
-    if (child > 0)
-        waitpid(child, &status, 0);
-    return status;
-}
-
 // Files of this process may not grow beyond limit bytes. A write past the limit ends the
 // process with SIGXFSZ, as a crash in the middle of a save would; with that signal ignored,
 // the write fails instead.
@@ -62,17 +48,6 @@ void limitFileSize(rlim_t limit, bool killedAtLimit) {
     std::signal(SIGXFSZ, killedAtLimit ? SIG_DFL : SIG_IGN);
     const rlimit fileSize{limit, limit};
     setrlimit(RLIMIT_FSIZE, &fileSize);
-}
-
-// Takes from this process the power to pass over file permissions that root has, so that a
-// folder without write permission is one for root too.
-bool dropPermissionOverride() {
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
-    if (syscall(SYS_capget, &header, data) != 0)
-        return false;
-    data[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-    return syscall(SYS_capset, &header, data) == 0;
 }
 
 QString describe(int status) {
