@@ -443,6 +443,19 @@ const QColor kMarginColour(0x1F, 0x5F, 0x9F);
 const QColor kCautionColour(0xE0, 0x90, 0x00);
 const QColor kWarningColour(0xD0, 0x10, 0x10);
 
+// The look the plots under the day's chart share: the legend above, square corners, tight margins
+// (rightMargin on the right) and a smaller title.
+void setUpLowerPlot(QChart *c, int rightMargin) {
+    c->legend()->setAlignment(Qt::AlignTop);
+    c->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
+    c->setBackgroundRoundness(0);
+    c->layout()->setContentsMargins(0, 0, 0, 0);
+    c->setMargins(QMargins(6, 0, rightMargin, 2));
+    QFont titleFont = c->titleFont();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 0.9);
+    c->setTitleFont(titleFont);
+}
+
 // The wide-area reserve margins of today and tomorrow, with the two official levels and the
 // current half hour.
 class ReserveView final : public QChartView {
@@ -454,14 +467,7 @@ public:
         QChart *c = chart();
         // The legend names the margins and the two levels above the plot: labels on the lines
         // would hide the very half hours that come near them, which are the ones that matter.
-        c->legend()->setAlignment(Qt::AlignTop);
-        c->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
-        c->setBackgroundRoundness(0);
-        c->layout()->setContentsMargins(0, 0, 0, 0);
-        c->setMargins(QMargins(6, 0, 10, 2));
-        QFont titleFont = c->titleFont();
-        titleFont.setPointSizeF(titleFont.pointSizeF() * 0.9);
-        c->setTitleFont(titleFont);
+        setUpLowerPlot(c, 10);
 
         m_x->setRange(0, 48);
         m_x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
@@ -614,14 +620,7 @@ public:
         setRenderHint(QPainter::Antialiasing);
         QChart *c = chart();
         // Named in the legend above the plot, as the reserve plot beside it is.
-        c->legend()->setAlignment(Qt::AlignTop);
-        c->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
-        c->setBackgroundRoundness(0);
-        c->layout()->setContentsMargins(0, 0, 0, 0);
-        c->setMargins(QMargins(6, 0, 18, 2)); // room for the last label, 24:00
-        QFont titleFont = c->titleFont();
-        titleFont.setPointSizeF(titleFont.pointSizeF() * 0.9);
-        c->setTitleFont(titleFont);
+        setUpLowerPlot(c, 18); // room for the last label, 24:00
 
         m_x->setRange(0, 48);
         m_x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
