@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -263,6 +264,23 @@ QString forecastTitle(const Area &area) {
 
 QString trayToolTip(const QString &title, const Area &area) {
     return area.isLegacy() ? title : title + u' ' + area.label;
+}
+
+QString areaShortName(const QString &areaKey) {
+    static const QHash<QString, QString> names{
+        {QStringLiteral("hokkaido"), QStringLiteral("北海道")},
+        {QStringLiteral("tohoku"), QStringLiteral("東北")},
+        {QStringLiteral("tokyo"), QStringLiteral("東京")},
+        {QStringLiteral("tokyo2011"), QStringLiteral("東京")},
+        {QStringLiteral("chubu"), QStringLiteral("中部")},
+        {QStringLiteral("hokuriku"), QStringLiteral("北陸")},
+        {QStringLiteral("kansai"), QStringLiteral("関西")},
+        {QStringLiteral("chugoku"), QStringLiteral("中国")},
+        {QStringLiteral("shikoku"), QStringLiteral("四国")},
+        {QStringLiteral("kyushu"), QStringLiteral("九州")},
+        {QStringLiteral("okinawa"), QStringLiteral("沖縄")},
+    };
+    return names.value(areaKey);
 }
 
 } // namespace kapparo

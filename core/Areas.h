@@ -114,4 +114,8 @@ QString aboutTitle(const Area &area);
 QString forecastTitle(const Area &area);
 QString trayToolTip(const QString &title, const Area &area);
 
+// The short name the wide-area reserve download and the price file's columns give an area of the
+// table (tokyo2011 and tokyo -> 東京); "" for a key it does not know.
+QString areaShortName(const QString &areaKey);
+
 } // namespace kapparo

@@ -89,7 +89,7 @@ OverviewRow overviewRow(const Area &area, const std::optional<DemandReading> &re
     OverviewRow row;
     row.key = area.key;
     row.label = area.label;
-    const QString reserveArea = reserveAreaName(area.key);
+    const QString reserveArea = areaShortName(area.key);
     const std::optional<AreaReserve> margins =
         reserve ? areaReserve(*reserve, reserveArea, japanNow.date()) : std::nullopt;
 
@@ -229,7 +229,7 @@ ReservePlot areasReservePlot(const std::optional<ReserveTable> &reserve, const A
     double largest = 0;
     QStringList seen;
     for (const Area &area : overviewAreas(areas)) {
-        const QString name = reserveAreaName(area.key);
+        const QString name = areaShortName(area.key);
         if (name.isEmpty() || seen.contains(name) || !reserve)
             continue;
         seen << name;

@@ -2,7 +2,7 @@
 
 #include "demand/DemandOutlook.h"
 #include "demand/DemandParser.h"
-#include "demand/PricePlot.h"
+#include "market/PricePlot.h"
 #include "demand/ReserveMargin.h"
 
 #include <QColor>

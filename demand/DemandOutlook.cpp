@@ -1,6 +1,6 @@
 #include "demand/DemandOutlook.h"
 
-#include "demand/CsvLines.h"
+#include "core/CsvLines.h"
 #include "demand/DemandParser.h"
 
 #include <cmath>

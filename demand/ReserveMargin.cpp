@@ -1,7 +1,7 @@
 #include "demand/ReserveMargin.h"
 
 #include "core/Areas.h"
-#include "demand/CsvLines.h"
+#include "core/CsvLines.h"
 
 #include <QVarLengthArray>
 
@@ -220,23 +220,6 @@ std::optional<AreaReserve> areaReserve(const ReserveTable &table, const QString 
     if (today == area->cend())
         return std::nullopt;
     return AreaReserve{*today, area->value(japanToday.addDays(1))};
-}
-
-QString reserveAreaName(const QString &areaKey) {
-    static const QHash<QString, QString> names{
-        {QStringLiteral("hokkaido"), QStringLiteral("北海道")},
-        {QStringLiteral("tohoku"), QStringLiteral("東北")},
-        {QStringLiteral("tokyo"), QStringLiteral("東京")},
-        {QStringLiteral("tokyo2011"), QStringLiteral("東京")},
-        {QStringLiteral("chubu"), QStringLiteral("中部")},
-        {QStringLiteral("hokuriku"), QStringLiteral("北陸")},
-        {QStringLiteral("kansai"), QStringLiteral("関西")},
-        {QStringLiteral("chugoku"), QStringLiteral("中国")},
-        {QStringLiteral("shikoku"), QStringLiteral("四国")},
-        {QStringLiteral("kyushu"), QStringLiteral("九州")},
-        {QStringLiteral("okinawa"), QStringLiteral("沖縄")},
-    };
-    return names.value(areaKey);
 }
 
 std::optional<ReserveMinimum> lowestMargin(const HalfHourMargins &margins, int from) {

@@ -48,10 +48,6 @@ struct AreaReserve {
 std::optional<AreaReserve> areaReserve(const ReserveTable &table, const QString &areaName,
                                        QDate japanToday);
 
-// The name the download gives an area of the areas' table (tokyo2011 and tokyo -> 東京); "" for
-// a key it does not know.
-QString reserveAreaName(const QString &areaKey);
-
 // The lowest margin among the half hours from index `from` on (the first one wins a tie).
 struct ReserveMinimum {
     double margin = 0;

@@ -1,7 +1,7 @@
 #include "demand/TodayDemandParser.h"
 
 #include "core/Text.h"
-#include "demand/CsvLines.h"
+#include "core/CsvLines.h"
 
 #include <QStringView>
 #include <QTimeZone>

@@ -1,8 +1,7 @@
 #include "market/MarketPrice.h"
 
 #include "core/Areas.h"
-#include "demand/CsvLines.h"
-#include "demand/ReserveMargin.h"
+#include "core/CsvLines.h"
 
 #include <QStringDecoder>
 
@@ -259,7 +258,7 @@ QString priceAreaName(const QString &areaKey) {
     // and the 2011 file asks for no price.
     if (areaKey == u"okinawa" || areaKey == kLegacyAreaKey)
         return {};
-    return reserveAreaName(areaKey);
+    return areaShortName(areaKey);
 }
 
 std::optional<PriceBand> cheapestBand(const HalfHourPrices &prices) {

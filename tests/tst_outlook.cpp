@@ -631,7 +631,7 @@ void TestOutlook::areaNames() {
                            "kansai",   "chugoku", "shikoku", "kyushu",    "okinawa", "nowhere"};
     QStringList names;
     for (const QString &key : keys)
-        names << reserveAreaName(key);
+        names << areaShortName(key);
     QCOMPARE(names.join(u','),
              QStringLiteral("北海道,東北,東京,東京,中部,北陸,関西,中国,四国,九州,沖縄,"));
 }

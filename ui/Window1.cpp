@@ -299,7 +299,7 @@ void Window1::LoadTOKYO() {
     LoadPrices(checkTime);
     refreshOverview(&reading, checkTime);
     keepOutlookForChart(currentOutlook(checkTime), currentReserve(checkTime),
-                        reserveAreaName(m_area.key));
+                        areaShortName(m_area.key));
     announceSupply(
         checkTime, shown,
         shown ? usageTimeText(PrefSet[17], reading.parse.rowTime, reading.parse.rowDateTime)
@@ -308,7 +308,7 @@ void Window1::LoadTOKYO() {
     if (fillPast(checkTime) && !m_quitting) {
         loadYesterday(m_shownDay);
         keepOutlookForChart(currentOutlook(checkTime), currentReserve(checkTime),
-                            reserveAreaName(m_area.key));
+                            areaShortName(m_area.key));
         SetUpMenu();
     }
     if (std::exchange(m_refreshPending, false)) {

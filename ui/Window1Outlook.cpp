@@ -83,7 +83,7 @@ bool Window1::LoadReserve(const QDateTime &checkTime) {
 std::optional<AreaReserve> Window1::currentReserve(const QDateTime &checkTime) const {
     if (!m_reserve)
         return std::nullopt;
-    return areaReserve(*m_reserve, reserveAreaName(m_area.key), japanTime(checkTime).date());
+    return areaReserve(*m_reserve, areaShortName(m_area.key), japanTime(checkTime).date());
 }
 
 DemandOutlook Window1::currentOutlook(const QDateTime &checkTime) const {
@@ -124,7 +124,7 @@ std::array<HorizonReading, 3> Window1::outlookReadings(const QDateTime &checkTim
                                                        std::optional<double> shownPercent,
                                                        const QString &shownBand) const {
     return horizonReadings(shownPercent, shownBand, currentOutlook(checkTime),
-                           currentReserve(checkTime), reserveAreaName(m_area.key),
+                           currentReserve(checkTime), areaShortName(m_area.key),
                            japanTime(checkTime));
 }
 

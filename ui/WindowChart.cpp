@@ -228,7 +228,7 @@ void WindowChart::showDay(QDate day) {
     DemandChartSource source;
     source.japanNow =
         japanTime(m_services.clock ? m_services.clock->now() : QDateTime::currentDateTime());
-    source.reserveArea = reserveAreaName(m_areaKey);
+    source.reserveArea = areaShortName(m_areaKey);
     if (record) {
         source.parse = parseOfHistoryDay(*record);
         if (record->demand) {

@@ -1,4 +1,4 @@
-#include "demand/PricePlot.h"
+#include "market/PricePlot.h"
 
 #include <algorithm>
 #include <cmath>
