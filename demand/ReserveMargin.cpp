@@ -2,6 +2,7 @@
 
 #include "core/Areas.h"
 #include "core/CsvLines.h"
+#include "core/Pacing.h"
 
 #include <QVarLengthArray>
 
@@ -263,10 +264,7 @@ QUrl reserveDownloadUrl(const QString &address, QDate japanToday, const Endpoint
 }
 
 bool reserveDue(const QDateTime &lastAsked, const QDateTime &now, bool forced) {
-    if (forced || !lastAsked.isValid() || !now.isValid())
-        return true;
-    const qint64 elapsed = lastAsked.secsTo(now);
-    return elapsed < 0 || elapsed >= kReserveIntervalSecs - 30 ||
+    return forced || intervalPassed(lastAsked, now, kReserveIntervalSecs) ||
            japanTime(lastAsked).date() != japanTime(now).date();
 }
 

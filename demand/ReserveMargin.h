@@ -62,8 +62,8 @@ int halfHourIndex(const QTime &japanTime);
 
 // The download is asked for every 30 minutes, at once when forced (a manual refresh), when none
 // was asked for yet, when the clock went back, and on a new day of Japan's calendar (the held one
-// lacks the new tomorrow). A refresh up to 30 seconds before the half hour counts as at it: the
-// refresh timer's ticks may come a little early.
+// lacks the new tomorrow). A tick within the refresh's slack of the half hour counts as at it
+// (intervalPassed).
 inline constexpr qint64 kReserveIntervalSecs = 30 * 60;
 bool reserveDue(const QDateTime &lastAsked, const QDateTime &now, bool forced);
 // The largest reply taken: two days of every area are under 100 KB; a larger one is no download

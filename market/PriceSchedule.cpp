@@ -1,6 +1,7 @@
 #include "market/PriceSchedule.h"
 
 #include "core/Areas.h"
+#include "core/Pacing.h"
 
 namespace kapparo {
 
@@ -9,8 +10,7 @@ bool PriceSchedule::isDue(bool haveToday, bool haveTomorrow) const {
         return true;
     const QDateTime now = m_clock.now();
     // A clock set back does not hold the download off for good.
-    if (m_lastStart.isValid() && m_lastStart.secsTo(now) < kPaceSeconds &&
-        m_lastStart.secsTo(now) >= 0)
+    if (!intervalPassed(m_lastStart, now, kPaceSeconds))
         return false;
     if (!haveToday)
         return true;

@@ -8,8 +8,9 @@ namespace kapparo {
 
 // When the market price file is asked for: at start; while today's prices are missing, and from
 // 10:00 Japan time until tomorrow's are in, every 30 minutes; then not until the next day's 10:00.
-// Never more than once per 30 minutes unless the user asks (手動更新, 手動情報取得). It keeps no
-// timer: the refresh asks it, so nothing wakes up for the price when nothing is due.
+// Never more than once per 30 minutes (a tick within the refresh's slack of them counts as at
+// them: intervalPassed) unless the user asks (手動更新, 手動情報取得). It keeps no timer: the
+// refresh asks it, so nothing wakes up for the price when nothing is due.
 class PriceSchedule {
 public:
     static constexpr qint64 kPaceSeconds = 30 * 60;

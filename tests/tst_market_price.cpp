@@ -60,6 +60,8 @@ private slots:
     void notice();
     void address();
     void schedule();
+    void scheduleOnTheRefreshTicks_data();
+    void scheduleOnTheRefreshTicks();
 };
 
 // Read off the file by hand (the day's column of each area, 時刻コード 1 = 0:00〜0:30).
@@ -378,6 +380,46 @@ void TestMarketPrice::schedule() {
     schedule.started();
     clock.at = japan(2026, 4, 19, 8, 0);
     QVERIFY(schedule.isDue(false, false));
+}
+
+// Tomorrow awaited from 10:00 on: the refresh timer ticks every `period` minutes, each tick
+// `early` seconds earlier than the last (a coarse timer), and a download starts `delay` seconds
+// after the tick that asks for it (the refresh's own downloads come first).
+void TestMarketPrice::scheduleOnTheRefreshTicks_data() {
+    QTest::addColumn<int>("period");
+    QTest::addColumn<int>("delay");
+    QTest::addColumn<int>("early");
+    QTest::addColumn<QStringList>("asked"); // the ticks that asked for the file, 10:00 to 12:00
+    const QStringList halfHours{"10:00:00", "10:30:00", "11:00:00", "11:30:00", "12:00:00"};
+    QTest::newRow("15 minutes, at the tick") << 15 << 0 << 0 << halfHours;
+    QTest::newRow("15 minutes, a moment after the tick") << 15 << 5 << 0 << halfHours;
+    QTest::newRow("15 minutes, 30 s after the tick") << 15 << 30 << 0 << halfHours;
+    QTest::newRow("15 minutes, later than the slack")
+        << 15 << 31 << 0 << QStringList{"10:00:00", "10:45:00", "11:30:00"};
+    QTest::newRow("10 minutes, a moment after the tick") << 10 << 5 << 0 << halfHours;
+    QTest::newRow("every minute, never twice in 30 minutes") << 1 << 5 << 0 << halfHours;
+    QTest::newRow("15 minutes, each tick a second early")
+        << 15 << 0 << 1 << QStringList{"10:00:00", "10:29:58", "10:59:56", "11:29:54", "11:59:52"};
+}
+
+void TestMarketPrice::scheduleOnTheRefreshTicks() {
+    QFETCH(int, period);
+    QFETCH(int, delay);
+    QFETCH(int, early);
+    test::FixedClock clock;
+    PriceSchedule schedule(clock); // started at 10:00: the first tick asks at once
+    QStringList asked;
+    const QDateTime first = japan(2026, 4, 18, 10, 0);
+    for (int tick = 0; tick * period <= 120; ++tick) {
+        const QDateTime at = first.addSecs(qint64(tick) * (period * 60 - early));
+        clock.at = at;
+        if (!schedule.isDue(true, false))
+            continue;
+        asked << at.time().toString(QStringLiteral("HH:mm:ss"));
+        clock.at = at.addSecs(delay);
+        schedule.started();
+    }
+    QTEST(asked, "asked");
 }
 
 QTEST_GUILESS_MAIN(TestMarketPrice)
