@@ -13,10 +13,19 @@ PriceFetch::PriceFetch(const Request &request, QObject *parent)
 
 void PriceFetch::fetchNext() {
     const int year = m_years[m_replies.size()];
+    const QDate tomorrow = m_request.japanToday.addDays(1);
+    const QDate first = m_replies.isEmpty() ? m_request.japanToday : tomorrow;
+    std::optional<CachedPriceFile> cached = readCachedPriceFile(m_request.cacheFolder, year);
+    // A cached copy that does not read (cut, altered) or lacks its day is no condition: the
+    // server would answer 304 to it for as long as the exchange's file stays the same.
+    if (cached) {
+        const std::optional<PriceFile> read = readPriceFile(cached->bytes, first, tomorrow);
+        if (!read || !read->days.contains(first))
+            cached->etag = cached->lastModified = QByteArray();
+    }
     auto *download =
         new PriceDownload(priceFileUrl(m_request.address, year, m_request.endpoints),
-                          m_request.proxy, readCachedPriceFile(m_request.cacheFolder, year),
-                          m_request.deadlineMs, kMaxPriceBytes, this);
+                          m_request.proxy, cached, m_request.deadlineMs, kMaxPriceBytes, this);
     connect(download, &PriceDownload::finished, this, [this, download](const PriceReply &reply) {
         download->deleteLater();
         m_replies << reply;

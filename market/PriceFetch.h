@@ -15,8 +15,8 @@
 namespace kapparo {
 
 // Fetches the price files a day needs, one after the other: its fiscal year's and, on March 31,
-// the next year's for tomorrow. Each is asked on condition of its cached copy, and a file read
-// whole becomes the new cached copy. It says finished once, with the prices the replies give
+// the next year's for tomorrow. Each is asked on condition of its cached copy when that copy
+// reads and holds its day (else whole), and a file read whole becomes the new cached copy. It says finished once, with the prices the replies give
 // (nothing when they hold no prices of the day). Deleting it ends the download without a word.
 class PriceFetch : public QObject {
     Q_OBJECT

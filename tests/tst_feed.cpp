@@ -96,17 +96,18 @@ private slots:
     void priceFileWithACheapMidday() {
         Feed feed({});
         QVERIFY2(!feed.base.isEmpty(), "the feed did not start");
-        const QDate today = japanToday();
-        const Feed::Answer answer =
-            feed.get(QStringLiteral("/js/csv_read.php?dir=spot_summary&file=spot_summary_%1.csv")
-                         .arg(fiscalYear(today)));
-        QCOMPARE(answer.status, 200);
-        const std::optional<MarketPrices> prices = readMarketPrices(answer.body, {}, today);
-        QVERIFY(prices && prices->hasTomorrow());
-        QCOMPARE(cheapestBandCell(prices, QStringLiteral("tokyo")), "0.01円 10:00〜13:00");
-        QCOMPARE(cheapestHoursLine(prices, QStringLiteral("tokyo")),
-                 "明日いちばん安い3時間：10:00〜13:00（平均 0.01円）");
-        QCOMPARE(cheapestBandCell(prices, QStringLiteral("okinawa")), "なし");
+        for (const char *file : {"spot_summary_2026.csv", "spot_summary_2031.csv"}) {
+            const Feed::Answer answer = feed.get(
+                QStringLiteral("/js/csv_read.php?dir=spot_summary&file=") + QLatin1String(file));
+            QCOMPARE(answer.status, 200);
+            const std::optional<MarketPrices> prices =
+                readMarketPrices(answer.body, {}, japanToday());
+            QVERIFY(prices && prices->hasTomorrow());
+            QCOMPARE(cheapestBandCell(prices, QStringLiteral("tokyo")), "0.01円 10:00〜13:00");
+            QCOMPARE(cheapestHoursLine(prices, QStringLiteral("tokyo")),
+                     "明日いちばん安い3時間：10:00〜13:00（平均 0.01円）");
+            QCOMPARE(cheapestBandCell(prices, QStringLiteral("okinawa")), "なし");
+        }
     }
 
     void reserveDownloadOfTodayAndTomorrow_data() {

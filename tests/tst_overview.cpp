@@ -7,6 +7,7 @@
 #include "demand/AreaOverview.h"
 #include "demand/DemandReading.h"
 #include "market/MarketPrice.h"
+#include "market/PriceFetch.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/TestSeams.h"
@@ -691,14 +692,26 @@ void TestOverview::pricesOfTheMainWindow() {
 
 void TestOverview::ownPricesBeside2011() {
     // The 2011 area asks for no price: the overview asks for the yearly file itself when opened,
-    // and not again while nothing new is due.
+    // and not again while nothing new is due. Meanwhile the cached prices stand, not 取得中….
     PriceSession session(kLegacyAreaKey);
+    const QByteArray file = fixtureBytes(kYearFile);
+    QVERIFY(storeCachedPriceFile(session.env.services.cacheFolder, 2026, {file, {}, {}}));
+    session.server.serveDelayed(kPricePath, file, 300);
+    session.window = std::make_unique<Window1>(
+        session.env.services, QStringLiteral("<growlon>0</growlon><tepcomode>hour</tepcomode>"));
     session.window->StartABC();
-    QTest::qWait(100);
-    QCOMPARE(session.priceRequests(), 0);
     WindowOverview *w = session.openOverview();
     QVERIFY(w);
+    QStringList shown{priceAndSunTexts(w, 2)[1]}; // 東京's price cell each time it is drawn
+    connect(w, &WindowOverview::rowChanged, this, [&shown, w](int row) {
+        if (row == 2)
+            shown << w->TableAreas->item(row, WindowOverview::PriceColumn)->text();
+    });
+    QVERIFY(w->findChild<PriceFetch *>()); // its own download under way
     QTRY_COMPARE(w->runningDownloads(), 0);
+    shown.removeDuplicates();
+    QCOMPARE(shown, QStringList{"21.00円"});
+    // The main window's refresh came first: had it asked, its request would be here too.
     QCOMPARE(session.priceRequests(), 1);
     QCOMPARE(priceAndSunTexts(w, 2),
              (QStringList{"10%（15:40）", "21.00円", "0.01円 9:30〜13:00"}));

@@ -5,6 +5,7 @@
 #include "core/OwnSettings.h"
 #include "market/MarketPrice.h"
 #include "market/PriceDownload.h"
+#include "market/PriceFetch.h"
 #include "tests/support/FakeNotificationService.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/LocalServer.h"
@@ -13,6 +14,7 @@
 #include "ui/Window1.h"
 
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -55,6 +57,80 @@ QByteArray headerOf(const LocalServer::Request &request, const QByteArray &name)
             return line.mid(name.size() + 1).trimmed();
     return {};
 }
+
+const QString kNextYearPath =
+    QStringLiteral("/js/csv_read.php?dir=spot_summary&file=spot_summary_2027.csv");
+const QByteArray kEtag = "\"abc-1\"";
+const QByteArray kLastModified = "Sat, 18 Apr 2026 03:00:00 GMT";
+const QString kTokyoLine =
+    QStringLiteral("市場価格：現在 21.00円（16:30〜17:00）明日 最安 0.01円（9:30〜13:00）"
+                   "最高 50.00円（20:00〜20:30）");
+
+// The exchange's server as it answers: the file with its validators, 304 to a request
+// conditional on its ETag.
+void serveConditionally(LocalServer &server, const QByteArray &file) {
+    server.serve(kPath, file, 200, {{"ETag", kEtag}, {"Last-Modified", kLastModified}});
+    QObject::connect(
+        &server, &LocalServer::requestReceived, &server,
+        [&server, file](const LocalServer::Request &request) {
+            if (request.path != kPath)
+                return;
+            if (headerOf(request, "If-None-Match") == kEtag)
+                server.serve(kPath, QByteArray(), 304, {{"ETag", kEtag}});
+            else
+                server.serve(kPath, file, 200, {{"ETag", kEtag}, {"Last-Modified", kLastModified}});
+        });
+}
+
+QList<LocalServer::Request> priceRequests(const LocalServer &server, const QString &path = kPath) {
+    QList<LocalServer::Request> asked;
+    for (const LocalServer::Request &request : server.requests())
+        if (request.path == path)
+            asked << request;
+    return asked;
+}
+
+// The window's n-th request for the price file was answered and read (its fetch is over).
+bool fetched(const LocalServer &server, const Window1 &window, int n) {
+    return QTest::qWaitFor(
+        [&] { return priceRequests(server).size() >= n && !window.findChild<PriceFetch *>(); },
+        10000);
+}
+
+// A price file of our own in UTF-8: 48 half hours a day, Tokyo at tokyo(時刻コード).
+QByteArray priceFile(const QList<QDate> &days, const std::function<QByteArray(int)> &tokyo) {
+    QByteArray out = "受渡日,時刻コード,約定総量(kWh),システムプライス(円/kWh),"
+                     "エリアプライス東京(円/kWh),エリアプライス九州(円/kWh)\r\n";
+    for (const QDate &day : days)
+        for (int code = 1; code <= 48; ++code)
+            out += day.toString(QStringLiteral("yyyy/MM/dd")).toLatin1() + ',' +
+                   QByteArray::number(code) + ",1000,10.00," + tokyo(code) + ",10.00\r\n";
+    return out;
+}
+
+// A main window of Tokyo's area at 2026/4/18 16:40 with the price file on the server.
+struct TokyoWindow {
+    explicit TokyoWindow(LocalServer &server, QDateTime at = japan(2026, 4, 18, 16, 40)) {
+        env.services.endpoints.priceBase = server.baseUrl();
+        env.clock.at = at;
+        saveAreaKey(env.prefDir.path(), QStringLiteral("tokyo"));
+    }
+    Window1 &start() {
+        window =
+            std::make_unique<Window1>(env.services, QStringLiteral("<tepcomode>hour</tepcomode>"));
+        window->StartABC();
+        return *window;
+    }
+    TextLabel *line() const {
+        return window->findChild<TextLabel *>(QStringLiteral("StaticTextA4"));
+    }
+    void pressRefresh() const {
+        window->findChild<QPushButton *>(QStringLiteral("PushButton4"))->click();
+    }
+
+    test::TestEnvironment env;
+    std::unique_ptr<Window1> window;
+};
 
 } // namespace
 
@@ -148,15 +224,103 @@ private slots:
                                       line->text())
                         .height() <= line->height());
             // At most once per 30 minutes: a refresh meanwhile asks nothing.
+            QVERIFY(fetched(server, window, 1));
             window.LoadTOKYO();
-            QTest::qWait(200);
-            QCOMPARE(server.requests().size(), 1);
+            QVERIFY(!window.findChild<PriceFetch *>());
+            // 手動更新 asks at once; a failed download keeps today's good prices on screen.
+            server.serve(kPath, "<html>busy</html>", 503);
+            window.findChild<QPushButton *>(QStringLiteral("PushButton4"))->click();
+            QVERIFY(fetched(server, window, 2));
+            QCOMPARE(priceRequests(server).size(), 2);
+            QCOMPARE(line->text(), expected);
+            QCOMPARE(line->toolTip(), "明日いちばん安い3時間：9:30〜12:30（平均 0.01円）");
         }
         server.shutDown();
         Window1 offline(env.services, QStringLiteral("<tepcomode>hour</tepcomode>"));
         offline.StartABC();
         auto *line = offline.findChild<TextLabel *>(QStringLiteral("StaticTextA4"));
         QTRY_COMPARE(line->text(), expected);
+    }
+
+    // A cached copy that does not read is asked for whole: kept with its validators, it would
+    // be answered 304 for as long as the exchange's file stays the same.
+    void damagedCacheAskedWhole_data() {
+        QTest::addColumn<QByteArray>("cached");
+        const QByteArray file = fixtureBytes(kYearFile);
+        QTest::newRow("cut in a line") << file.left(file.size() - 1000);
+        // At a line end in today: today lacks half hours and is the file's last day.
+        const qsizetype today = file.indexOf("2026/04/18,40,");
+        QTest::newRow("cut at a line end") << file.left(today);
+        QByteArray altered = file;
+        altered.replace(0, 6, "xxxxxx"); // 受渡日 in CP932
+        QTest::newRow("altered heading") << altered;
+        QTest::newRow("an HTML page") << QByteArray("<html>maintenance</html>\n");
+    }
+    void damagedCacheAskedWhole() {
+        QFETCH(QByteArray, cached);
+        LocalServer server;
+        const QByteArray file = fixtureBytes(kYearFile);
+        serveConditionally(server, file);
+        TokyoWindow tokyo(server);
+        QVERIFY(storeCachedPriceFile(tokyo.env.services.cacheFolder, 2026,
+                                     {cached, kEtag, kLastModified}));
+        tokyo.start();
+        QTRY_COMPARE(tokyo.line()->text(), kTokyoLine);
+        QCOMPARE(headerOf(priceRequests(server).first(), "If-None-Match"), QByteArray());
+        QCOMPARE(headerOf(priceRequests(server).first(), "If-Modified-Since"), QByteArray());
+        QVERIFY(fetched(server, *tokyo.window, 1));
+        const std::optional<CachedPriceFile> kept =
+            readCachedPriceFile(tokyo.env.services.cacheFolder, 2026);
+        QVERIFY(kept);
+        QVERIFY(kept->bytes == file);
+        QCOMPARE(kept->etag, kEtag);
+    }
+
+    // A good cached copy is asked for on condition; after the 304 it keeps its validators, so
+    // the next request (手動更新, the button) is conditional again.
+    void notModifiedKeepsTheValidators() {
+        LocalServer server;
+        const QByteArray file = fixtureBytes(kYearFile);
+        serveConditionally(server, file);
+        TokyoWindow tokyo(server);
+        QVERIFY(storeCachedPriceFile(tokyo.env.services.cacheFolder, 2026,
+                                     {file, kEtag, kLastModified}));
+        Window1 &window = tokyo.start();
+        QVERIFY(fetched(server, window, 1));
+        QCOMPARE(tokyo.line()->text(), kTokyoLine);
+        tokyo.pressRefresh();
+        QVERIFY(fetched(server, window, 2));
+        const QList<LocalServer::Request> asked = priceRequests(server);
+        QCOMPARE(asked.size(), 2);
+        for (const LocalServer::Request &request : asked) {
+            QCOMPARE(headerOf(request, "If-None-Match"), kEtag);
+            QCOMPARE(headerOf(request, "If-Modified-Since"), kLastModified);
+        }
+        QCOMPARE(tokyo.line()->text(), kTokyoLine);
+        const std::optional<CachedPriceFile> kept =
+            readCachedPriceFile(tokyo.env.services.cacheFolder, 2026);
+        QVERIFY(kept);
+        QCOMPARE(kept->etag, kEtag);
+        QCOMPARE(kept->lastModified, kLastModified);
+    }
+
+    // On March 31 tomorrow is April 1, in the next fiscal year's file: both are fetched.
+    void marchThirtyFirst() {
+        LocalServer server;
+        server.serve(kPath, priceFile({QDate(2027, 3, 30), QDate(2027, 3, 31)},
+                                      [](int) { return QByteArray("21.00"); }));
+        server.serve(kNextYearPath, priceFile({QDate(2027, 4, 1)}, [](int code) {
+                         return code >= 20 && code <= 26 ? QByteArray("0.01")
+                                : code == 41             ? QByteArray("50.00")
+                                                         : QByteArray("10.00");
+                     }));
+        TokyoWindow tokyo(server, japan(2027, 3, 31, 16, 40));
+        Window1 &window = tokyo.start();
+        QTRY_COMPARE(tokyo.line()->text(), kTokyoLine);
+        QVERIFY(fetched(server, window, 1));
+        QCOMPARE(priceRequests(server).size(), 1);
+        QCOMPARE(priceRequests(server, kNextYearPath).size(), 1);
+        QCOMPARE(tokyo.line()->toolTip(), "明日いちばん安い3時間：9:30〜12:30（平均 0.01円）");
     }
 
     // 「明日の市場価格を通知」: nothing while off; turned on after tomorrow's prices came in, they
@@ -178,8 +342,8 @@ private slots:
             window.StartABC();
             auto *line = window.findChild<TextLabel *>(QStringLiteral("StaticTextA4"));
             QTRY_VERIFY(line->text().contains(u"明日 最安"));
-            QTest::qWait(300);
-            QCOMPARE(service.received.size(), 0);
+            // Announced right as the prices are shown, had it been on.
+            QCOMPARE(readOwnSetting(env.prefDir.path(), own::kPricesAnnounced), QString());
             QVERIFY(window.setAnnouncesPrices(true));
             QTRY_COMPARE(service.received.size(), 1);
             QCOMPARE(service.received[0].summary, QStringLiteral("明日の市場価格（東京エリア）"));
@@ -192,13 +356,19 @@ private slots:
         env.clock.at = japan(2026, 4, 18, 18, 0);
         Window1 restarted(env.services, QStringLiteral("<tepcomode>hour</tepcomode>"));
         restarted.StartABC();
-        QTRY_COMPARE(server.requests().size(), 2);
-        QTest::qWait(500);
-        QCOMPARE(service.received.size(), 1);
+        QVERIFY(fetched(server, restarted, 2));
+        // A later notification arrives after anything the prices sent.
+        restarted.PushGrowl(QStringLiteral("later"), QStringLiteral("later"));
+        QTRY_COMPARE(service.received.last().summary, QStringLiteral("later"));
+        QCOMPARE(service.received.size(), 2);
     }
 
+    // Okinawa has no market: no price file is asked for there.
     void okinawaAndLegacy() {
+        LocalServer server;
+        server.serve(kPath, fixtureBytes(kYearFile));
         test::TestEnvironment env;
+        env.services.endpoints.priceBase = server.baseUrl();
         env.clock.at = japan(2026, 4, 18, 16, 40);
         QVERIFY(saveAreaKey(env.prefDir.path(), QStringLiteral("okinawa")));
         {
@@ -206,7 +376,11 @@ private slots:
             window.StartABC();
             auto *line = window.findChild<TextLabel *>(QStringLiteral("StaticTextA4"));
             QTRY_COMPARE(line->text(), "市場価格：沖縄エリアにはありません");
+            QVERIFY(!window.findChild<PriceFetch *>());
+            window.findChild<QPushButton *>(QStringLiteral("PushButton4"))->click();
+            QVERIFY(!window.findChild<PriceFetch *>());
         }
+        QCOMPARE(priceRequests(server).size(), 0);
         QVERIFY(saveAreaKey(env.prefDir.path(), QStringLiteral("tokyo2011")));
         Window1 legacy(env.services, QStringLiteral("<tepcomode>hour</tepcomode>"));
         legacy.StartABC();

@@ -714,6 +714,15 @@ void TestTodayParser::solarShareOfOwnFiles_data() {
         << "太陽光 34%（12:00・需要に対する割合）"
         << "今日の太陽光の最高 34%（12:00）"
         << QStringList{"2026/2/5", "12:00", "90", "31", "", ""};
+    // Tokyo's own percentage stands where it differs from solar / actual (30 % and 28 % here).
+    QTest::newRow("tokyo's own percentage over the computed one")
+        << day(kHourlyHeading, kHourlyRows,
+               kFiveMinuteHeading + QStringLiteral(",太陽光発電量(電力使用量に対する割合)(%)"),
+               {QStringLiteral("2026/2/5,11:25,1000,300,25"),
+                QStringLiteral("2026/2/5,11:30,1000,280,29")})
+        << "太陽光 29%（11:30・需要に対する割合）"
+        << "今日の太陽光の最高 29%（11:30）"
+        << QStringList{"2026/2/5", "11:25", "1000", "300", "25", ""};
     // An empty solar field is not published: never taken for 0 %.
     QTest::newRow("empty solar field")
         << day(kHourlyHeading, kHourlyRows, kFiveMinuteHeading,

@@ -18,8 +18,8 @@ void Window1::loadCachedPrices() {
 }
 
 void Window1::LoadPrices(const QDateTime &checkTime) {
-    // The 2011 layout stays as it was: no market price there.
-    if (m_area.isLegacy() || m_priceFetch)
+    // The 2011 layout stays as it was, and Okinawa has no market: no price file for them.
+    if (m_area.isLegacy() || priceAreaName(m_area.key).isEmpty() || m_priceFetch)
         return;
     const QDate today = japanTime(checkTime).date();
     const std::optional<MarketPrices> current = pricesOfDay(m_prices, today);
