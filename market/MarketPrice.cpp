@@ -2,7 +2,7 @@
 
 #include "core/Areas.h"
 #include "core/CsvLines.h"
-#include "demand/ReserveMargin.h" // halfHourIndex, until it moves to core/
+#include "core/HalfHour.h"
 
 #include <QStringDecoder>
 
