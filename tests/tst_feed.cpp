@@ -125,10 +125,10 @@ private slots:
         Feed feed({QStringLiteral("--now"), QStringLiteral("2026-12-13T19:29:00Z")}, environment);
         QVERIFY2(!feed.base.isEmpty(), "the feed did not start");
 
-        const QStringList demand =
+        const QString demandText =
             QStringDecoder("Shift_JIS")
-                .decode(feed.get(QStringLiteral("/forecast/html/images/juyo-j.csv")).body)
-                .split(QStringLiteral("\r\n"));
+                .decode(feed.get(QStringLiteral("/forecast/html/images/juyo-j.csv")).body);
+        const QStringList demand = demandText.split(QStringLiteral("\r\n"));
         QCOMPARE(demand.value(0), QStringLiteral("2026/12/14 4:25 UPDATE"));
         QCOMPARE(demand.value(2).section(u',', 2), QStringLiteral("12/14,8:30"));
         // Hours up to 3:00 have their figures; 4:00 has not ended.
