@@ -232,12 +232,6 @@ QDateTime japanTime(const QDateTime &now) {
     return now.toTimeZone(japan);
 }
 
-int halfHourIndex(const QTime &japanTime) {
-    if (!japanTime.isValid())
-        return 0;
-    return japanTime.hour() * 2 + japanTime.minute() / 30;
-}
-
 qint64 msUntilJapanMidnight(const QDateTime &now) {
     const QDateTime japanNow = japanTime(now);
     const QDateTime midnight(japanNow.date().addDays(1), QTime(0, 0), japanNow.timeZone());
