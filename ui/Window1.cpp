@@ -69,6 +69,7 @@ Window1::Window1(const Services &services, const QString &preftext, QWidget *par
     buildMenuBar();
     connectChartClicks();
     loadCachedPrices();
+    showAwaitedArea();
 }
 
 Window1::~Window1() {
@@ -402,6 +403,11 @@ void Window1::newDay() {
         keepSolarShare(DemandParse{});
         showOutage();
         SetUpMenu();
+        // An open chart moves to the new day too: its title, its prices' current half hour, the
+        // margins' days.
+        if (m_chartSource)
+            keepOutlookForChart(currentOutlook(now), currentReserve(now),
+                                areaShortName(m_area.key));
         announceSupply(now, std::nullopt, QString());
     }
     if (!m_quitting)

@@ -237,6 +237,9 @@ private:
     DemandReading readDemand(const QDateTime &checkTime);
     void showDemand(const DemandParse &parse, const QDateTime &checkTime);
     void showArea();
+    // An area of today's layout shows its own layout with a waiting state until its first file
+    // is read; the 2011 mode keeps its documented start.
+    void showAwaitedArea();
     // Writes a usage view into the percentage, both lines, the advice and the bar.
     void showFigures(const UsageView &view, bool withLines = true);
     void showConnectionError();
@@ -248,6 +251,7 @@ private:
     DemandOutlook currentOutlook(const QDateTime &checkTime) const;
     std::optional<AreaReserve> currentReserve(const QDateTime &checkTime) const;
     void showOutlookPanel(const QDateTime &checkTime);
+    void drawOutlookPanel(const OutlookPanel &panel);
     // Steps of the market price and the sun (Window1Price.cpp).
     void loadCachedPrices();
     // Starts the price file's download when it is due; it never holds up the refresh.
