@@ -241,12 +241,6 @@ QString halfHourBand(int index) {
     return clock(index * 30) + QChar(0x301C) + clock(index * 30 + 30);
 }
 
-int halfHourIndex(const QTime &japanTime) {
-    if (!japanTime.isValid())
-        return 0;
-    return japanTime.hour() * 2 + japanTime.minute() / 30;
-}
-
 QString reserveAddressFromJson(const QByteArray &json) {
     return addressInTable(json, reserveAddress()).value_or(kReserveAddress);
 }

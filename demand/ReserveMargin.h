@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Areas.h"
 #include "core/Endpoints.h"
 
 #include <QByteArray>
@@ -57,8 +58,6 @@ std::optional<ReserveMinimum> lowestMargin(const HalfHourMargins &margins, int f
 
 // The half hour of an index as "17:30〜18:00" (U+301C), the last one "23:30〜24:00".
 QString halfHourBand(int index);
-// The index of the half hour a time of Japan's day falls in (0..47).
-int halfHourIndex(const QTime &japanTime);
 
 // The download is asked for every 30 minutes, at once when forced (a manual refresh), when none
 // was asked for yet, when the clock went back, and on a new day of Japan's calendar (the held one
