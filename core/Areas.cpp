@@ -223,12 +223,6 @@ void settleFirstStartArea(const QString &prefFolder) {
         saveAreaKey(prefFolder, key);
 }
 
-int halfHourIndex(const QTime &japanTime) {
-    if (!japanTime.isValid())
-        return 0;
-    return japanTime.hour() * 2 + japanTime.minute() / 30;
-}
-
 QDateTime japanTime(const QDateTime &now) {
     // Japan keeps no daylight saving time: a fixed offset serves where no zone data is installed.
     static const QTimeZone japan = [] {

@@ -96,8 +96,6 @@ void settleFirstStartArea(const QString &prefFolder);
 
 // Japan's clock (Asia/Tokyo) at the moment now, whatever zone now is given in.
 QDateTime japanTime(const QDateTime &now);
-// The index of the half hour a time of Japan's day falls in (0..47).
-int halfHourIndex(const QTime &japanTime);
 // Milliseconds from now to the next midnight of Japan's calendar (a whole day at midnight itself).
 qint64 msUntilJapanMidnight(const QDateTime &now);
 
