@@ -111,7 +111,7 @@ struct Session {
     }
     // What was said about the preferences folder's table of areas.
     QStringList areaTableMessages() const {
-        return env.messages.shown.filter(QRegularExpression(QStringLiteral("^エリアの表")));
+        return env.messages.noted.filter(QRegularExpression(QStringLiteral("^エリアの表")));
     }
     // The demand files asked for, in order (header-only requests not counted).
     QStringList demandRequests() const {

@@ -214,7 +214,7 @@ void Window1::Event_Open() {
 void Window1::StartABC() {
     m_awaitingSlots = true;
     if (!m_areaTableError.isEmpty())
-        m_services.messages->showMessage(std::exchange(m_areaTableError, QString()));
+        notice(std::exchange(m_areaTableError, QString()));
     // Before the slots are filled, so this check never goes through a proxy.
     CheckUpdate(0);
     if (m_quitting)
@@ -287,6 +287,8 @@ void Window1::LoadTOKYO() {
     showCheckTime(checkTime);
     showOutage();
     SetUpMenu();
+    // What the record has to say comes after the figures, and waits for nobody.
+    tellNotices();
     // After the documented downloads, so that their order stays as it was, and after the check
     // time and the menu are shown, so that a slow reply holds nothing back; its margins are
     // shown when it comes.
@@ -312,6 +314,7 @@ void Window1::LoadTOKYO() {
                             areaShortName(m_area.key));
         SetUpMenu();
     }
+    tellNotices();
     if (std::exchange(m_refreshPending, false)) {
         QTimer::singleShot(0, this, [this] {
             m_reserveForced = std::exchange(m_manualPending, false);

@@ -292,6 +292,10 @@ private:
     void recordReading(const QString &areaKey, const DemandReading &reading,
                        const QDateTime &checkTime);
     void writeHistory(const QList<HistoryDay> &days);
+    // A message about the record or a settings file: said without waiting for the user, once the
+    // figures are on screen (held until then).
+    void notice(const QString &text);
+    void tellNotices();
     // One past file of the area, when one is due (Window1Past.cpp); true when days came in.
     bool fillPast(const QDateTime &checkTime);
     // The area's previous day to the day of the figures shown, read once per day.
@@ -351,6 +355,7 @@ private:
     void trayWaitOver();
     std::unique_ptr<HistoryStore> m_history;
     bool m_historyReported = false; // the history has said once that it cannot be kept
+    QStringList m_notices;          // held until the figures are on screen
     std::optional<HistoryDay> m_yesterday;
     QString m_yesterdayKey; // area and day m_yesterday was read for
     QDate m_shownDay;       // the day of the figures shown
