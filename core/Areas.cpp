@@ -95,8 +95,8 @@ std::optional<AreaTable> parseAreaTable(const QByteArray &json, QString *error) 
         const auto field = [&object](const char *name) {
             return object.value(QLatin1String(name)).toString();
         };
-        const Area area{field("key"),  field("label"), field("operator"),
-                        field("file"), field("page"),  field("mix")};
+        const Area area{field("key"), field("label"), field("operator"), field("file"),
+                        field("page")};
         const QString named =
             area.key.isEmpty() ? entryName : entryName + QStringLiteral("（") + area.key + u'）';
         const std::pair<const char *, const QString &> fields[] = {{"key", area.key},
@@ -117,11 +117,6 @@ std::optional<AreaTable> parseAreaTable(const QByteArray &json, QString *error) 
                               QStringLiteral("」が / で始まるパスでも http(s) "
                                              "のアドレスでもありません。"));
         }
-        QString mix = area.mix;
-        mix.replace(kMixMonthPlaceholder, QStringLiteral("201103"));
-        if (object.contains(QLatin1String("mix")) &&
-            (area.mix.isEmpty() || mix.startsWith(u'/') || !isAddress(mix)))
-            return refuse(named + QStringLiteral("の「mix」が http(s) のアドレスではありません。"));
         keys.insert(area.key);
         table.append(area);
     }

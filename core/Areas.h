@@ -23,8 +23,6 @@ inline const QString kAreaFileName = QStringLiteral("com.brisklane.Kapparo.area.
 inline const QString kAreaTableFileName = QStringLiteral("com.brisklane.Kapparo.areas.json");
 // Stands for Japan's date, written YYYYMMDD, in a file address.
 inline const QString kAreaDatePlaceholder = QStringLiteral("{YYYYMMDD}");
-// Stands for Japan's year and month, written YYYYMM, in a generation results file's address.
-inline const QString kMixMonthPlaceholder = QStringLiteral("{YYYYMM}");
 
 // One grid operator's area. An address that starts with "/" is a path on the configured forecast
 // server; any other is an absolute http or https address.
@@ -34,9 +32,6 @@ struct Area {
     QString operatorName; // window titles and texts
     QString file;         // the demand file, with kAreaDatePlaceholder where the name has a date
     QString page;         // the operator's forecast page
-    // The half-hour generation results (エリア需給実績), with kMixMonthPlaceholder or
-    // kAreaDatePlaceholder; "" where the table gives none (the 2011 file).
-    QString mix;
 
     bool isLegacy() const { return key == kLegacyAreaKey; }
     // Whether the file's name carries the day, so that the previous day's file can be asked for.
@@ -53,10 +48,8 @@ inline constexpr int kMaxAreas = 100;
 // The table of a JSON text {"areas": [{"key", "label", "operator", "file", "page"}, ...]}, or
 // nothing when the text is not such a table: at most kMaxAreaTableBytes and kMaxAreas areas,
 // every field a non-empty text, keys unique, addresses paths or http(s) URLs with a host, and the
-// tokyo2011 area present. An area's "mix" (its generation results file) may be left out; when given
-// it is an http(s) URL with a host. Other top-level keys are allowed. When error is given it
-// receives, for a refused text, the user's message in Japanese naming the entry and the field at
-// fault.
+// tokyo2011 area present. Other top-level keys are allowed. When error is given it receives, for a
+// refused text, the user's message in Japanese naming the entry and the field at fault.
 std::optional<AreaTable> parseAreaTable(const QByteArray &json, QString *error = nullptr);
 
 // The table shipped in the program's resources.

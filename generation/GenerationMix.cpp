@@ -2,9 +2,15 @@
 
 #include "core/Areas.h"
 #include "core/CsvLines.h"
+#include "core/Endpoints.h"
+#include "core/PrefFolder.h"
 #include "core/Text.h"
 #include "market/MarketPrice.h"
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringDecoder>
 #include <QTimeZone>
 #include <QVarLengthArray>
@@ -563,13 +569,46 @@ std::optional<MixStatus> mixStatus(const std::optional<GenerationMix> &mix,
     return status;
 }
 
-QUrl mixFileUrl(const Area &area, QDate japanDay, const Endpoints &endpoints) {
-    if (area.mix.isEmpty())
+namespace {
+QString filled(QString address, QDate day) {
+    address.replace(kMixDayPlaceholder, day.toString(QStringLiteral("yyyyMMdd")));
+    address.replace(kMixMonthPlaceholder, day.toString(QStringLiteral("yyyyMM")));
+    return address;
+}
+} // namespace
+
+QString mixAddressFromJson(const QByteArray &json, const QString &areaKey) {
+    const QJsonArray areas =
+        QJsonDocument::fromJson(json).object().value(QStringLiteral("areas")).toArray();
+    for (const QJsonValue &entry : areas) {
+        const QJsonObject area = entry.toObject();
+        if (area.value(QStringLiteral("key")).toString() != areaKey)
+            continue;
+        const QString address = area.value(QStringLiteral("mix")).toString();
+        const QUrl url(filled(address, QDate(2011, 3, 11)), QUrl::StrictMode);
+        const bool web = url.isValid() && (url.scheme() == u"http" || url.scheme() == u"https") &&
+                         !url.host().isEmpty();
+        return web ? address : QString();
+    }
+    return {};
+}
+
+QString loadMixAddress(const QString &prefFolder, const QString &areaKey) {
+    // A replacement table counts only as a whole: one the area reader refuses is not read here.
+    if (const std::optional<QByteArray> text = readPrefFolderFile(prefFolder, kAreaTableFileName))
+        if (parseAreaTable(*text))
+            return mixAddressFromJson(*text, areaKey);
+    static const QByteArray shipped = [] {
+        QFile file(QStringLiteral(":/kapparo/areas.json"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    return mixAddressFromJson(shipped, areaKey);
+}
+
+QUrl mixFileUrl(const QString &address, QDate japanDay, const Endpoints &endpoints) {
+    if (address.isEmpty())
         return {};
-    QString address = area.mix;
-    address.replace(kAreaDatePlaceholder, japanDay.toString(QStringLiteral("yyyyMMdd")));
-    address.replace(kMixMonthPlaceholder, japanDay.toString(QStringLiteral("yyyyMM")));
-    return withServerOf(QUrl(address), endpoints.areaBase);
+    return withServerOf(QUrl(filled(address, japanDay)), endpoints.areaBase);
 }
 
 } // namespace kapparo

@@ -12,7 +12,6 @@
 
 namespace kapparo {
 
-struct Area;
 struct Endpoints;
 
 // The generating sources of an area's half-hour results, in the order the texts and the chart
@@ -147,8 +146,18 @@ struct MixStatus {
 std::optional<MixStatus> mixStatus(const std::optional<GenerationMix> &mix,
                                    const QDateTime &japanNow);
 
-// The month file's address of an area ({YYYYMM} or {YYYYMMDD} where the day goes); "" for an
-// area without one (the 2011 file).
-QUrl mixFileUrl(const Area &area, QDate japanDay, const Endpoints &endpoints);
+// Stand for Japan's year and month (YYYYMM) or day (YYYYMMDD) in a results file's address.
+inline const QString kMixMonthPlaceholder = QStringLiteral("{YYYYMM}");
+inline const QString kMixDayPlaceholder = QStringLiteral("{YYYYMMDD}");
+
+// The "mix" address of the area of the key in an areas' table JSON text (beside the area's other
+// addresses) when it is an http(s) address with a host; "" otherwise (the 2011 file has none).
+QString mixAddressFromJson(const QByteArray &json, const QString &areaKey);
+// The preferences folder's table's address when the folder holds a table the area reader accepts,
+// otherwise the shipped table's.
+QString loadMixAddress(const QString &prefFolder, const QString &areaKey);
+// The file of a day; the build's area base URL replaces scheme, host and port, as for the demand
+// files. Empty for an empty address.
+QUrl mixFileUrl(const QString &address, QDate japanDay, const Endpoints &endpoints);
 
 } // namespace kapparo

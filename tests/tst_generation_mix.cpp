@@ -296,26 +296,26 @@ void TestGenerationMix::tenThousandKw() {
 }
 
 void TestGenerationMix::areaAddresses() {
-    const AreaTable table = shippedAreaTable();
     Endpoints endpoints;
-    QCOMPARE(mixFileUrl(areaFor(table, QStringLiteral("kyushu")), {2026, 4, 2}, endpoints),
+    const auto url = [&](const char *key, QDate day) {
+        return mixFileUrl(loadMixAddress(QString(), QLatin1String(key)), day, endpoints);
+    };
+    QCOMPARE(url("kyushu", {2026, 4, 2}),
              QUrl("https://www.kyuden.co.jp/td_area_jukyu/csv/eria_jukyu_202604_09.csv"));
-    QCOMPARE(mixFileUrl(areaFor(table, QStringLiteral("tohoku")), {2026, 4, 15}, endpoints),
+    QCOMPARE(url("tohoku", {2026, 4, 15}),
              QUrl("https://setsuden.nw.tohoku-epco.co.jp/common/demand/realtime_jukyu/"
                   "realtime_jukyu_20260415_02.csv"));
-    QCOMPARE(mixFileUrl(areaFor(table, kLegacyAreaKey), {2026, 4, 2}, endpoints), QUrl());
+    QCOMPARE(url("tokyo2011", {2026, 4, 2}), QUrl());
     endpoints.areaBase = QStringLiteral("http://127.0.0.1:8080");
-    QCOMPARE(mixFileUrl(areaFor(table, QStringLiteral("okinawa")), {2026, 1, 31}, endpoints),
+    QCOMPARE(url("okinawa", {2026, 1, 31}),
              QUrl("http://127.0.0.1:8080/business-support/service/supply-and-demand/csv/"
                   "eria_jukyu_202601_10.csv"));
-    // Every area of today's layout has one; an address that is no web address is refused.
-    for (const Area &area : table)
-        QCOMPARE(area.mix.isEmpty(), area.isLegacy());
-    QString error;
-    QVERIFY(!parseAreaTable(R"({"areas":[{"key":"tokyo2011","label":"a","operator":"b",
-        "file":"/f.csv","page":"/p.html","mix":"ftp://x/eria_{YYYYMM}.csv"}]})",
-                            &error));
-    QVERIFY(error.contains(QStringLiteral("「mix」")));
+    // Every area of today's layout has one; an address that is no web address counts as none.
+    for (const Area &area : shippedAreaTable())
+        QCOMPARE(loadMixAddress(QString(), area.key).isEmpty(), area.isLegacy());
+    QCOMPARE(mixAddressFromJson(R"({"areas":[{"key":"tokyo","mix":"ftp://x/e_{YYYYMM}.csv"}]})",
+                                QStringLiteral("tokyo")),
+             QString());
 }
 
 QTEST_GUILESS_MAIN(TestGenerationMix)
