@@ -761,13 +761,13 @@ void TestTodayParser::solarShareOfOwnFiles() {
 void TestTodayParser::fiveMinuteFields_data() {
     QTest::addColumn<QStringList>("fields"); // date, time, actual, solar, share, wind
     QTest::addColumn<QStringList>("row");    // as textOf writes it back
-    QTest::addColumn<bool>("paddedHour");
-    const auto both = [](const char *name, const QStringList &fields, const QStringList &row,
-                         bool padded = false) { QTest::newRow(name) << fields << row << padded; };
+    const auto both = [](const char *name, const QStringList &fields, const QStringList &row) {
+        QTest::newRow(name) << fields << row;
+    };
     both("plain", {"2026/2/5", "9:35", "1040", "13", "1.5", "0"},
          {"2026/2/5", "9:35", "1040", "13", "1.5", "0"});
     both("two-digit hour and month kept as written", {"2026/02/05", "09:35", "1040", "", "", ""},
-         {"2026/2/5", "09:35", "1040", "", "", ""}, true);
+         {"2026/2/5", "09:35", "1040", "", "", ""});
     both("blanks around the figures", {" 2026/2/5 ", " 0:00 ", " 1040 ", " 13 ", "", " 7 "},
          {"2026/2/5", "0:00", "1040", "13", "", "7"});
     both("actual: its leading number, 0 and dates unpublished",
@@ -802,7 +802,6 @@ void TestTodayParser::fiveMinuteFields() {
     const FiveMinuteRow row =
         fiveMinuteRowOf(fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]);
     QTEST(textOf(row), "row");
-    QTEST(row.paddedHour, "paddedHour");
 }
 
 QTEST_GUILESS_MAIN(TestTodayParser)
