@@ -12,7 +12,7 @@
 #include <QStandardPaths>
 
 int main(int argc, char *argv[]) {
-    bool loginStart = false;
+    int trayWaitMs = 0;
     {
         // --help, --version and mistakes are answered before any window, file or lock exists.
         QCoreApplication probe(argc, argv);
@@ -20,7 +20,7 @@ int main(int argc, char *argv[]) {
         const kapparo::CommandLineAnswer answer = kapparo::answerCommandLine(probe.arguments());
         if (!answer.start)
             return kapparo::printCommandLineAnswer(answer);
-        loginStart = answer.loginStart;
+        trayWaitMs = answer.trayWaitMs;
     }
     QApplication app(argc, argv);
     // No display name: the X11 back end would append it to every window's title.
@@ -48,11 +48,10 @@ int main(int argc, char *argv[]) {
     if (!instance.claim(qEnvironmentVariable("XDG_ACTIVATION_TOKEN")))
         return 0;
 
-    // Watched before the first tray item exists: Qt settles on a kind of tray then, for good. At
-    // login the panel may start after Kapparo, so the item waits longer for it.
+    // Watched before the first tray item exists: Qt settles on a kind of tray then, for good.
     kapparo::TrayHostWatch trayHosts;
     services.trayHosts = &trayHosts;
-    services.trayWaitMs = loginStart ? 10000 : 2000;
+    services.trayWaitMs = trayWaitMs;
     kapparo::settleFirstStartArea(services.prefFolder);
 
     // Application open: the preference file is read once, before the main window starts.

@@ -106,8 +106,10 @@ int main(int argc, char *argv[]) {
         QStringLiteral("<= 10 ms"), ms(todayCpu, 3));
     bench::reportFigure(QStringLiteral("longest event-loop stall, servers never answer"),
                         QStringLiteral("<= 50 ms"), ms(longestGapNs / 1e6, 2));
-    bench::reportFigure(QStringLiteral("resident memory after start-up (process)"),
-                        QStringLiteral("<= 35 MB"), mb(rssIdle));
+    // Resident memory counts the shared Qt, ICU and font pages whole: the memory budget is
+    // bench_memory's PSS and own anonymous memory.
+    bench::reportFigure(QStringLiteral("resident memory after start-up (process)"), {},
+                        mb(rssIdle));
     bench::reportFigure(QStringLiteral("resident memory before the window (process)"), {},
                         mb(rssAtStart));
     return 0;

@@ -78,6 +78,7 @@ CommandLineAnswer answerCommandLine(const QStringList &arguments) {
         answer.out = QStringLiteral("Kapparo ") + ownVersionText() + u'\n';
     }
     answer.loginStart = parsed && parser.isSet(autostart);
+    answer.trayWaitMs = answer.loginStart ? 10000 : 2000;
     return answer;
 }
 

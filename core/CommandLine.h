@@ -15,6 +15,9 @@ struct CommandLineAnswer {
     QString err;
     // Started by the desktop at login (--autostart): the panel's tray may come late.
     bool loginStart = false;
+    // How long the tray item waits for a tray that is not there yet before the window stands in
+    // for it: longer at login, when the panel may start after Kapparo.
+    int trayWaitMs = 2000;
 };
 
 // arguments as QCoreApplication::arguments() gives them, the program's name first. Qt's own

@@ -40,14 +40,31 @@ private:
     int m_maxLines;
 };
 
+// The position of c in text from `from` on, -1 when there is none: a plain scan, quicker than
+// QStringView::indexOf() over the few characters of a field.
+inline qsizetype indexOf(QStringView text, char16_t c, qsizetype from = 0) {
+    for (qsizetype i = from; i < text.size(); ++i)
+        if (text[i].unicode() == c)
+            return i;
+    return -1;
+}
+
 // The fields between the commas of a line, as they are (no quotes removed).
 inline Fields fieldsOf(QStringView line) {
     Fields fields;
     qsizetype start = 0;
-    for (qsizetype comma; (comma = line.indexOf(u',', start)) >= 0; start = comma + 1)
+    for (qsizetype comma; (comma = indexOf(line, u',', start)) >= 0; start = comma + 1)
         fields.append(line.sliced(start, comma - start));
     fields.append(line.sliced(start));
     return fields;
+}
+
+// QStringView::trimmed(), at once for a field that begins and ends with a visible ASCII character.
+inline QStringView trimmed(QStringView field) {
+    const auto visible = [](QChar c) { return c.unicode() > u' ' && c.unicode() < 0x7F; };
+    if (field.isEmpty() || (visible(field.front()) && visible(field.back())))
+        return field;
+    return field.trimmed();
 }
 
 inline QStringView firstField(QStringView line) {

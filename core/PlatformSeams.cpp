@@ -18,14 +18,27 @@ void WidgetMessageBoxes::showMessage(const QString &text) {
     box.exec();
 }
 
-void WidgetMessageBoxes::postMessage(const QString &text) {
+namespace {
+
+// A box that deletes itself when answered; show() returns at once.
+void showWithoutWaiting(const QString &text, Qt::WindowModality modality) {
     auto *box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Kapparo for Mac"),
                                 displayText(text), QMessageBox::Ok);
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    // Modal as the waiting box is, without a nested event loop that would hold up its caller.
-    box->setWindowModality(Qt::ApplicationModal);
+    box->setWindowModality(modality);
     box->show();
+}
+
+} // namespace
+
+void WidgetMessageBoxes::postMessage(const QString &text) {
+    // Modal as the waiting box is, without a nested event loop that would hold up its caller.
+    showWithoutWaiting(text, Qt::ApplicationModal);
+}
+
+void WidgetMessageBoxes::noteMessage(const QString &text) {
+    showWithoutWaiting(text, Qt::NonModal);
 }
 
 void ApplicationQuitter::quit(int exitCode) {

@@ -11,6 +11,7 @@ class WidgetMessageBoxes : public MessageBoxes {
 public:
     void showMessage(const QString &text) override;
     void postMessage(const QString &text) override;
+    void noteMessage(const QString &text) override;
 };
 
 class SystemClock : public Clock {

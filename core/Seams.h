@@ -20,6 +20,9 @@ public:
     virtual void showMessage(const QString &text) = 0;
     // The same message, shown without waiting for the user.
     virtual void postMessage(const QString &text) { showMessage(text); }
+    // A message about something that goes on without the user (the record, a settings file):
+    // shown without waiting, and holding no other window (not modal).
+    virtual void noteMessage(const QString &text) { postMessage(text); }
 };
 
 // "Now" as local calendar time.

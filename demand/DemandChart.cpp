@@ -49,10 +49,12 @@ QDate dateOf(const QString &text) {
 
 // The day of the file: the first row that names a valid date, else the stamp's date.
 QDate dayOf(const DemandParse &parse) {
-    for (const QList<QStringList> *table : {&parse.hourly, &parse.fiveMinute})
-        for (const QStringList &fields : *table)
-            if (const QDate date = dateOf(fields.value(0)); date.isValid())
-                return date;
+    for (const QStringList &fields : parse.hourly)
+        if (const QDate date = dateOf(fields.value(0)); date.isValid())
+            return date;
+    for (const FiveMinuteRow &row : parse.fiveMinute)
+        if (row.date.isValid())
+            return row.date;
     return parse.stampDate ? dateOf(*parse.stampDate) : QDate();
 }
 
@@ -112,23 +114,22 @@ QString chartTitle(QDate day, const QDateTime &japanNow) {
 
 // One column of the five-minute rows as runs of published figures, (hours, 10,000 kW): an empty
 // field or a missing row ends a run, so nothing unpublished is drawn as 0.
-QList<QList<QPointF>> fiveMinuteRuns(const QList<QStringList> &rows, int field) {
+QList<QList<QPointF>> fiveMinuteRuns(const QList<FiveMinuteRow> &rows,
+                                     std::optional<double> FiveMinuteRow::*field) {
     QList<QList<QPointF>> runs;
     int previous = -1;
-    for (const QStringList &fields : rows) {
-        const std::optional<int> minute = minuteOfDay(fields.value(kFiveTime));
-        if (!minute)
+    for (const FiveMinuteRow &row : rows) {
+        if (row.minute < 0)
             continue; // no row of the day
-        bool ok = false;
-        const double value = fields.value(field).trimmed().toDouble(&ok);
-        if (!ok || !std::isfinite(value)) {
+        const std::optional<double> &value = row.*field;
+        if (!value) {
             previous = -1;
             continue;
         }
-        if (previous < 0 || *minute != previous + 5)
+        if (previous < 0 || row.minute != previous + 5)
             runs.append(QList<QPointF>());
-        runs.last() << QPointF(*minute / 60.0, value);
-        previous = *minute;
+        runs.last() << QPointF(row.minute / 60.0, *value);
+        previous = row.minute;
     }
     return runs;
 }
@@ -172,31 +173,28 @@ DemandChart demandChart(const DemandChartSource &source) {
             chart.actual.append({hour, *actual, percent, usageBandColour(percent)});
         }
     }
-    for (const QStringList &fields : parse.fiveMinute) {
-        const std::optional<int> minute = minuteOfDay(fields.value(1));
-        const std::optional<double> actual = figure(fields, 2);
-        if (minute && actual)
-            chart.fiveMinute.append({*minute, *actual});
-    }
+    for (const FiveMinuteRow &row : parse.fiveMinute)
+        if (row.minute >= 0 && row.actual)
+            chart.fiveMinute.append({row.minute, *row.actual});
     if (parse.layout == DemandLayout::Today) {
         if (parse.solarColumn)
-            chart.solar = fiveMinuteRuns(parse.fiveMinute, kFiveSolar);
+            chart.solar = fiveMinuteRuns(parse.fiveMinute, &FiveMinuteRow::solar);
         if (parse.windColumn)
-            chart.wind = fiveMinuteRuns(parse.fiveMinute, kFiveWind);
+            chart.wind = fiveMinuteRuns(parse.fiveMinute, &FiveMinuteRow::wind);
     }
 
-    // The figure of the main window: the chosen row of the mode's table.
+    // The figure of the main window: the chosen row of the mode's table (its time and demand as
+    // the file writes them).
     const bool hourMode = source.mode == u"hour";
-    const QList<QStringList> &table = hourMode ? parse.hourly : parse.fiveMinute;
-    if (parse.rowChosen && parse.row > 0 && parse.row <= table.size()) {
-        const QStringList &fields = table[parse.row - 1];
-        const std::optional<int> minute = minuteOfDay(fields.value(1));
+    const qsizetype rows = hourMode ? parse.hourly.size() : parse.fiveMinute.size();
+    if (parse.rowChosen && parse.row > 0 && parse.row <= rows) {
+        const std::optional<int> minute = minuteOfDay(parse.rowTime);
         if (minute) {
             const UsageView view = evaluateUsage(source.mode, parse.rowDemand, parse.rowTime,
                                                  parse.rowDateTime, source.capacity, 0);
             ChartMarker marker;
             marker.hour = hourMode ? *minute / 60 + 0.5 : *minute / 60.0;
-            marker.value = leadingNumber(fields.value(2));
+            marker.value = leadingNumber(parse.rowDemand);
             marker.label = usageTimeText(source.mode, parse.rowTime, parse.rowDateTime) + u' ' +
                            view.percentText;
             marker.colour = view.barColor;

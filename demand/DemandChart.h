@@ -2,8 +2,8 @@
 
 #include "demand/DemandOutlook.h"
 #include "demand/DemandParser.h"
-#include "market/PricePlot.h"
 #include "demand/ReserveMargin.h"
+#include "market/PricePlot.h"
 
 #include <QColor>
 #include <QDate>

@@ -7,35 +7,29 @@ namespace kapparo {
 
 namespace {
 
-std::optional<double> numberOf(const QString &field) {
-    bool ok = false;
-    const double value = field.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 QString sourceName(bool withWind) {
     return withWind ? QStringLiteral("太陽光・風力") : QStringLiteral("太陽光");
 }
 
-} // namespace
-
-std::optional<SolarShare> shareOfRow(const QStringList &row, bool withWind) {
-    if (row.size() <= kFiveWind)
+std::optional<int> percentOfRow(const FiveMinuteRow &row, bool withWind) {
+    if (row.minute < 0)
         return std::nullopt;
-    const QString time = row[kFiveTime];
-    if (const std::optional<double> own = numberOf(row[kFiveSolarShare]))
-        return SolarShare{int(std::clamp(std::floor(*own), -1.0e6, 1.0e6)), time, withWind};
-    const std::optional<double> actual = numberOf(row[kFiveActual]);
-    const std::optional<double> solar = numberOf(row[kFiveSolar]);
-    const std::optional<double> wind =
-        withWind ? numberOf(row[kFiveWind]) : std::optional<double>(0.0);
-    if (!actual || !solar || !wind || *actual <= 0)
+    if (row.solarShare)
+        return int(std::clamp(std::floor(*row.solarShare), -1.0e6, 1.0e6));
+    const std::optional<double> wind = withWind ? row.wind : std::optional<double>(0.0);
+    if (!row.actual || !row.solar || !wind || *row.actual <= 0)
         return std::nullopt;
     // Clamped: a broken file must not overflow the conversion.
-    const double percent = std::floor((*solar + *wind) / *actual * 100.0);
-    return SolarShare{int(std::clamp(percent, -1.0e6, 1.0e6)), time, withWind};
+    const double percent = std::floor((*row.solar + *wind) / *row.actual * 100.0);
+    return int(std::clamp(percent, -1.0e6, 1.0e6));
+}
+
+} // namespace
+
+std::optional<SolarShare> shareOfRow(const FiveMinuteRow &row, bool withWind) {
+    if (const std::optional<int> percent = percentOfRow(row, withWind))
+        return SolarShare{*percent, row.timeText(), withWind};
+    return std::nullopt;
 }
 
 std::optional<SolarShare> latestSolarShare(const DemandParse &parse) {
@@ -50,12 +44,15 @@ std::optional<SolarShare> latestSolarShare(const DemandParse &parse) {
 std::optional<SolarShare> highestSolarShare(const DemandParse &parse) {
     if (!parse.solarColumn)
         return std::nullopt;
-    std::optional<SolarShare> best;
-    for (const QStringList &row : parse.fiveMinute)
-        if (auto share = shareOfRow(row, parse.windColumn);
-            share && (!best || share->percent > best->percent))
-            best = share;
-    return best;
+    const FiveMinuteRow *best = nullptr;
+    int bestPercent = 0;
+    for (const FiveMinuteRow &row : parse.fiveMinute)
+        if (const std::optional<int> percent = percentOfRow(row, parse.windColumn);
+            percent && (!best || *percent > bestPercent)) {
+            best = &row;
+            bestPercent = *percent;
+        }
+    return best ? shareOfRow(*best, parse.windColumn) : std::nullopt;
 }
 
 QString solarShareLine(const std::optional<SolarShare> &share) {

@@ -15,10 +15,10 @@ struct SolarShare {
     bool withWind = false; // the share adds wind output (Tohoku)
 };
 
-// The share of one normalised five-minute row of today's layout: the operator's own percentage
-// where the row gives one, otherwise floor((solar [+ wind]) / actual * 100). Nothing when a field
-// it needs is empty (not published) or the actual is not above 0.
-std::optional<SolarShare> shareOfRow(const QStringList &row, bool withWind);
+// The share of one five-minute row of today's layout: the operator's own percentage where the
+// row gives one, otherwise floor((solar [+ wind]) / actual * 100). Nothing when a figure it needs
+// is unset (not published) or the row's time did not read.
+std::optional<SolarShare> shareOfRow(const FiveMinuteRow &row, bool withWind);
 
 // The latest row's share and the day's highest (the earliest row on a tie). Nothing for a file
 // without a solar column or without a row that has one.

@@ -365,6 +365,16 @@ OutlookPanel outlookPanel(const QString &areaLabel, const QString &operatorName,
     return panel;
 }
 
+OutlookPanel awaitedOutlookPanel(const QString &areaLabel, const QString &operatorName) {
+    OutlookPanel panel = outlookPanel(areaLabel, operatorName, {}, std::nullopt, {});
+    const QString names[3] = {QStringLiteral("本日"), QStringLiteral("明日"),
+                              QStringLiteral("広域予備率")};
+    for (int i = 0; i < 3; ++i)
+        panel.lines[std::size_t(i)] = {names[i] + QStringLiteral("：取得中…"), std::nullopt,
+                                       unknownLevelText()};
+    return panel;
+}
+
 std::array<HorizonReading, 3>
 horizonReadings(std::optional<double> shownPercent, const QString &shownBand,
                 const DemandOutlook &outlook, const std::optional<AreaReserve> &reserve,

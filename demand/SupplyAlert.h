@@ -140,6 +140,11 @@ OutlookPanel outlookPanel(const QString &areaLabel, const QString &operatorName,
                           const DemandOutlook &outlook, const std::optional<AreaReserve> &reserve,
                           const QDateTime &japanNow);
 
+// The panel while the area's first file and the reserve download are awaited: the area's own
+// heading and footnote, each line 「本日：取得中…」, 「明日：取得中…」, 「広域予備率：取得中…」
+// with an unknown level.
+OutlookPanel awaitedOutlookPanel(const QString &areaLabel, const QString &operatorName);
+
 // The three readings the alert rule takes: 現在 the shown figure (none when nothing is shown),
 // 本日 today's usage peak and the lowest margin of today's remaining half hours, 明日 tomorrow's.
 std::array<HorizonReading, 3>

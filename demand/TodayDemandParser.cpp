@@ -1,10 +1,12 @@
 #include "demand/TodayDemandParser.h"
 
-#include "core/Text.h"
 #include "core/CsvLines.h"
+#include "core/Text.h"
 
 #include <QStringView>
 #include <QTimeZone>
+
+#include <algorithm>
 
 namespace kapparo {
 
@@ -78,11 +80,15 @@ bool isTodayHourlyHeading(QStringView line) {
 // only or the next heading ends the table.
 bool isDatedRow(QStringView firstFieldText) {
     return !firstFieldText.isEmpty() && firstFieldText.front().isDigit() &&
-           firstFieldText.contains(u'/');
+           csv::indexOf(firstFieldText, u'/') >= 0;
+}
+
+QStringView fieldAt(const Fields &fields, int index) {
+    return index >= 0 && index < fields.size() ? csv::trimmed(fields[index]) : QStringView();
 }
 
 QString fieldText(const Fields &fields, int index) {
-    return index >= 0 && index < fields.size() ? fields[index].trimmed().toString() : QString();
+    return fieldAt(fields, index).toString();
 }
 
 bool hasActual(const QStringList &row) {
@@ -98,6 +104,21 @@ int lastWithActual(const QList<QStringList> &table) {
 
 int leadingIntOf(QStringView text) {
     return leadingInt(text.toString());
+}
+
+// A row's actual as the chosen row is found: a leading number above 0.
+bool hasActual(QStringView actual) {
+    if (actual.isEmpty() || actual.front() < u'0' || actual.front() > u'9')
+        return leadingNumber(actual.toString()) > 0; // a sign, a point or no figure: the full rule
+    qsizetype digits = 0;
+    while (digits < actual.size() && actual[digits] >= u'0' && actual[digits] <= u'9')
+        ++digits;
+    if (digits > 300 || (digits < actual.size() && actual[digits] == u'.'))
+        return leadingNumber(actual.toString()) > 0; // a fraction, or too long to be finite
+    for (qsizetype i = 0; i < digits; ++i)
+        if (actual[i] != u'0')
+            return true;
+    return false;
 }
 
 int part(QStringView text, QChar separator, int n) {
@@ -117,16 +138,15 @@ struct DateHour {
     bool operator==(const DateHour &) const = default;
 };
 
-DateHour dateHourOf(const QStringList &row) {
-    return {part(row[0], u'/', 0), part(row[0], u'/', 1), part(row[0], u'/', 2),
-            part(row[1], u':', 0)};
+DateHour dateHourOf(QStringView date, QStringView time) {
+    return {part(date, u'/', 0), part(date, u'/', 1), part(date, u'/', 2), part(time, u':', 0)};
 }
 
 // The supply of the hour a five-minute row falls in, 0 when the hourly table has none.
-int supplyOfHour(const QList<QStringList> &hourly, const QStringList &fiveMinuteRow) {
-    const DateHour wanted = dateHourOf(fiveMinuteRow);
+int supplyOfHour(const QList<QStringList> &hourly, QStringView date, QStringView time) {
+    const DateHour wanted = dateHourOf(date, time);
     for (const QStringList &row : hourly)
-        if (dateHourOf(row) == wanted)
+        if (dateHourOf(row[0], row[1]) == wanted)
             return leadingInt(row[5]);
     return 0;
 }
@@ -181,6 +201,10 @@ DemandParse parseTodayDemand(const QString &text, const QString &tepcomode) {
     bool peakHeadingSeen = false, peakPending = false;
     Table table;
     bool hourlyRead = false, fiveMinuteRead = false;
+    struct {
+        int row = 0; // the last five-minute row with an actual, its fields as in the file
+        QStringView date, time, actual;
+    } lastFiveMinute;
     while (lines.next(line)) {
         if (lines.count() == 1 && line.contains(u"UPDATE")) {
             // "2026/2/5 15:40 UPDATE" (Okinawa's padded with commas): blank-separated fields.
@@ -206,6 +230,7 @@ DemandParse parseTodayDemand(const QString &text, const QString &tepcomode) {
             (fiveMinute ? fiveMinuteRead : hourlyRead) = true;
             table = {fiveMinute ? Table::FiveMinute : Table::Hourly, columns};
             if (fiveMinute) {
+                result.fiveMinute.reserve(24 * 12); // a day's rows, in one allocation
                 result.solarColumn = columns.solar >= 0;
                 result.windColumn = columns.wind >= 0;
             }
@@ -213,7 +238,7 @@ DemandParse parseTodayDemand(const QString &text, const QString &tepcomode) {
         }
         if (table.kind != Table::None) {
             const Fields fields = fieldsOf(line);
-            if (!isDatedRow(fields[0].trimmed())) {
+            if (!isDatedRow(csv::trimmed(fields[0]))) {
                 table = {};
             } else if (table.kind == Table::Hourly) {
                 const Columns &c = table.columns;
@@ -223,10 +248,13 @@ DemandParse parseTodayDemand(const QString &text, const QString &tepcomode) {
                 continue;
             } else {
                 const Columns &c = table.columns;
-                result.fiveMinute.append({fieldText(fields, 0), fieldText(fields, 1),
-                                          fieldText(fields, c.actual), fieldText(fields, c.solar),
-                                          fieldText(fields, c.solarShare),
-                                          fieldText(fields, c.wind)});
+                const QStringView date = fieldAt(fields, 0), time = fieldAt(fields, 1),
+                                  actual = fieldAt(fields, c.actual);
+                result.fiveMinute.append(
+                    fiveMinuteRowOf(date, time, actual, fieldAt(fields, c.solar),
+                                    fieldAt(fields, c.solarShare), fieldAt(fields, c.wind)));
+                if (hasActual(actual))
+                    lastFiveMinute = {int(result.fiveMinute.size()), date, time, actual};
                 continue;
             }
         }
@@ -242,16 +270,32 @@ DemandParse parseTodayDemand(const QString &text, const QString &tepcomode) {
     if (!hourMode && tepcomode != u"5min")
         return result;
     result.rowChosen = true;
-    const QList<QStringList> &rows = hourMode ? result.hourly : result.fiveMinute;
-    result.row = lastWithActual(rows);
+    QStringView date, time;
+    int supply = 0;
+    if (hourMode) {
+        result.row = lastWithActual(result.hourly);
+        if (result.row > 0) {
+            const QStringList &row = result.hourly[result.row - 1];
+            result.rowTime = row[1];
+            result.rowDemand = row[2];
+            date = row[0];
+            time = row[1];
+            supply = leadingInt(row[5]);
+        }
+    } else {
+        result.row = lastFiveMinute.row;
+        if (result.row > 0) {
+            result.rowTime = lastFiveMinute.time.toString();
+            result.rowDemand = lastFiveMinute.actual.toString();
+            date = lastFiveMinute.date;
+            time = lastFiveMinute.time;
+            supply = supplyOfHour(result.hourly, date, time);
+        }
+    }
     QDateTime at = normalisedDateTime(0, 0, 0, 0, 0);
     if (result.row > 0) {
-        const QStringList &row = rows[result.row - 1];
-        result.rowTime = row[1];
-        result.rowDemand = row[2];
-        at = normalisedDateTime(part(row[0], u'/', 0), part(row[0], u'/', 1), part(row[0], u'/', 2),
-                                part(row[1], u':', 0), part(row[1], u':', 1));
-        const int supply = hourMode ? leadingInt(row[5]) : supplyOfHour(result.hourly, row);
+        at = normalisedDateTime(part(date, u'/', 0), part(date, u'/', 1), part(date, u'/', 2),
+                                part(time, u':', 0), part(time, u':', 1));
         if (supply > 0)
             result.capacity = supply;
     }
@@ -276,7 +320,9 @@ DemandParse parseAnyDemand(const QString &text, const QString &tepcomode, bool l
 bool hasPublishedRow(const DemandParse &parse) {
     if (parse.rowChosen)
         return parse.row > 0;
-    return lastWithActual(parse.hourly) > 0 || lastWithActual(parse.fiveMinute) > 0;
+    return lastWithActual(parse.hourly) > 0 ||
+           std::any_of(parse.fiveMinute.cbegin(), parse.fiveMinute.cend(),
+                       [](const FiveMinuteRow &row) { return row.actual.has_value(); });
 }
 
 QString frozenStampNote(const DemandParse &parse, const QDateTime &now) {

@@ -66,6 +66,14 @@ UsageView unpublishedUsageView() {
     return view;
 }
 
+UsageView awaitedUsageView(const QString &areaLabel) {
+    UsageView view;
+    view.percentText = kAwaitedPercentText;
+    view.barColor = bandFor(0).colour;
+    view.message = areaLabel + QStringLiteral("のデータを取得しています…");
+    return view;
+}
+
 QColor usageBandColour(double wariai) {
     return bandFor(wariai).colour;
 }

@@ -32,6 +32,12 @@ inline const QString kUnpublishedPercentText = QStringLiteral("未発表");
 inline const QString kUnpublishedUsageLine = QStringLiteral("　まだ発表されていません");
 UsageView unpublishedUsageView();
 
+// What the window of an area of today's layout shows while its first file is awaited: a waiting
+// state in place of the percentage, no figure lines, an empty bar and a line that names the area
+// (「九州エリアのデータを取得しています…」).
+inline const QString kAwaitedPercentText = QStringLiteral("取得中…");
+UsageView awaitedUsageView(const QString &areaLabel);
+
 // Usage in percent of a demand over a capacity, as the main window computes it (division first,
 // in double precision, kept as a float); 0 for a capacity of 0 or a result that is no number.
 float usagePercent(double demand, qint32 capacity);

@@ -17,15 +17,14 @@ namespace {
 void check(const kapparo::DemandParse &parse, const QString &mode) {
     if (parse.linesRead > kapparo::kMaxDemandLines || parse.row < 0)
         std::abort();
-    const QList<QStringList> &table = mode == u"hour" ? parse.hourly : parse.fiveMinute;
-    if (parse.row > table.size())
+    if (parse.row > (mode == u"hour" ? parse.hourly.size() : parse.fiveMinute.size()))
         std::abort();
+    for (const kapparo::FiveMinuteRow &row : parse.fiveMinute)
+        if (row.minute >= 24 * 60 || (row.actual && !(*row.actual > 0)))
+            std::abort();
     if (parse.layout == kapparo::DemandLayout::Today) {
-        // Today's rows are normalised, whatever the file holds.
+        // Today's hourly rows are normalised, whatever the file holds.
         for (const QStringList &row : parse.hourly)
-            if (row.size() != 6)
-                std::abort();
-        for (const QStringList &row : parse.fiveMinute)
             if (row.size() != 6)
                 std::abort();
         if (parse.fatal || !parse.message.isEmpty())

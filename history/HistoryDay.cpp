@@ -64,16 +64,21 @@ std::optional<double> HistoryDay::actualAt(int hour) const {
 
 QDate demandFileDay(const DemandParse &parse) {
     QDate day;
-    for (const QList<QStringList> *table : {&parse.hourly, &parse.fiveMinute})
-        for (const QStringList &fields : *table) {
-            // Lines that only look like rows (a block of the next day) name no date.
-            const QDate date = dateOfField(fields.value(0));
-            if (!date.isValid())
-                continue;
-            if (day.isValid() && date != day)
-                return {};
-            day = date;
-        }
+    // Lines that only look like rows (a block of the next day) name no date.
+    const auto sameDay = [&day](const QDate &date) {
+        if (!date.isValid())
+            return true;
+        if (day.isValid() && date != day)
+            return false;
+        day = date;
+        return true;
+    };
+    for (const QStringList &fields : parse.hourly)
+        if (!sameDay(dateOfField(fields.value(0))))
+            return {};
+    for (const FiveMinuteRow &row : parse.fiveMinute)
+        if (!sameDay(row.date))
+            return {};
     return day;
 }
 
@@ -104,19 +109,21 @@ std::optional<HistoryDay> historyDayOf(const QString &area, const DemandParse &p
     // A day's file has all of its hours.
     if (std::find(seen.begin(), seen.end(), false) != seen.end())
         return std::nullopt;
-    for (const QStringList &fields : parse.fiveMinute) {
-        const std::optional<int> minute = minuteOf(fields.value(1));
-        if (!dateOfField(fields.value(0)).isValid())
+    // Solar and wind output is 0 at times (the night): only an empty field is unpublished.
+    const auto output = [](const std::optional<double> &value) {
+        return value && *value >= 0 ? value : std::nullopt;
+    };
+    for (const FiveMinuteRow &fields : parse.fiveMinute) {
+        if (!fields.date.isValid())
             continue;
-        if (!minute || *minute % 5 != 0)
+        if (fields.minute < 0 || fields.minute % 5 != 0)
             return std::nullopt;
-        FiveMinuteRecord &row = demand.fiveMinutes[*minute / 5];
-        row.actual = numberOf(fields.value(kFiveActual), true);
-        // Solar and wind output is 0 at times (the night): only an empty field is unpublished.
+        FiveMinuteRecord &row = demand.fiveMinutes[fields.minute / 5];
+        row.actual = fields.actual;
         if (parse.solarColumn)
-            row.solar = numberOf(fields.value(kFiveSolar), false);
+            row.solar = output(fields.solar);
         if (parse.windColumn)
-            row.wind = numberOf(fields.value(kFiveWind), false);
+            row.wind = output(fields.wind);
     }
     if (parse.peakSupply && *parse.peakSupply > 0)
         demand.peakSupply = *parse.peakSupply;
@@ -149,15 +156,15 @@ DemandParse parseOfHistoryDay(const HistoryDay &day) {
                                     QString(),
                                     text(row.supply)};
     }
+    parse.fiveMinute.reserve(288);
     for (int slot = 0; slot < 288; ++slot) {
         const FiveMinuteRecord &row = demand.fiveMinutes[slot];
-        parse.fiveMinute << QStringList{
-            date,
-            QStringLiteral("%1:%2").arg(slot / 12).arg(slot % 12 * 5, 2, 10, QLatin1Char('0')),
-            text(row.actual),
-            text(row.solar),
-            QString(),
-            text(row.wind)};
+        FiveMinuteRow &five = parse.fiveMinute.emplace_back();
+        five.date = day.day;
+        five.minute = qint16(slot * 5);
+        five.actual = row.actual && *row.actual > 0 ? row.actual : std::nullopt;
+        five.solar = row.solar;
+        five.wind = row.wind;
         parse.solarColumn = parse.solarColumn || row.solar.has_value();
         parse.windColumn = parse.windColumn || row.wind.has_value();
     }

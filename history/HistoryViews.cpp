@@ -115,7 +115,12 @@ WeekChart weekChart(const QList<HistoryDay> &recorded, QDate lastDay) {
                     QString label = date.toString(QStringLiteral("M/d")) +
                                     QStringLiteral(" %1時 ").arg(hour) + number(*actual) +
                                     QStringLiteral("万kW");
-                    const std::optional<double> supply = found->demand->hours[hour].supply;
+                    // The day's peak supply stands for an hour without its own, as on the
+                    // day's chart.
+                    const std::optional<double> supply =
+                        found->demand->hours[hour].supply.has_value()
+                            ? found->demand->hours[hour].supply
+                            : found->demand->peakSupply;
                     if (supply && *supply > 0)
                         label +=
                             QStringLiteral("（%1%）").arg(int(std::floor(*actual / *supply * 100)));

@@ -26,7 +26,9 @@ QString yesterdayComparison(const QString &mode, const QString &rowTime, double 
 struct WeekPeak {
     double x = 0;     // hours from 0:00 of the first day (the middle of the hour)
     double value = 0; // 10,000 kW
-    QString label; // "12/10 18時 4210万kW（87%）"; the percentage where the hour's supply is known
+    // "12/10 18時 4210万kW（87%）"; the percentage where the hour's supply (or else the day's
+    // peak supply) is known
+    QString label;
 };
 
 // The hourly actuals of seven days on one time axis.

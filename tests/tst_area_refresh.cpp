@@ -111,7 +111,7 @@ struct Session {
     }
     // What was said about the preferences folder's table of areas.
     QStringList areaTableMessages() const {
-        return env.messages.shown.filter(QRegularExpression(QStringLiteral("^エリアの表")));
+        return env.messages.noted.filter(QRegularExpression(QStringLiteral("^エリアの表")));
     }
     // The demand files asked for, in order (header-only requests not counted).
     QStringList demandRequests() const {
@@ -146,6 +146,7 @@ private slots:
     void frozen2011File();
     void deadlineOfTheArea_data();
     void deadlineOfTheArea();
+    void areaLayoutFromTheStart();
     void tableOfThePreferencesFolder();
     void unreadableTableIsSaidOnce();
     void windowsShowTheArea();
@@ -511,6 +512,72 @@ void TestAreaRefresh::deadlineOfTheArea() {
     session.server.serveDelayed(path, fixtureBytes(file), 600);
     session.start();
     QTEST(session.text("StaticTextPer"), "percent");
+}
+
+void TestAreaRefresh::areaLayoutFromTheStart() {
+    // While an area's first file is awaited, and after it failed, its window shows the area's own
+    // layout with a waiting or a failed text: none of the 2011 mode's placeholders, nothing of
+    // Tokyo's outage panel.
+    Session session(QStringLiteral("kyushu"), japan(2026, 2, 5, 15, 45), QStringLiteral("hour"));
+    session.env.services.todayAreaDeadlineMs = 1000;
+    const QString path = QStringLiteral("/td_power_usages/csv/juyo-hourly-20260205.csv");
+    session.server.neverAnswer(path);
+    session.window = std::make_unique<Window1>(session.env.services, session.preftext);
+    const char *names[] = {"StaticTextPer", "Message",     "TepcoMessage",  "StaticText1",
+                           "StaticText2",   "StaticText3", "StaticTextA1",  "StaticTextA2",
+                           "StaticTextA3",  "StaticText4", "StaticTextPush"};
+    const auto texts = [&] {
+        QStringList shown;
+        for (const char *name : names)
+            shown << session.text(name);
+        return shown;
+    };
+    const auto placeholders = [&] {
+        QStringList found;
+        for (const TextLabel *label : session.window->findChildren<TextLabel *>())
+            if (label->text() == u"名称未設定" || label->text() == u"Untitled" ||
+                label->text().contains(u"東京電力") || label->text() == u"停電情報")
+                found << label->objectName();
+        return found;
+    };
+    const QString heading = QStringLiteral("【需給の見通し（九州エリア）】");
+    const QString footnote =
+        QStringLiteral("※需給の見通しは九州電力送配電と電力広域的運営推進機関の発表によります。");
+    const QStringList waiting{"取得中…",
+                              "九州エリアのデータを取得しています…",
+                              "",
+                              "",
+                              "",
+                              heading,
+                              "本日：取得中…",
+                              "明日：取得中…",
+                              "広域予備率：取得中…",
+                              footnote,
+                              ""};
+    QCOMPARE(texts(), waiting);
+    QCOMPARE(placeholders(), QStringList());
+
+    // Read while the file is asked for: the refresh waits for it inside its own event loop.
+    QStringList pending, pendingPlaceholders;
+    connect(&session.server, &LocalServer::requestReceived, this,
+            [&](const LocalServer::Request &request) {
+                if (request.path == path) {
+                    pending = texts();
+                    pendingPlaceholders = placeholders();
+                }
+            });
+    session.window->Event_Open();
+    QTRY_COMPARE(pending, waiting);
+    QCOMPARE(pendingPlaceholders, QStringList());
+
+    QTRY_COMPARE_WITH_TIMEOUT(session.text("StaticTextPer"), QStringLiteral("Error"), 5000);
+    QCOMPARE(texts(), (QStringList{"Error",
+                                   QStringLiteral("インターネット接続にてエラーが起きました。") +
+                                       QChar(13) + QStringLiteral("接続や設定を確認して下さい。"),
+                                   "", "", "", heading, "本日：まだ発表されていません",
+                                   "明日：まだ発表されていません", "広域予備率：取得できません",
+                                   footnote, "15:45:00 最終確認"}));
+    QCOMPARE(placeholders(), QStringList());
 }
 
 void TestAreaRefresh::tableOfThePreferencesFolder() {

@@ -13,6 +13,7 @@
 #include "tests/support/SampleDemand.h"
 #include "tests/support/TestSeams.h"
 #include "tests/support/TopLevels.h"
+#include "ui/ChartView.h"
 #include "ui/MenuBar1.h"
 #include "ui/Widgets.h"
 #include "ui/Window1.h"
@@ -35,6 +36,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
@@ -219,6 +221,33 @@ struct Running {
     test::LocalServer server;
     test::TestEnvironment env;
 };
+
+// The time axis' labels under a plot, left to right, with their places in the view.
+QList<QPair<QString, QRectF>> timeLabels(QWidget *view) {
+    auto *chartView = qobject_cast<QChartView *>(view);
+    const qreal below = chartView->chart()->plotArea().bottom();
+    QList<QPair<QString, QRectF>> labels;
+    for (QGraphicsItem *item : chartView->scene()->items())
+        if (auto *text = dynamic_cast<QGraphicsTextItem *>(item);
+            text && text->isVisible() && text->sceneBoundingRect().top() >= below)
+            labels.append({text->toPlainText(), text->sceneBoundingRect()});
+    std::sort(labels.begin(), labels.end(),
+              [](const auto &a, const auto &b) { return a.second.left() < b.second.left(); });
+    return labels;
+}
+
+// A recorded day of Tokyo: 3000万kW every hour but its peak at 17:00; each hour's supply
+// recorded, or only the day's peak supply (as the 2011 file gives it).
+HistoryDay recordedDay(QDate date, double peak, bool hourlySupply) {
+    HistoryDay day{QStringLiteral("tokyo"), date, DayDemand{}, std::nullopt, std::nullopt};
+    for (HourRecord &hour : day.demand->hours)
+        hour = {3000, 3100, hourlySupply ? std::optional(5200.0) : std::nullopt};
+    day.demand->hours[17].actual = peak;
+    if (!hourlySupply)
+        day.demand->peakSupply = 4839;
+    day.demand->stamp = date.toString(QStringLiteral("yyyy/M/d 23:55"));
+    return day;
+}
 
 } // namespace
 
@@ -1369,6 +1398,152 @@ private slots:
         QCOMPARE(chart.windowTitle(), QStringLiteral("2026年2月5日の電力使用状況（東京エリア）"));
         chart.setAreaLabel(QString());
         QCOMPARE(chart.windowTitle(), QStringLiteral("2026年2月5日の電力使用状況"));
+    }
+    // The last label of the time axis, 24:00, stands whole inside the plots under the day (the
+    // chart window's margins and prices, the overview's margins) at every size they are drawn.
+    void lastTimeLabelIsWhole_data() {
+        QTest::addColumn<bool>("prices");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("margins alone") << false << QSize(800, 240);
+        QTest::newRow("margins beside prices") << false << QSize(500, 264);
+        QTest::newRow("margins, small window") << false << QSize(420, 120);
+        QTest::newRow("overview's margins") << false << QSize(976, 270);
+        QTest::newRow("prices") << true << QSize(500, 264);
+        QTest::newRow("prices, small window") << true << QSize(300, 120);
+    }
+    void lastTimeLabelIsWhole() {
+        QFETCH(bool, prices);
+        QFETCH(QSize, size);
+        ChartViewFactory *factory = chartViewFactory();
+        QVERIFY(factory);
+        QWidget frame;
+        QWidget *view =
+            prices ? factory->createPriceView(&frame) : factory->createReserveView(&frame);
+        const QDateTime now(QDate(2011, 7, 15), QTime(15, 12), kJapan);
+        if (prices)
+            factory->drawPrices(view, pricePlot(QStringLiteral("東京"), now.date(), std::nullopt,
+                                                std::nullopt, now.time()));
+        else
+            factory->drawReserve(
+                view, kapparo::reservePlot(test::sampleAreaReserve(QStringLiteral("東京")),
+                                           QStringLiteral("東京"), now));
+        view->resize(size);
+        frame.resize(size);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QApplication::processEvents();
+        const auto labels = timeLabels(view);
+        QVERIFY(!labels.isEmpty());
+        QCOMPARE(labels.last().first, QStringLiteral("24:00"));
+        QVERIFY2(labels.last().second.right() <= view->width(),
+                 qPrintable(QStringLiteral("24:00 ends at %1 in a view %2 wide")
+                                .arg(labels.last().second.right())
+                                .arg(view->width())));
+    }
+
+    // 「7日間」 labels each day's peak with its usage, over the day's peak supply where the hours
+    // have none of their own, and no label covers another, also where peaks reach the top.
+    void weekLabelsStandApart_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("the window's own size") << QSize(800, 600);
+        QTest::newRow("wide") << QSize(1000, 660);
+    }
+    void weekLabelsStandApart() {
+        QFETCH(QSize, size);
+        test::TestEnvironment env;
+        env.clock.at = QDateTime(QDate(2026, 12, 13), QTime(20, 0), kJapan);
+        QTemporaryDir data;
+        HistoryStore store(data.path());
+        QCOMPARE(store.open(), HistoryStore::Opened::Ready);
+        const double peaks[] = {4950, 4900, 4950, 4210, 4900, 4950, 4900};
+        QList<HistoryDay> days;
+        for (int n = 0; n < 7; ++n)
+            days << recordedDay(QDate(2026, 12, 7).addDays(n), peaks[n], n != 3);
+        QCOMPARE(store.record(days), HistoryStore::Written::Written);
+
+        WindowChart window(env.services, QStringLiteral("東京エリア"));
+        window.setHistory(&store, QStringLiteral("tokyo"));
+        window.resize(size);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.ButtonWeek->click();
+        QApplication::processEvents();
+        const QStringList labels{"12/7 17時 4950万kW（95%）",  "12/8 17時 4900万kW（94%）",
+                                 "12/9 17時 4950万kW（95%）",  "12/10 17時 4210万kW（87%）",
+                                 "12/11 17時 4900万kW（94%）", "12/12 17時 4950万kW（95%）",
+                                 "12/13 17時 4900万kW（94%）"};
+        QList<QRectF> boxes;
+        const QRectF plot = qobject_cast<QChartView *>(window.Chart3)->chart()->plotArea();
+        for (const QString &label : labels) {
+            const QRectF box = labelBox(window.Chart3, label);
+            QVERIFY2(!box.isEmpty(), qPrintable(label));
+            QVERIFY2(plot.adjusted(-1, -1, 1, 1).contains(box), qPrintable(label));
+            for (qsizetype i = 0; i < boxes.size(); ++i)
+                QVERIFY2(!boxes[i].intersects(box),
+                         qPrintable(labels[i] + QStringLiteral(" / ") + label));
+            boxes << box;
+        }
+    }
+
+    // At Japan's midnight an open chart moves to the new day with the main window: its title
+    // names the day of the file it shows, the date picker reaches the new day, the price legend
+    // and the margins' plot the new day's half hour and days.
+    void openChartMovesToTheNewDay() {
+        test::LocalServer server;
+        test::TestEnvironment env;
+        QTemporaryDir data;
+        env.services.dataFolder = data.path();
+        env.services.endpoints.forecastBase = server.baseUrl();
+        env.services.endpoints.areaBase = server.baseUrl();
+        env.services.endpoints.priceBase = server.baseUrl();
+        env.services.downloadDeadlineMs = 500;
+        env.clock.at = QDateTime(QDate(2026, 4, 18), QTime(23, 50), kJapan);
+        // Tokyo's real file, moved to the day before the midnight.
+        QString file = realFile(QStringLiteral("tokyo_juyo-d1-j_2026-02-05_1540.csv"));
+        file.replace(QStringLiteral("2026/2/5"), QStringLiteral("2026/4/18"));
+        file.replace(QStringLiteral(",2/5,"), QStringLiteral(",4/18,"));
+        server.serve(QStringLiteral("/forecast/html/images/juyo-d1-j.csv"),
+                     QStringEncoder("Shift_JIS").encode(file));
+        server.serve(QStringLiteral("/js/csv_read.php?dir=spot_summary&file=spot_summary_2026.csv"),
+                     test::fixtureBytes(QStringLiteral("jepx_spot_summary_2026_to-0419.csv")));
+        QVERIFY(saveAreaKey(env.prefDir.path(), QStringLiteral("tokyo")));
+        Window1 window(env.services,
+                       QStringLiteral("<tepcomode>hour</tepcomode><growlon>0</growlon>"));
+        window.StartABC();
+        window.showChart();
+        WindowChart *chart = topLevels<WindowChart>().value(0);
+        QVERIFY(chart);
+        QVERIFY(QTest::qWaitForWindowExposed(chart));
+        const auto legend = [chart] {
+            QApplication::processEvents();
+            QStringList texts;
+            for (const auto &item : legendItems(chart->Chart4))
+                texts << item.first;
+            return texts;
+        };
+        QTRY_COMPARE(legend(), (QStringList{"市場価格（東京・4月18日〜4月19日）",
+                                            "現在 19.00円（23:30〜24:00）"}));
+        QCOMPARE(chart->windowTitle(), QStringLiteral("今日の電力使用状況（東京エリア）"));
+        QCOMPARE(chart->DateDay->date(), QDate(2026, 4, 18));
+        QCOMPARE(chart->chart().reserve.title,
+                 QStringLiteral("広域予備率（東京・4月18日〜4月19日）"));
+
+        env.clock.at = QDateTime(QDate(2026, 4, 19), QTime(0, 0), kJapan);
+        auto *midnight = window.findChild<QTimer *>(QStringLiteral("MidnightTimer"));
+        QVERIFY(midnight);
+        QVERIFY(QMetaObject::invokeMethod(midnight, "timeout"));
+        QCOMPARE(chart->windowTitle(), QStringLiteral("2026年4月18日の電力使用状況（東京エリア）"));
+        QCOMPARE(chart->DateDay->date(), QDate(2026, 4, 19));
+        QCOMPARE(chart->DateDay->maximumDate(), QDate(2026, 4, 19));
+        QVERIFY(chart->ButtonToday->isChecked());
+        QCOMPARE(legend(),
+                 (QStringList{"市場価格（東京・4月19日）", "現在 17.97円（0:00〜0:30）"}));
+        QCOMPARE(chart->chart().reserve.title,
+                 QStringLiteral("広域予備率（東京・4月19日〜4月20日）"));
+        // The main window's price line says the same half hour.
+        QVERIFY(window.findChild<TextLabel *>(QStringLiteral("StaticTextA4"))
+                    ->text()
+                    .contains(QStringLiteral("現在 17.97円（0:00〜0:30）")));
     }
 };
 

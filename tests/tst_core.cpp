@@ -311,6 +311,8 @@ void TestCore::commandLine() {
     QCOMPARE(answer.start, start);
     QCOMPARE(answer.exitCode, exitCode);
     QCOMPARE(answer.loginStart, arguments.contains(QStringLiteral("--autostart")));
+    // At login the panel may come after Kapparo: the item waits 10 s for it, 2 s otherwise.
+    QCOMPARE(answer.trayWaitMs, arguments.contains(QStringLiteral("--autostart")) ? 10000 : 2000);
     QVERIFY2(out.isEmpty() ? answer.out.isEmpty() : answer.out.startsWith(out),
              qPrintable(answer.out));
     QVERIFY2(err.isEmpty() ? answer.err.isEmpty() : answer.err.startsWith(err),

@@ -264,8 +264,8 @@ void TestDemandParser::lineKinds() {
     QTEST(int(parse.fiveMinute.size()), "fiveMinuteRows");
     for (const QStringList &row : parse.hourly)
         QCOMPARE(row.size(), 4);
-    for (const QStringList &row : parse.fiveMinute)
-        QCOMPARE(row.size(), 3);
+    for (const FiveMinuteRow &row : parse.fiveMinute)
+        QVERIFY(!row.solar && !row.solarShare && !row.wind);
 }
 
 void TestDemandParser::stamp_data() {
@@ -384,8 +384,8 @@ void TestDemandParser::hostileInput() {
             QCOMPARE(int(parse.hourly.size()), hourlyRows);
         for (const QStringList &row : parse.hourly)
             QCOMPARE(row.size(), 4);
-        for (const QStringList &row : parse.fiveMinute)
-            QCOMPARE(row.size(), 3);
+        for (const FiveMinuteRow &row : parse.fiveMinute)
+            QVERIFY(row.minute < 24 * 60 && (!row.actual || *row.actual > 0));
     }
 }
 

@@ -18,7 +18,9 @@ namespace {
 
 // The feed started with the options, stopped with the object.
 struct Feed {
-    explicit Feed(const QStringList &options) {
+    explicit Feed(const QStringList &options, const QProcessEnvironment &environment =
+                                                  QProcessEnvironment::systemEnvironment()) {
+        process.setProcessEnvironment(environment);
         process.setProgram(QStringLiteral(KAPPARO_FEED_BINARY));
         process.setArguments(options);
         process.start();
@@ -108,6 +110,45 @@ private slots:
                      "明日いちばん安い3時間：10:00〜13:00（平均 0.01円）");
             QCOMPARE(cheapestBandCell(prices, QStringLiteral("okinawa")), "なし");
         }
+    }
+
+    // The files are stamped on Japan's clock whatever the machine's zone: at 19:29 UTC it is
+    // 4:29 of the next day in Japan.
+    void stampedOnJapansClock_data() {
+        QTest::addColumn<QString>("zone");
+        QTest::newRow("UTC") << "UTC";
+        QTest::newRow("Los Angeles") << "America/Los_Angeles";
+    }
+    void stampedOnJapansClock() {
+        QFETCH(QString, zone);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TZ"), zone);
+        Feed feed({QStringLiteral("--now"), QStringLiteral("2026-12-13T19:29:00Z")}, environment);
+        QVERIFY2(!feed.base.isEmpty(), "the feed did not start");
+
+        const QString demandText =
+            QStringDecoder("Shift_JIS")
+                .decode(feed.get(QStringLiteral("/forecast/html/images/juyo-j.csv")).body);
+        const QStringList demand = demandText.split(QStringLiteral("\r\n"));
+        QCOMPARE(demand.value(0), QStringLiteral("2026/12/14 4:25 UPDATE"));
+        QCOMPARE(demand.value(2).section(u',', 2), QStringLiteral("12/14,8:30"));
+        // Hours up to 3:00 have their figures; 4:00 has not ended.
+        QVERIFY2(demand.value(11).startsWith(QStringLiteral("2026/12/14,3:00,")) &&
+                     !demand.value(11).startsWith(QStringLiteral("2026/12/14,3:00,0,")),
+                 qPrintable(demand.value(11)));
+        QVERIFY2(demand.value(12).startsWith(QStringLiteral("2026/12/14,4:00,0,")),
+                 qPrintable(demand.value(12)));
+
+        QVERIFY(feed.get(QStringLiteral("/v1.01/TGL/"))
+                    .body.contains("<PowerCutTimeData>1797190140</PowerCutTimeData>"));
+
+        const Area tokyo = areaFor(shippedAreaTable(), QStringLiteral("tokyo"));
+        const Endpoints onFeed{feed.base, feed.base, feed.base, feed.base};
+        const QString today =
+            QStringDecoder("Shift_JIS")
+                .decode(feed.get(areaFileUrl(tokyo, QDate(2026, 12, 14), onFeed).path()).body);
+        QCOMPARE(today.section(QStringLiteral("\r\n"), 0, 0),
+                 QStringLiteral("2026/12/14 4:25 UPDATE"));
     }
 
     void reserveDownloadOfTodayAndTomorrow_data() {

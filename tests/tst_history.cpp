@@ -1,6 +1,7 @@
 // The record of every day: a real SQLite file in a scratch folder, written from the real files.
 #include "core/Areas.h"
 #include "core/OwnSettings.h"
+#include "core/PlatformSeams.h"
 #include "demand/DemandReading.h"
 #include "history/HistoryDay.h"
 #include "history/HistoryStore.h"
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -30,7 +32,9 @@
 #include <QTimeZone>
 
 #include <csignal>
+#include <linux/capability.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,6 +88,67 @@ QStringList historyMessages(const QStringList &shown) {
     return shown.filter(QStringLiteral("履歴"));
 }
 
+const QString kUnavailable =
+    QStringLiteral("履歴を保存できません。データのフォルダーに書き込めるか、ディスクに空きがあるか"
+                   "を確かめてください。表示はこれまでどおり続きます。");
+
+// The real boxes for messages that wait for nobody, with what the window showed when each came;
+// a box that would wait for the user is only recorded, as nobody is there to answer it.
+class ScreenMessages : public WidgetMessageBoxes {
+public:
+    void showMessage(const QString &text) override { waited << text; }
+    void postMessage(const QString &text) override { waited << text; }
+    void noteMessage(const QString &text) override {
+        noted << text;
+        checkTimeThen << (window ? window->StaticTextPush->text() : QString());
+        WidgetMessageBoxes::noteMessage(text);
+    }
+    Window1 *window = nullptr;
+    QStringList waited, noted, checkTimeThen;
+};
+
+QList<QMessageBox *> openBoxes() {
+    QList<QMessageBox *> boxes;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
+            boxes << box;
+    return boxes;
+}
+
+// The power of root to pass over file permissions, taken for a scope and given back.
+class WithoutPermissionOverride {
+public:
+    WithoutPermissionOverride() { m_dropped = geteuid() == 0 && test::dropPermissionOverride(); }
+    ~WithoutPermissionOverride() {
+        if (!m_dropped)
+            return;
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+        if (syscall(SYS_capget, &header, data) == 0) {
+            data[0].effective = data[0].permitted;
+            syscall(SYS_capset, &header, data);
+        }
+    }
+
+private:
+    bool m_dropped = false;
+};
+
+// The record's connection of the running window, found by the name HistoryStore gives it.
+QSqlDatabase historyConnection() {
+    for (const QString &name : QSqlDatabase::connectionNames())
+        if (name.startsWith(u"history-"))
+            return QSqlDatabase::database(name, false);
+    return {};
+}
+
+WindowChart *openChart() {
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == u"WindowChart")
+            return qobject_cast<WindowChart *>(widget);
+    return nullptr;
+}
+
 } // namespace
 
 class TestHistory : public QObject {
@@ -122,8 +187,27 @@ private slots:
         QCOMPARE(demand.todayPeaks.demandPeak.band, QStringLiteral("13:00〜14:00"));
         QCOMPARE(demand.todayPeaks.demandPeak.reservePercent, std::optional<int>(22));
         QCOMPARE(demand.tomorrowPeaks.demandPeak.supply, std::optional<qint32>(3494));
-        // Everything else as written, slot for slot.
-        QVERIFY(demand.hours == written.demand->hours);
+        // Every hour as the file has it (actual, forecast, supply).
+        const std::array<HourRecord, 24> hours = {{
+            {2347, 2337, 2680}, {2223, 2218, 2545}, {2196, 2202, 2522}, {2235, 2233, 2572},
+            {2282, 2273, 2635}, {2346, 2351, 2738}, {2409, 2460, 2872}, {2559, 2594, 3044},
+            {2873, 2854, 3378}, {3161, 3115, 3686}, {3284, 3275, 3878}, {3355, 3362, 4015},
+            {3245, 3290, 3959}, {3327, 3434, 4178}, {3324, 3387, 4192}, {3293, 3289, 4126},
+            {3282, 3245, 3964}, {3224, 3193, 3884}, {3167, 3148, 3864}, {3031, 3024, 3817},
+            {2881, 2895, 3803}, {2724, 2734, 3738}, {2615, 2604, 3578}, {2483, 2482, 3454},
+        }};
+        QVERIFY(demand.hours == hours);
+        // Every five-minute row, by the sums of the file's columns.
+        int rows = 0;
+        double actual = 0, solar = 0;
+        for (const FiveMinuteRecord &row : demand.fiveMinutes) {
+            rows += row.actual.has_value();
+            actual += row.actual.value_or(0);
+            solar += row.solar.value_or(0);
+        }
+        QCOMPARE(rows, 288);
+        QCOMPARE(actual, 812777.0);
+        QCOMPARE(solar, 115135.0);
         QVERIFY(demand.fiveMinutes == written.demand->fiveMinutes);
         QVERIFY(!read->reserve && !read->price);
         QCOMPARE(store.recordedDays("tokyo"), QList<QDate>{QDate(2023, 10, 6)});
@@ -205,18 +289,33 @@ private slots:
 
     void filesNotOfOneWholeDayAreNotRecorded_data() {
         QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("read"); // whether the file reads as a demand file at all
         const QString whole = test::realFile("tokyo_power_usage_2023-10-06.csv");
         QString mixed = whole;
         mixed.replace(QStringLiteral("2023/10/6,23:55,"), QStringLiteral("2023/10/7,23:55,"));
-        QTest::newRow("rows of two days") << mixed;
-        QTest::newRow("cut") << whole.left(whole.size() / 2);
-        QTest::newRow("html") << QStringLiteral("<html><body>404</body></html>");
+        QTest::newRow("rows of two days") << mixed << true;
+        QTest::newRow("cut") << whole.left(whole.size() / 2) << false;
+        QTest::newRow("html") << QStringLiteral("<html><body>404</body></html>") << false;
     }
     void filesNotOfOneWholeDayAreNotRecorded() {
         QFETCH(QString, text);
+        QFETCH(bool, read);
         const DemandReading reading = readDemandText(text, "hour", false);
+        QCOMPARE(reading.kind == DemandReading::Kind::Read, read);
         QVERIFY(reading.kind != DemandReading::Kind::Read ||
                 !historyDayOf("tokyo", reading.parse, reading.outlook, kReadAt));
+    }
+
+    // The record's own check, whatever the reader lets through: a day lacks none of its hours.
+    void dayWithoutItsLastHoursIsNotRecorded() {
+        const DemandReading reading =
+            readDemandText(test::realFile("tokyo_power_usage_2023-10-06.csv"), "hour", false);
+        QCOMPARE(reading.kind, DemandReading::Kind::Read);
+        QVERIFY(historyDayOf("tokyo", reading.parse, reading.outlook, kReadAt));
+        DemandParse cut = reading.parse;
+        QCOMPARE(cut.hourly.size(), 24);
+        cut.hourly.removeLast(); // 23:00
+        QVERIFY(!historyDayOf("tokyo", cut, reading.outlook, kReadAt));
     }
 
     void brokenFileIsMovedAsideAndANewOneStarted_data() {
@@ -250,6 +349,7 @@ private slots:
         QCOMPARE(store.open(now), HistoryStore::Opened::Replaced);
         QCOMPARE(store.brokenPath(), path + ".broken-20261213-090507");
         QCOMPARE(test::readFile(store.brokenPath()), before);
+
         QCOMPARE(store.record({evenDay("tokyo", QDate(2026, 12, 12), 3000)}),
                  HistoryStore::Written::Written);
         QCOMPARE(store.recordedDays("tokyo"), QList<QDate>{QDate(2026, 12, 12)});
@@ -257,6 +357,49 @@ private slots:
         // The new file opens as ours next time.
         HistoryStore again(dir.path());
         QCOMPARE(again.open(now), HistoryStore::Opened::Ready);
+    }
+
+    // A foreign file in use by its own program keeps its journals: they go aside with it, and
+    // the new file starts without them.
+    void journalsGoAsideWithTheBrokenFile() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("history.sqlite");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "owner");
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec("PRAGMA journal_mode=WAL") && query.next());
+            QCOMPARE(query.value(0).toString(), QStringLiteral("wal"));
+            query.finish();
+            QVERIFY(query.exec("CREATE TABLE notes(text TEXT)"));
+            QVERIFY(query.exec("INSERT INTO notes VALUES('kept')"));
+            const QByteArray wal = test::readFile(path + "-wal");
+            QVERIFY(!wal.isEmpty() && QFileInfo::exists(path + "-shm"));
+
+            HistoryStore store(dir.path());
+            QCOMPARE(store.open(QDateTime(QDate(2026, 12, 13), QTime(9, 5, 7))),
+                     HistoryStore::Opened::Replaced);
+            QCOMPARE(store.brokenPath(), path + ".broken-20261213-090507");
+            QCOMPARE(test::readFile(store.brokenPath() + "-wal"), wal);
+            QVERIFY(QFileInfo::exists(store.brokenPath() + "-shm"));
+            QCOMPARE(store.record({evenDay("tokyo", QDate(2026, 12, 12), 3000)}),
+                     HistoryStore::Written::Written);
+        }
+        QSqlDatabase::removeDatabase("owner");
+        // The foreign file reads back whole with its journal; ours holds only our day.
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "aside");
+            db.setDatabaseName(path + ".broken-20261213-090507");
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec("SELECT text FROM notes") && query.next());
+            QCOMPARE(query.value(0).toString(), QStringLiteral("kept"));
+        }
+        QSqlDatabase::removeDatabase("aside");
+        HistoryStore again(dir.path());
+        QCOMPARE(again.open(), HistoryStore::Opened::Ready);
+        QCOMPARE(again.recordedDays("tokyo"), QList<QDate>{QDate(2026, 12, 12)});
     }
 
     void writerKilledMidWriteLosesAtMostThatWrite() {
@@ -458,8 +601,11 @@ private slots:
     void csvOfTheShownDays() {
         HistoryDay day{"tokyo", QDate(2026, 2, 5), DayDemand{}, std::nullopt, std::nullopt};
         day.demand->hours[0] = {2347, 2337, 2680};
-        for (int slot = 0; slot < 6; ++slot)
-            day.demand->fiveMinutes[slot].solar = slot; // 0..5: 2.5 over the first half hour
+        // A value in every five-minute row: solar the row's number, wind 1000 less it.
+        for (int slot = 0; slot < 288; ++slot) {
+            day.demand->fiveMinutes[slot].solar = slot;
+            day.demand->fiveMinutes[slot].wind = 1000 - slot;
+        }
         QByteArray csv = historyCsv({day});
         QVERIFY(csv.startsWith("\xEF\xBB\xBF"));
         QList<QByteArray> lines = csv.mid(3).split('\n');
@@ -467,8 +613,10 @@ private slots:
         QCOMPARE(QString::fromUtf8(lines[0]),
                  QStringLiteral("日付,時刻,実績(万kW),予測(万kW),供給力(万kW),使用率(%),"
                                 "太陽光(万kW),風力(万kW)\r"));
-        QCOMPARE(lines[1], QByteArray("2026/02/05,00:00,2347,2337,2680,87,2.5,\r"));
-        QCOMPARE(lines[2], QByteArray("2026/02/05,01:00,,,,,,\r"));
+        // An hour takes its twelve rows: 0..11, 12..23, ... 276..287.
+        QCOMPARE(lines[1], QByteArray("2026/02/05,00:00,2347,2337,2680,87,5.5,994.5\r"));
+        QCOMPARE(lines[2], QByteArray("2026/02/05,01:00,,,,,17.5,982.5\r"));
+        QCOMPARE(lines[24], QByteArray("2026/02/05,23:00,,,,,281.5,718.5\r"));
 
         // With margins or prices every half hour has its line.
         day.reserve = HalfHourValues{};
@@ -476,8 +624,11 @@ private slots:
         lines = historyCsv({day}).mid(3).split('\n');
         QCOMPARE(lines.size(), 50);
         QVERIFY(lines[0].endsWith(",広域予備率(%),市場価格(円/kWh)\r"));
-        QCOMPARE(lines[1], QByteArray("2026/02/05,00:00,2347,2337,2680,87,2.5,,,\r"));
-        QCOMPARE(lines[2], QByteArray("2026/02/05,00:30,2347,2337,2680,87,,,12.5,\r"));
+        // A half hour takes its six rows: 0..5, 6..11, ... 282..287.
+        QCOMPARE(lines[1], QByteArray("2026/02/05,00:00,2347,2337,2680,87,2.5,997.5,,\r"));
+        QCOMPARE(lines[2], QByteArray("2026/02/05,00:30,2347,2337,2680,87,8.5,991.5,12.5,\r"));
+        QCOMPARE(lines[3], QByteArray("2026/02/05,01:00,,,,,14.5,985.5,,\r"));
+        QCOMPARE(lines[48], QByteArray("2026/02/05,23:30,,,,,284.5,715.5,,\r"));
     }
 
     void retention_data() {
@@ -494,8 +645,16 @@ private slots:
         QCOMPARE(retentionStart(setting, QDate(2026, 12, 13)).value_or(QDate()), start);
     }
 
+    void refreshRecordsTheDayAndComparesWithYesterday_data() {
+        QTest::addColumn<QDateTime>("now");
+        QTest::newRow("the file's day") << test::japan(2013, 12, 12, 23, 22);
+        // The day's last file is still the one served: its day is still the one shown.
+        QTest::newRow("just after midnight") << test::japan(2013, 12, 13, 0, 3);
+    }
     void refreshRecordsTheDayAndComparesWithYesterday() {
+        QFETCH(QDateTime, now);
         test::TestEnvironment env;
+        env.clock.at = now;
         test::LocalServer server;
         QTemporaryDir data;
         env.services.dataFolder = data.path();
@@ -511,7 +670,7 @@ private slots:
         }
         Window1 window(env.services, QString());
         window.StartABC();
-        QCOMPARE(historyMessages(env.messages.shown), QStringList());
+        QCOMPARE(historyMessages(env.messages.noted), QStringList());
         // The hour shown is 22:00 (3698万kW); yesterday's 22:00 was 3500万kW.
         QCOMPARE(window.StaticTextPer->toolTip(),
                  QStringLiteral("昨日の同時刻より +198万kW（+5.7%）"));
@@ -578,7 +737,7 @@ private slots:
         Window1 window(env.services, QString());
         window.StartABC();
         window.LoadTOKYO();
-        QCOMPARE(historyMessages(env.messages.shown),
+        QCOMPARE(historyMessages(env.messages.noted),
                  QStringList{"履歴のデータベースを読めなかったため、"
                              "history.sqlite.broken-20131212-232205 として残し、新しい記録を始めま"
                              "した。"});
@@ -586,6 +745,101 @@ private slots:
         QVERIFY(window.StaticTextPer->text().endsWith(QStringLiteral("使用")));
         QVERIFY(window.history()->day("tokyo2011", QDate(2013, 12, 12)));
         QCOMPARE(env.readPrefFile(), prefs);
+    }
+
+    // A record that cannot be kept is said once, without waiting for anyone and after the figures
+    // are on screen: the refreshes after it go on with nobody pressing anything.
+    void recordFaultsHoldNothing_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("toldAfter"); // the refresh after which the record speaks
+        QTest::addColumn<QString>("told");
+        QTest::newRow("corrupt file")
+            << "corrupt" << 1
+            << "履歴のデータベースを読めなかったため、history.sqlite.broken-20260206-100000 "
+               "として残し、新しい記録を始めました。";
+        QTest::newRow("read-only folder") << "read-only" << 1 << kUnavailable;
+        QTest::newRow("disk full during the run") << "full" << 2 << kUnavailable;
+    }
+    void recordFaultsHoldNothing() {
+        QFETCH(QString, fault);
+        QFETCH(int, toldAfter);
+        QFETCH(QString, told);
+        test::TestEnvironment env;
+        ScreenMessages messages;
+        env.services.messages = &messages;
+        test::LocalServer server;
+        QTemporaryDir dir;
+        const QString data = dir.filePath("data");
+        QVERIFY(QDir().mkpath(data));
+        env.services.dataFolder = data;
+        env.services.endpoints.areaBase = server.baseUrl();
+        env.services.todayAreaDeadlineMs = 1000;
+        QVERIFY(writeOwnSetting(env.services.prefFolder, own::kArea, "tohoku"));
+        const QString path = "/common/demand/juyo_02_%1.csv";
+        const QList<QDateTime> refreshes = {test::japan(2026, 2, 6, 10, 0),
+                                            test::japan(2026, 2, 7, 10, 0),
+                                            test::japan(2026, 2, 7, 10, 5)};
+        if (fault == u"corrupt") {
+            QFile garbage(data + "/history.sqlite");
+            QVERIFY(garbage.open(QIODevice::WriteOnly));
+            QByteArray bytes(20 * 1024, 0);
+            for (int i = 0; i < bytes.size(); ++i)
+                bytes[i] = char((i * 7919 + i / 13) % 251);
+            garbage.write(bytes);
+        }
+        std::optional<WithoutPermissionOverride> readOnly;
+        if (fault == u"read-only") {
+            QFile::setPermissions(data, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+            readOnly.emplace();
+        }
+        const auto cleanUp = qScopeGuard([&] {
+            readOnly.reset();
+            QFile::setPermissions(data, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ExeOwner);
+            for (QMessageBox *box : openBoxes())
+                delete box;
+        });
+
+        env.clock.at = refreshes[0];
+        server.serve(path.arg("20260206"), test::sampleTodayFile(QDate(2026, 2, 6), env.clock.at));
+        Window1 window(env.services, QString());
+        messages.window = &window;
+        const QString before = window.StaticTextPer->text();
+        window.show();
+        window.StartABC();
+        for (int n = 1; n <= refreshes.size(); ++n) {
+            if (n > 1) {
+                env.clock.at = refreshes[n - 1];
+                server.serve(path.arg("20260207"),
+                             test::sampleTodayFile(QDate(2026, 2, 7), env.clock.at));
+                window.PushButton4->click(); // 「手動更新」
+            }
+            // The figures and the check time of this refresh are on screen.
+            QCOMPARE(window.StaticTextPush->text(),
+                     env.clock.at.toString("HH:mm:ss") + QStringLiteral(" 最終確認"));
+            QVERIFY(window.StaticTextPer->text() != before);
+            QVERIFY(window.StaticTextPer->text().endsWith(QStringLiteral("使用")));
+            QCOMPARE(messages.noted, n < toldAfter ? QStringList() : QStringList{told});
+            if (n == 1 && fault == u"full") {
+                // The disk fills: the record cannot grow past what it holds now.
+                QSqlDatabase db = historyConnection();
+                QSqlQuery query(db);
+                QVERIFY(query.exec("PRAGMA page_count") && query.next());
+                const int pages = query.value(0).toInt();
+                QVERIFY(query.exec(QStringLiteral("PRAGMA max_page_count=%1").arg(pages)));
+            }
+        }
+        // Said after the figures of its refresh, in a box that holds no other window.
+        QCOMPARE(messages.checkTimeThen, QStringList{refreshes[toldAfter - 1].toString("HH:mm:ss") +
+                                                     QStringLiteral(" 最終確認")});
+        QCOMPARE(historyMessages(messages.waited), QStringList());
+        const QList<QMessageBox *> boxes = openBoxes();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0]->text(), told);
+        QCOMPARE(boxes[0]->windowModality(), Qt::NonModal);
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        QCOMPARE(QFileInfo::exists(data + "/history.sqlite.broken-20260206-100000"),
+                 fault == u"corrupt");
     }
 
     void chartWindowShowsPastDaysAndTheWeek() {
@@ -648,6 +902,22 @@ private slots:
         // Today is not recorded: nothing to write.
         QVERIFY(!window.exportData());
         QCOMPARE(env.messages.shown, QStringList{"書き出せる記録がありません。"});
+
+        // A past day is drawn beside the day before it, with its own margins.
+        HistoryDay dayBefore = evenDay("tokyo", QDate(2026, 12, 11), 2700);
+        dayBefore.reserve = HalfHourValues{};
+        (*dayBefore.reserve)[20] = 30;
+        QCOMPARE(store.record({dayBefore}), HistoryStore::Written::Written);
+        window.ButtonYesterday->click();
+        QCOMPARE(window.chart().yesterday.size(), 24);
+        QCOMPARE(window.chart().yesterday[0], QPointF(0.5, 2700));
+        QCOMPARE(window.chart().yesterday[23], QPointF(23.5, 2700));
+        QCOMPARE(window.chart().reserve.points, QList<QPointF>{QPointF(10.25, 11.5)});
+        QVERIFY(window.exportData());
+        QCOMPARE(test::readFile(target).split('\n').value(1 + 20),
+                 QByteArray("2026/12/12,10:00,3000,3100,3200,93,,,11.5,\r"));
+        window.DateDay->setDate(QDate(2026, 12, 7));
+        QCOMPARE(window.chart().yesterday, QList<QPointF>()); // the 6th has no record
     }
 
     void pastDatedFilesFillTheRecordOneAMinute() {
@@ -697,6 +967,13 @@ private slots:
             QCOMPARE(asked(day), 1);
         QCOMPARE(asked("20260129"), 0);
         QCOMPARE(window.history()->recordedDays("tohoku").size(), 2);
+
+        // A day refused (a 404, a file of another day) is asked again on a later day.
+        env.clock.at = test::japan(2026, 2, 7, 10, 0);
+        server.serve(path.arg("20260207"), test::sampleTodayFile(QDate(2026, 2, 7), env.clock.at));
+        window.LoadTOKYO();
+        QCOMPARE(asked("20260204"), 2);
+        QCOMPARE(asked("20260203"), 1);
     }
 
     void tokyoMonthArchiveFillsItsDays() {
@@ -736,6 +1013,157 @@ private slots:
         // The days the month's archive lacked are not asked again; the month before is a 404.
         QCOMPARE(asked("/forecast/html/images/202310_power_usage.zip"), 1);
         QCOMPARE(asked("/forecast/html/images/202309_power_usage.zip"), 1);
+    }
+
+    // Another program holds the file locked at start: it is no broken file, and the record
+    // starts once the lock goes.
+    void databaseLockedAtStartIsOpenedLater() {
+        test::TestEnvironment env;
+        test::LocalServer server;
+        QTemporaryDir data;
+        env.services.dataFolder = data.path();
+        env.services.endpoints.forecastBase = server.baseUrl();
+        env.services.downloadDeadlineMs = 1000;
+        server.serve("/forecast/html/images/juyo-j.csv",
+                     test::fixtureBytes("juyo-j_2013-12-12_2320.sjis.csv"));
+        {
+            HistoryStore created(data.path());
+            QCOMPARE(created.open(), HistoryStore::Opened::Ready);
+            QCOMPARE(created.record({evenDay("tokyo2011", QDate(2013, 12, 11), 3500)}),
+                     HistoryStore::Written::Written);
+        }
+        const QStringList files = folderEntries(data.path());
+        Window1 window(env.services, QString());
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "locker");
+            other.setDatabaseName(data.filePath("history.sqlite"));
+            QVERIFY(other.open());
+            QSqlQuery lock(other);
+            QVERIFY(lock.exec("PRAGMA locking_mode=EXCLUSIVE"));
+            QVERIFY(lock.exec("BEGIN EXCLUSIVE"));
+            QVERIFY(lock.exec("DELETE FROM days WHERE day = 0"));
+            window.StartABC();
+            QVERIFY(window.history() && !window.history()->isOpen());
+            QVERIFY(window.StaticTextPer->text().endsWith(QStringLiteral("使用")));
+            QVERIFY(lock.exec("COMMIT"));
+        }
+        QSqlDatabase::removeDatabase("locker");
+        QCOMPARE(folderEntries(data.path()).filter("broken"), QStringList());
+        QCOMPARE(historyMessages(env.messages.shown + env.messages.noted), QStringList());
+
+        env.clock.at = env.clock.at.addSecs(60);
+        window.LoadTOKYO();
+        QVERIFY(window.history()->isOpen());
+        QVERIFY(window.history()->day("tokyo2011", QDate(2013, 12, 12)));
+        QCOMPARE(window.history()->day("tokyo2011", QDate(2013, 12, 11))->actualAt(22),
+                 std::optional<double>(3500));
+        QCOMPARE(window.StaticTextPer->toolTip(),
+                 QStringLiteral("昨日の同時刻より +198万kW（+5.7%）"));
+        QCOMPARE(historyMessages(env.messages.shown + env.messages.noted), QStringList());
+    }
+
+    // 「履歴の保存期間」 is applied when the record opens: the days before it are deleted.
+    void retentionPrunesTheRecord_data() {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QList<QDate>>("kept");
+        const QDate a(2023, 12, 12), b(2023, 12, 13), c(2025, 12, 12), d(2025, 12, 13);
+        QTest::newRow("1年") << "1y" << QList<QDate>{d};
+        QTest::newRow("3年") << "3y" << QList<QDate>{b, c, d};
+        QTest::newRow("無期限") << "" << QList<QDate>{a, b, c, d};
+    }
+    void retentionPrunesTheRecord() {
+        QFETCH(QString, setting);
+        QFETCH(QList<QDate>, kept);
+        test::TestEnvironment env;
+        QTemporaryDir data;
+        env.services.dataFolder = data.path();
+        env.clock.at = test::japan(2026, 12, 13, 10, 0);
+        {
+            HistoryStore store(data.path());
+            QCOMPARE(store.open(), HistoryStore::Opened::Ready);
+            QList<HistoryDay> days;
+            for (const QDate day : {QDate(2023, 12, 12), QDate(2023, 12, 13), QDate(2025, 12, 12),
+                                    QDate(2025, 12, 13)})
+                days << evenDay("tohoku", day, 3000);
+            QCOMPARE(store.record(days), HistoryStore::Written::Written);
+        }
+        QVERIFY(writeOwnSetting(env.services.prefFolder, own::kHistoryRetention, setting));
+        Window1 window(env.services, QString());
+        window.StartABC();
+        QCOMPARE(window.history()->recordedDays("tohoku"), kept);
+    }
+
+    // The week's file holds its seven days, the first and the last included.
+    void weekCsvHoldsSevenDays() {
+        test::TestEnvironment env;
+        env.clock.at = test::japan(2026, 12, 13, 10, 0);
+        QTemporaryDir data;
+        HistoryStore store(data.path());
+        QCOMPARE(store.open(), HistoryStore::Opened::Ready);
+        QList<HistoryDay> days;
+        for (int day = 5; day <= 13; ++day)
+            days << evenDay("tokyo", QDate(2026, 12, day), 2000 + day);
+        QCOMPARE(store.record(days), HistoryStore::Written::Written);
+        const QString target = data.filePath("week.csv");
+        env.services.saveFileName = [&](QWidget *, const QString &) { return target; };
+        WindowChart window(env.services, QStringLiteral("東京エリア"));
+        window.setHistory(&store, "tokyo");
+        window.ButtonWeek->click();
+        QVERIFY(window.exportData());
+        const QList<QByteArray> lines = test::readFile(target).split('\n');
+        QCOMPARE(lines.size(), 1 + 24 * 7 + 1);
+        QCOMPARE(lines[1], QByteArray("2026/12/07,00:00,2007,2107,2207,90,,\r"));
+        QCOMPARE(lines[24 * 7], QByteArray("2026/12/13,23:00,2013,2113,2213,90,,\r"));
+    }
+
+    // The comparison and the chart's 「昨日」 follow the day shown over midnight, and the area.
+    void yesterdayFollowsTheDayAndTheArea() {
+        test::TestEnvironment env;
+        test::LocalServer server;
+        QTemporaryDir data;
+        env.services.dataFolder = data.path();
+        env.services.endpoints.areaBase = server.baseUrl();
+        env.services.todayAreaDeadlineMs = 1000;
+        QVERIFY(writeOwnSetting(env.services.prefFolder, own::kArea, "tohoku"));
+        {
+            HistoryStore store(data.path());
+            QCOMPARE(store.open(), HistoryStore::Opened::Ready);
+            QCOMPARE(store.record({evenDay("tohoku", QDate(2026, 2, 5), 1000),
+                                   evenDay("hokkaido", QDate(2026, 2, 6), 300)}),
+                     HistoryStore::Written::Written);
+        }
+        const QString tohoku = "/common/demand/juyo_02_%1.csv";
+        env.clock.at = test::japan(2026, 2, 6, 23, 50);
+        server.serve(tohoku.arg("20260206"),
+                     test::sampleTodayFile(QDate(2026, 2, 6), env.clock.at));
+        Window1 window(env.services, QString());
+        window.StartABC();
+        window.showChart();
+        QVERIFY(openChart());
+        QCOMPARE(openChart()->chart().yesterday.value(0), QPointF(0.5, 1000));
+        QCOMPARE(window.StaticTextPer->toolTip(),
+                 QStringLiteral("昨日の同時刻より +2534万kW（+253.4%）"));
+
+        // Past midnight the 6th, just recorded, is yesterday (the same figures at the same time).
+        env.clock.at = test::japan(2026, 2, 7, 1, 20);
+        server.serve(tohoku.arg("20260207"),
+                     test::sampleTodayFile(QDate(2026, 2, 7), env.clock.at));
+        window.LoadTOKYO();
+        window.showChart();
+        QCOMPARE(openChart()->chart().yesterday.value(0), QPointF(0.5, 3132));
+        QCOMPARE(window.StaticTextPer->toolTip(),
+                 QStringLiteral("昨日の同時刻より ±0万kW（±0.0%）"));
+
+        // Another area: its own yesterday.
+        QVERIFY(window.setArea("hokkaido"));
+        env.clock.at = test::japan(2026, 2, 7, 1, 25);
+        server.serve("/area/data/juyo_01_20260207.csv",
+                     test::sampleTodayFile(QDate(2026, 2, 7), env.clock.at, 600));
+        window.LoadTOKYO();
+        window.showChart();
+        QCOMPARE(openChart()->chart().yesterday.value(0), QPointF(0.5, 300));
+        QCOMPARE(window.StaticTextPer->toolTip(),
+                 QStringLiteral("昨日の同時刻より +61万kW（+20.3%）"));
     }
 
     void pastFileAddresses() {

@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QFile>
 #include <QMenu>
 #include <QPainter>
@@ -78,6 +79,16 @@ std::unique_ptr<QProcess> startWatcher(const QString &address, const QStringList
     if (!watcher->waitForReadyRead(10000) || !watcher->readLine().startsWith("ready"))
         return {};
     return watcher;
+}
+
+// What the watch asks the watcher: whether a host has registered with it.
+QDBusMessage hostQuestion() {
+    QDBusMessage question = QDBusMessage::createMethodCall(
+        QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    question << QStringLiteral("org.kde.StatusNotifierWatcher")
+             << QStringLiteral("IsStatusNotifierHostRegistered");
+    return question;
 }
 
 MyCocoaMenuItemMBS *entryWithTag(Window1 &window, int tag) {
@@ -613,7 +624,7 @@ private slots:
             QVERIFY(window.emenu->available());
         }
         if (at == 1 || at == 0) {
-            QTest::qWait(500); // past the end of the wait
+            QVERIFY(!window.awaitingTray()); // no wait left whose end could show anything
             QVERIFY(!window.isVisible());
             QVERIFY(env.messages.posted.isEmpty());
         } else {
@@ -693,11 +704,32 @@ private slots:
         QCOMPARE(watch.host(), Host::None);
         QSignalSpy changed(&watch, &TrayHostWatch::hostChanged);
 
-        // A watcher whose panel has not registered its host yet is no tray.
+        // A watcher whose panel has not registered its host yet is no tray: to the watch that
+        // sees it come, once its answer is in, and to one that starts beside it, for which the
+        // tray item waits at start-up.
         std::unique_ptr<QProcess> watcher = startWatcher(bus.address(), {"--no-host"});
         QVERIFY(watcher);
-        QTest::qWait(300);
+        QByteArray said;
+        QVERIFY(QTest::qWaitFor(
+            [&] { return (said += watcher->readAllStandardOutput()).contains("host no\n"); },
+            10000));
+        // The watcher's answer reached this process before that of a question asked after it on
+        // the same connection.
+        QDBusPendingCallWatcher after(connection.asyncCall(hostQuestion()));
+        QSignalSpy answered(&after, &QDBusPendingCallWatcher::finished);
+        QVERIFY(answered.wait(5000));
         QCOMPARE(watch.host(), Host::None);
+        {
+            TrayHostWatch beside(connection);
+            QCOMPARE(beside.host(), Host::None);
+            test::TestEnvironment env;
+            env.services.trayHosts = &beside;
+            Window1 window(env.services, QStringLiteral("<windowonoff>off</windowonoff>"));
+            window.StartABC();
+            QVERIFY(!window.emenu->available());
+            QVERIFY(window.awaitingTray());
+            QVERIFY(!window.isVisible());
+        }
         QDBusMessage registerHost =
             QDBusMessage::createMethodCall(QStringLiteral("org.kde.StatusNotifierWatcher"),
                                            QStringLiteral("/StatusNotifierWatcher"),
@@ -720,6 +752,41 @@ private slots:
         QCOMPARE(later.host(), Host::StatusNotifier);
         watcher->terminate();
         watcher->waitForFinished(5000);
+    }
+
+    // The watch on an X display (tst_menubar_x11 runs it under Xvfb) with trayer as the XEmbed
+    // tray: a tray that comes, quits and comes again is seen each time, so that the item is
+    // placed again when a panel comes back.
+    void watchSeesTheXEmbedTray() {
+        if (QGuiApplication::platformName() != u"xcb")
+            QSKIP("needs an X display: tst_menubar_x11 runs this under Xvfb");
+        using Host = TrayHostWatch::Host;
+        const QDBusConnection noBus(QStringLiteral("no-bus"));
+        TrayHostWatch watch(noBus);
+        QCOMPARE(watch.host(), Host::None);
+        QSignalSpy changed(&watch, &TrayHostWatch::hostChanged);
+        const auto startTray = [] {
+            auto tray = std::make_unique<QProcess>();
+            tray->start(QStringLiteral("trayer"),
+                        {QStringLiteral("--edge"), QStringLiteral("top"),
+                         QStringLiteral("--SetDockType"), QStringLiteral("true")});
+            return tray;
+        };
+        std::unique_ptr<QProcess> tray = startTray();
+        QVERIFY(tray->waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(watch.host(), Host::XEmbed, 20000);
+        tray->terminate();
+        QVERIFY(tray->waitForFinished(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(watch.host(), Host::None, 20000);
+        tray = startTray();
+        QVERIFY(tray->waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(watch.host(), Host::XEmbed, 20000);
+        QCOMPARE(changed.size(), 3);
+        // Already there: known when the watch starts.
+        TrayHostWatch later(noBus);
+        QCOMPARE(later.host(), Host::XEmbed);
+        tray->terminate();
+        tray->waitForFinished(5000);
     }
 };
 

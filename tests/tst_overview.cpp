@@ -22,7 +22,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QStringEncoder>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimeZone>
@@ -226,6 +228,30 @@ bool columnsInView(const WindowOverview *w) {
     return true;
 }
 
+// Every cell's text is drawn whole in its cell: no line wider than the column, no line below
+// the row's bottom (where the table would cut the text short with "…").
+bool cellsWhole(const WindowOverview *w) {
+    const QTableWidget *table = w->TableAreas;
+    const int margin =
+        table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+    for (int row = 0; row < table->rowCount(); ++row)
+        for (int column = 0; column < table->columnCount(); ++column) {
+            const QTableWidgetItem *item = table->item(row, column);
+            if (!item || item->text().isEmpty())
+                continue;
+            const int width = table->columnWidth(column) - 2 * margin - 1;
+            const QRect needed =
+                QFontMetrics(item->font())
+                    .boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, item->text());
+            if (needed.width() > width || needed.height() > table->rowHeight(row) - 1) {
+                qWarning() << "cut:" << item->text() << needed << "in" << width << "x"
+                           << table->rowHeight(row);
+                return false;
+            }
+        }
+    return true;
+}
+
 // The sun's and the market's cells of a row: 太陽光, 市場価格, 明日の最安.
 QStringList priceAndSunTexts(const WindowOverview *w, int row) {
     QStringList texts;
@@ -299,6 +325,7 @@ private slots:
     void priceAndSunCells();
     void pricesOfTheMainWindow();
     void ownPricesBeside2011();
+    void fitsTheSmallScreenWithTheReserveChart();
 };
 
 void TestOverview::tightestRow_data() {
@@ -722,5 +749,42 @@ void TestOverview::ownPricesBeside2011() {
     QCOMPARE(priceAndSunTexts(w, 2)[1], QStringLiteral("21.00円"));
 }
 
-QTEST_MAIN(TestOverview)
+void TestOverview::fitsTheSmallScreenWithTheReserveChart() {
+    // On a 1024 x 768 screen the window with its reserve plot open stays on the screen with room
+    // for a title bar, its buttons inside it, and every cell's text whole: the stale files' notes
+    // in 状態 too.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    QCOMPARE(screen->availableGeometry(), QRect(0, 0, 1024, 768));
+    Session session("tokyo");
+    session.start();
+    WindowOverview *w = session.open();
+    QVERIFY(w);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->PushButtonReserveChart->click();
+    QVERIFY(w->Chart2 && w->Chart2->isVisible());
+    QTest::qWait(50); // the columns are fitted once the layout has settled
+    QVERIFY2(screen->availableGeometry().contains(w->frameGeometry()),
+             qPrintable(QStringLiteral("the window's frame: %1,%2 %3x%4")
+                            .arg(w->frameGeometry().x())
+                            .arg(w->frameGeometry().y())
+                            .arg(w->frameGeometry().width())
+                            .arg(w->frameGeometry().height())));
+    QVERIFY(w->height() <= 768 - 30);
+    QVERIFY(w->Chart2->height() >= 200);
+    for (const QPushButton *button : {w->PushButtonReserveChart, w->PushButtonShowArea})
+        QVERIFY(w->rect().contains(QRect(button->mapTo(w, QPoint()), button->size())));
+    QVERIFY(columnsInView(w));
+    QCOMPARE(rowTexts(w, 5).last(), kRows[5].last()); // 関西's stale file
+    QVERIFY(cellsWhole(w));
+}
+
+// Every window of this test is on a 1024 x 768 screen: the smallest the windows are made for.
+int main(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM",
+            "offscreen:configfile=" KAPPARO_TEST_DATA_DIR "/screen-1024x768.json");
+    QApplication app(argc, argv);
+    TestOverview test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_overview.moc"

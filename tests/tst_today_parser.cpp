@@ -74,6 +74,20 @@ const QStringList kFiveMinuteRows{
     QStringLiteral("2026/2/5,2:05,,"),
 };
 
+// A five-minute row as the file would write it: date, time, actual, solar, share, wind; "" for
+// what is unset.
+QStringList textOf(const FiveMinuteRow &row) {
+    const auto figure = [](const std::optional<double> &value) {
+        return value ? QString::number(*value) : QString();
+    };
+    return {row.date.toString(QStringLiteral("yyyy/M/d")),
+            row.timeText(),
+            figure(row.actual),
+            figure(row.solar),
+            figure(row.solarShare),
+            figure(row.wind)};
+}
+
 } // namespace
 
 class TestTodayParser : public QObject {
@@ -103,6 +117,8 @@ private slots:
     void solarShareOfRealFiles();
     void solarShareOfOwnFiles_data();
     void solarShareOfOwnFiles();
+    void fiveMinuteFields_data();
+    void fiveMinuteFields();
 };
 
 void TestTodayParser::realFiles_data() {
@@ -181,12 +197,11 @@ void TestTodayParser::realFiles() {
     QCOMPARE(parse.fiveMinute.size(), 288);
     for (const QStringList &row : parse.hourly)
         QCOMPARE(row.size(), 6);
-    for (const QStringList &row : parse.fiveMinute)
-        QCOMPARE(row.size(), 6);
     QCOMPARE(parse.hourly.first()[1].right(4), "0:00");
     QCOMPARE(parse.hourly.last()[1], "23:00");
-    QCOMPARE(parse.fiveMinute.last()[1], "23:55");
-    const QStringList &chosen = (mode == u"hour" ? parse.hourly : parse.fiveMinute)[parse.row - 1];
+    QCOMPARE(parse.fiveMinute.last().timeText(), "23:55");
+    const QStringList chosen =
+        mode == u"hour" ? parse.hourly[parse.row - 1] : textOf(parse.fiveMinute[parse.row - 1]);
     QCOMPARE(chosen[1], parse.rowTime);
 
     const UsageView view = evaluateUsage(mode, parse.rowDemand, parse.rowTime, parse.rowDateTime,
@@ -330,16 +345,20 @@ void TestTodayParser::ownFiles() {
     QCOMPARE(parse.peakSupply, std::optional<qint32>(1200));
     QCOMPARE(parse.capacity.value_or(-1), capacity);
     QTEST(parse.stampDate.value_or("-") + u' ' + parse.stampTime.value_or("-"), "stamp");
-    const QList<QStringList> &table = mode == u"hour" ? parse.hourly : parse.fiveMinute;
-    QCOMPARE(parse.row > 0 ? table[parse.row - 1] : QStringList(), chosen);
+    const QStringList row = parse.row <= 0    ? QStringList()
+                            : mode == u"hour" ? parse.hourly[parse.row - 1]
+                                              : textOf(parse.fiveMinute[parse.row - 1]);
+    QCOMPARE(row, chosen);
     QCOMPARE(parse.rowTime, chosen.value(1));
     QCOMPARE(parse.rowDemand, chosen.value(2));
     QFETCH(QDateTime, rowDateTime);
     if (rowDateTime.isValid())
         QCOMPARE(parse.rowDateTime, rowDateTime);
     // Padding and the blocks between the tables are no rows.
-    for (const QStringList &row : parse.hourly + parse.fiveMinute)
+    for (const QStringList &row : parse.hourly)
         QVERIFY2(row[0].startsWith(u"2026/"), qPrintable(row.join(u',')));
+    for (const FiveMinuteRow &row : parse.fiveMinute)
+        QVERIFY2(row.date.year() == 2026, qPrintable(textOf(row).join(u',')));
 
     if (QTest::currentDataTag() == QByteArrayLiteral("seven columns")) {
         // Kyushu's usage column is the figure rounded to the nearest whole number.
@@ -745,7 +764,53 @@ void TestTodayParser::solarShareOfOwnFiles() {
     const DemandParse parse = parseTodayDemand(served(lines), QStringLiteral("5min"));
     QTEST(solarShareLine(latestSolarShare(parse)), "line");
     QTEST(highestSolarShareLine(highestSolarShare(parse)), "highest");
-    QTEST(parse.fiveMinute.first(), "firstRow");
+    QTEST(textOf(parse.fiveMinute.first()), "firstRow");
+}
+
+void TestTodayParser::fiveMinuteFields_data() {
+    QTest::addColumn<QStringList>("fields"); // date, time, actual, solar, share, wind
+    QTest::addColumn<QStringList>("row");    // as textOf writes it back
+    const auto both = [](const char *name, const QStringList &fields, const QStringList &row) {
+        QTest::newRow(name) << fields << row;
+    };
+    both("plain", {"2026/2/5", "9:35", "1040", "13", "1.5", "0"},
+         {"2026/2/5", "9:35", "1040", "13", "1.5", "0"});
+    both("two-digit hour and month kept as written", {"2026/02/05", "09:35", "1040", "", "", ""},
+         {"2026/2/5", "09:35", "1040", "", "", ""});
+    both("blanks around the figures", {" 2026/2/5 ", " 0:00 ", " 1040 ", " 13 ", "", " 7 "},
+         {"2026/2/5", "0:00", "1040", "13", "", "7"});
+    both("actual: its leading number, 0 and dates unpublished",
+         {"2026/2/5", "12:00", "1040.5万", "", "", ""},
+         {"2026/2/5", "12:00", "1040.5", "", "", ""});
+    both("actual 0", {"2026/2/5", "12:00", "0", "0", "0", "0"},
+         {"2026/2/5", "12:00", "", "0", "0", "0"});
+    both("actual a date", {"2026/2/5", "12:00", "2026/2/5", "", "", ""},
+         {"2026/2/5", "12:00", "", "", "", ""});
+    both("negative actual", {"2026/2/5", "12:00", "-5", "-1", "", ""},
+         {"2026/2/5", "12:00", "", "-1", "", ""});
+    both("outputs: the whole field a number", {"2026/2/5", "12:00", "1000", "12x", "1e2", "inf"},
+         {"2026/2/5", "12:00", "1000", "", "100", ""});
+    both("a figure too long to be finite",
+         {"2026/2/5", "12:00", "9" + QString(400, u'9'), QString(400, u'9'), "", ""},
+         {"2026/2/5", "12:00", "", "", "", ""});
+    both("times outside the day or not H:MM", {"2026/2/5", "24:00", "1000", "", "", ""},
+         {"2026/2/5", "", "1000", "", "", ""});
+    both("minutes of one digit", {"2026/2/5", "9:5", "1000", "", "", ""},
+         {"2026/2/5", "", "1000", "", "", ""});
+    both("seconds", {"2026/2/5", "09:05:00", "1000", "", "", ""},
+         {"2026/2/5", "", "1000", "", "", ""});
+    both("no date", {"2026/2", "9:05", "1000", "", "", ""}, {"", "9:05", "1000", "", "", ""});
+    both("a date with a fourth part", {"2026/2/5/1", "9:05", "", "", "", ""},
+         {"", "9:05", "", "", "", ""});
+}
+
+// The figures of a five-minute row are read where the row is split, by the rules the chart, the
+// solar share and the history read them by.
+void TestTodayParser::fiveMinuteFields() {
+    QFETCH(QStringList, fields);
+    const FiveMinuteRow row =
+        fiveMinuteRowOf(fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]);
+    QTEST(textOf(row), "row");
 }
 
 QTEST_GUILESS_MAIN(TestTodayParser)

@@ -69,6 +69,7 @@ Window1::Window1(const Services &services, const QString &preftext, QWidget *par
     buildMenuBar();
     connectChartClicks();
     loadCachedPrices();
+    showAwaitedArea();
 }
 
 Window1::~Window1() {
@@ -213,7 +214,7 @@ void Window1::Event_Open() {
 void Window1::StartABC() {
     m_awaitingSlots = true;
     if (!m_areaTableError.isEmpty())
-        m_services.messages->showMessage(std::exchange(m_areaTableError, QString()));
+        notice(std::exchange(m_areaTableError, QString()));
     // Before the slots are filled, so this check never goes through a proxy.
     CheckUpdate(0);
     if (m_quitting)
@@ -286,6 +287,8 @@ void Window1::LoadTOKYO() {
     showCheckTime(checkTime);
     showOutage();
     SetUpMenu();
+    // What the record has to say comes after the figures, and waits for nobody.
+    tellNotices();
     // After the documented downloads, so that their order stays as it was, and after the check
     // time and the menu are shown, so that a slow reply holds nothing back; its margins are
     // shown when it comes.
@@ -311,6 +314,7 @@ void Window1::LoadTOKYO() {
                             areaShortName(m_area.key));
         SetUpMenu();
     }
+    tellNotices();
     if (std::exchange(m_refreshPending, false)) {
         QTimer::singleShot(0, this, [this] {
             m_reserveForced = std::exchange(m_manualPending, false);
@@ -402,6 +406,11 @@ void Window1::newDay() {
         keepSolarShare(DemandParse{});
         showOutage();
         SetUpMenu();
+        // An open chart moves to the new day too: its title, its prices' current half hour, the
+        // margins' days.
+        if (m_chartSource)
+            keepOutlookForChart(currentOutlook(now), currentReserve(now),
+                                areaShortName(m_area.key));
         announceSupply(now, std::nullopt, QString());
     }
     if (!m_quitting)

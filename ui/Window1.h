@@ -237,6 +237,9 @@ private:
     DemandReading readDemand(const QDateTime &checkTime);
     void showDemand(const DemandParse &parse, const QDateTime &checkTime);
     void showArea();
+    // An area of today's layout shows its own layout with a waiting state until its first file
+    // is read; the 2011 mode keeps its documented start.
+    void showAwaitedArea();
     // Writes a usage view into the percentage, both lines, the advice and the bar.
     void showFigures(const UsageView &view, bool withLines = true);
     void showConnectionError();
@@ -248,6 +251,7 @@ private:
     DemandOutlook currentOutlook(const QDateTime &checkTime) const;
     std::optional<AreaReserve> currentReserve(const QDateTime &checkTime) const;
     void showOutlookPanel(const QDateTime &checkTime);
+    void drawOutlookPanel(const OutlookPanel &panel);
     // Steps of the market price and the sun (Window1Price.cpp).
     void loadCachedPrices();
     // Starts the price file's download when it is due; it never holds up the refresh.
@@ -288,6 +292,10 @@ private:
     void recordReading(const QString &areaKey, const DemandReading &reading,
                        const QDateTime &checkTime);
     void writeHistory(const QList<HistoryDay> &days);
+    // A message about the record or a settings file: said without waiting for the user, once the
+    // figures are on screen (held until then).
+    void notice(const QString &text);
+    void tellNotices();
     // One past file of the area, when one is due (Window1Past.cpp); true when days came in.
     bool fillPast(const QDateTime &checkTime);
     // The area's previous day to the day of the figures shown, read once per day.
@@ -347,6 +355,7 @@ private:
     void trayWaitOver();
     std::unique_ptr<HistoryStore> m_history;
     bool m_historyReported = false; // the history has said once that it cannot be kept
+    QStringList m_notices;          // held until the figures are on screen
     std::optional<HistoryDay> m_yesterday;
     QString m_yesterdayKey; // area and day m_yesterday was read for
     QDate m_shownDay;       // the day of the figures shown

@@ -24,6 +24,8 @@ bool Window1::setArea(const QString &key) {
         m_solarLine.clear();
         m_solarHighestLine.clear();
         StaticTextSun->setVisible(false);
+        // Nothing of the area left stays on screen until this one's file is read.
+        showAwaitedArea();
     }
     showArea();
     // An open forecast window follows the area to its operator's page.
@@ -43,6 +45,16 @@ void Window1::showArea() {
         m_chart->setHistory(m_history && m_history->isOpen() ? m_history.get() : nullptr,
                             m_area.key);
     }
+}
+
+void Window1::showAwaitedArea() {
+    if (m_area.isLegacy())
+        return;
+    showFigures(awaitedUsageView(m_area.label));
+    for (TextLabel *label : {TepcoMessage, StaticTextDATE, StaticTextPush})
+        label->setText(QString());
+    drawOutlookPanel(awaitedOutlookPanel(m_area.label, m_area.operatorName));
+    showPrices(m_services.clock->now());
 }
 
 } // namespace kapparo

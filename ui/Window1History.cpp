@@ -35,13 +35,13 @@ void Window1::openHistory() {
     case HistoryStore::Opened::Ready:
         break;
     case HistoryStore::Opened::Replaced:
-        m_services.messages->showMessage(historyReplaced(m_history->brokenPath()));
+        notice(historyReplaced(m_history->brokenPath()));
         break;
     case HistoryStore::Opened::Busy: // another program holds it: the next refresh tries again
         return;
     case HistoryStore::Opened::Unavailable:
         if (!std::exchange(m_historyReported, true))
-            m_services.messages->showMessage(kHistoryUnavailable);
+            notice(kHistoryUnavailable);
         return;
     }
     const QDate today = japanTime(m_services.clock->now()).date();
@@ -61,7 +61,19 @@ void Window1::writeHistory(const QList<HistoryDay> &days) {
     // A lock held by another program is waited for briefly; the next refresh writes again.
     if (m_history->record(days) == HistoryStore::Written::Failed &&
         !std::exchange(m_historyReported, true))
-        m_services.messages->showMessage(kHistoryUnavailable);
+        notice(kHistoryUnavailable);
+}
+
+void Window1::notice(const QString &text) {
+    m_notices << text;
+    // Outside a refresh, once a refresh has shown its figures, nothing is left to wait for.
+    if (!m_refreshing && m_lastCheck.isValid())
+        tellNotices();
+}
+
+void Window1::tellNotices() {
+    for (const QString &text : std::exchange(m_notices, {}))
+        m_services.messages->noteMessage(text);
 }
 
 void Window1::recordRefresh(const DemandReading &reading, const QDateTime &checkTime) {

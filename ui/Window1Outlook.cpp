@@ -99,9 +99,12 @@ void Window1::keepOutlook(const DemandReading &reading) {
 }
 
 void Window1::showOutlookPanel(const QDateTime &checkTime) {
-    const OutlookPanel panel =
-        outlookPanel(m_area.label, m_area.operatorName, currentOutlook(checkTime),
-                     currentReserve(checkTime), japanTime(checkTime));
+    drawOutlookPanel(outlookPanel(m_area.label, m_area.operatorName, currentOutlook(checkTime),
+                                  currentReserve(checkTime), japanTime(checkTime)));
+    showPrices(checkTime);
+}
+
+void Window1::drawOutlookPanel(const OutlookPanel &panel) {
     StaticText3->setText(panel.heading);
     PictureCanvas *const icons[] = {Canvas3, Canvas4, Canvas5};
     TextLabel *const lines[] = {StaticTextA1, StaticTextA2, StaticTextA3};
@@ -117,7 +120,6 @@ void Window1::showOutlookPanel(const QDateTime &checkTime) {
     StaticText3->setToolTip(outlookExplanation());
     StaticText4->setText(panel.footnote);
     placeOutlookLines(true);
-    showPrices(checkTime);
 }
 
 std::array<HorizonReading, 3> Window1::outlookReadings(const QDateTime &checkTime,

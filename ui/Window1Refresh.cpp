@@ -11,6 +11,9 @@ namespace kapparo {
 void Window1::clearUsageLabels() {
     for (TextLabel *label : {StaticTextPer, StaticText1, StaticText2, Message})
         label->setText(QString());
+    // An area with no figure yet says that it waits for its file, not a blank.
+    if (!m_area.isLegacy() && !m_shownFigures)
+        showFigures(awaitedUsageView(m_area.label));
 }
 
 DemandReading Window1::readDemand(const QDateTime &checkTime) {

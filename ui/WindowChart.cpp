@@ -158,6 +158,7 @@ void WindowChart::setChart(const DemandChart &chart) {
     if (chart.prices.shown && !isVisible() && size() == kDefaultSize)
         resize(kDefaultSizeWithPrices);
     m_chart = chart;
+    followToday();
     if (m_mode == Shown::Today) {
         m_shown = m_chart;
         draw();
@@ -179,6 +180,7 @@ void WindowChart::setHistory(HistoryStore *history, const QString &areaKey) {
     if (offered) {
         const QList<QDate> recorded = m_history->recordedDays(m_areaKey);
         const QDate today = japanToday();
+        m_today = today;
         const QSignalBlocker quiet(DateDay);
         DateDay->setDateRange(recorded.isEmpty() ? today : std::min(recorded.first(), today),
                               today);
@@ -196,6 +198,23 @@ void WindowChart::setHistory(HistoryStore *history, const QString &areaKey) {
 QDate WindowChart::japanToday() const {
     return japanTime(m_services.clock ? m_services.clock->now() : QDateTime::currentDateTime())
         .date();
+}
+
+void WindowChart::followToday() {
+    const QDate today = japanToday();
+    if (!m_history || !m_today.isValid() || today == m_today)
+        return;
+    m_today = today;
+    {
+        const QSignalBlocker quiet(DateDay);
+        DateDay->setMaximumDate(today);
+        if (m_mode == Shown::Today)
+            DateDay->setDate(today);
+    }
+    if (m_mode == Shown::Week)
+        showWeek();
+    else if (m_mode == Shown::Day)
+        showDay(m_day);
 }
 
 void WindowChart::showToday() {

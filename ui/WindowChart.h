@@ -77,6 +77,9 @@ private:
                         const QString &filter);
     void rememberFolder(const QString &folderSetting, const QString &path);
     QDate japanToday() const;
+    // After Japan's midnight the date picker reaches the new day, and the week or the day chosen
+    // is drawn again with the buttons that now name it.
+    void followToday();
     QList<HistoryDay> shownDays() const;
     void draw();
 
@@ -86,7 +89,8 @@ private:
     DemandChart m_shown; // drawn in Day mode (today's in Today mode)
     WeekChart m_week;
     Shown m_mode = Shown::Today;
-    QDate m_day; // the day shown in Day mode
+    QDate m_day;   // the day shown in Day mode
+    QDate m_today; // Japan's today when the days were last offered
     HistoryStore *m_history = nullptr;
     QString m_areaKey;
 };

@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -65,7 +66,6 @@ WindowOverview::WindowOverview(const Clock &clock, std::function<void(const QStr
     TableAreas->setSelectionMode(QAbstractItemView::SingleSelection);
     TableAreas->verticalHeader()->setVisible(false);
     TableAreas->setTabKeyNavigation(false); // Tab reaches the buttons
-    TableAreas->horizontalHeader()->setStretchLastSection(true);
     TableAreas->setWordWrap(true);
     TableAreas->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The columns share the table's width whenever it changes.
@@ -275,6 +275,10 @@ void WindowOverview::drawTightest() {
         }
     }
     // Replies that come together are fitted once: measuring every cell is the refresh's main cost.
+    scheduleFit();
+}
+
+void WindowOverview::scheduleFit() {
     if (!std::exchange(m_fitPending, true))
         QTimer::singleShot(0, this, [this] {
             m_fitPending = false;
@@ -285,8 +289,10 @@ void WindowOverview::drawTightest() {
 bool WindowOverview::eventFilter(QObject *watched, QEvent *event) {
     if (watched == TableAreas->viewport() && event->type() == QEvent::Resize &&
         static_cast<QResizeEvent *>(event)->oldSize().width() !=
-            static_cast<QResizeEvent *>(event)->size().width())
+            static_cast<QResizeEvent *>(event)->size().width()) {
         fitColumns();
+        scheduleFit(); // again once the header has taken the viewport's new width too
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -315,9 +321,19 @@ void WindowOverview::fitColumns() {
             else
                 high = middle - 1;
         }
-        for (int column = 0; column < header->count(); ++column)
-            header->resizeSection(column, std::min(widths[column], low));
+        for (int &width : widths)
+            width = std::min(width, low);
     }
+    // The last column takes what is left: the rows are measured at the very widths they are drawn
+    // with (a stretched last section would change its width after the rows were measured, and cut
+    // its texts short).
+    int used = 0;
+    for (int column = 0; column + 1 < header->count(); ++column) {
+        header->resizeSection(column, widths[column]);
+        used += widths[column];
+    }
+    if (header->count() > 0)
+        header->resizeSection(header->count() - 1, std::max(widths.last(), available - used));
     TableAreas->resizeRowsToContents();
 }
 
@@ -330,14 +346,28 @@ void WindowOverview::showReserveChart(bool on) {
             return;
         }
         Chart2 = factory->createReserveView(this);
-        Chart2->setMinimumHeight(240);
+        Chart2->setMinimumHeight(200);
         static_cast<QVBoxLayout *>(layout())->insertWidget(2, Chart2, 1);
-        resize(width(), height() + 270);
+        growWithinScreen(270);
     }
     if (Chart2) {
         Chart2->setVisible(on);
         drawChart();
     }
+}
+
+void WindowOverview::growWithinScreen(int extra) {
+    const QScreen *shownOn = screen();
+    if (!shownOn)
+        return;
+    const QRect room = shownOn->availableGeometry();
+    // Before the window manager has framed the window its title bar is not known: room is left
+    // for one all the same.
+    const int titleBar = std::max(frameGeometry().height() - height(), 40);
+    const int grown = std::max(height(), std::min(height() + extra, room.height() - titleBar));
+    resize(width(), grown);
+    if (isVisible() && frameGeometry().top() + titleBar + grown > room.bottom() + 1)
+        move(x(), std::max(room.top(), room.bottom() + 1 - titleBar - grown));
 }
 
 void WindowOverview::drawChart() {

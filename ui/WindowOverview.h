@@ -109,6 +109,10 @@ private:
     void drawRow(int row);
     void drawTightest();
     void fitColumns();
+    void scheduleFit();
+    // Grows the window by extra pixels as far as its screen leaves room, its title bar included,
+    // and moves it up where it would reach below the screen's edge.
+    void growWithinScreen(int extra);
     void drawChart();
     void showSelectedArea();
 

@@ -15,8 +15,10 @@ class RecordingMessages : public MessageBoxes {
 public:
     void showMessage(const QString &text) override { shown << text; }
     void postMessage(const QString &text) override { posted << text; }
+    void noteMessage(const QString &text) override { noted << text; }
     QStringList shown;
     QStringList posted; // shown without waiting
+    QStringList noted;  // shown without waiting and without holding other windows
 };
 
 class FixedClock : public Clock {

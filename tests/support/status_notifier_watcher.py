@@ -5,7 +5,8 @@ It owns org.kde.StatusNotifierWatcher, keeps the items that register (dropping e
 leaves the bus) and stands for the tray host itself, unless --no-host. Its properties are listed in
 Introspect, since Qt reads them through an interface built from that description. Once it owns
 its name it prints "ready"; every item that registers or leaves is printed as "item SERVICE PATH"
-or "gone SERVICE PATH".
+or "gone SERVICE PATH", and every answer to whether a host is registered as "host yes" or
+"host no" (sent just after the line).
 
     status_notifier_watcher.py [--no-host]
 """
@@ -101,17 +102,25 @@ class Watcher(dbus.service.Object):
             "ProtocolVersion": dbus.Int32(0),
         }
 
+    def tell_host(self):
+        say("host yes" if self.host else "host no")
+
     @dbus.service.method(PROPS, in_signature="ss", out_signature="v")
     def Get(self, interface, name):
         values = self.properties()
         if interface != IFACE or name not in values:
             raise dbus.exceptions.DBusException("no such property",
                                                 name="org.freedesktop.DBus.Error.InvalidArgs")
+        if name == "IsStatusNotifierHostRegistered":
+            self.tell_host()
         return values[name]
 
     @dbus.service.method(PROPS, in_signature="s", out_signature="a{sv}")
     def GetAll(self, interface):
-        return self.properties() if interface == IFACE else {}
+        if interface != IFACE:
+            return {}
+        self.tell_host()
+        return self.properties()
 
     @dbus.service.method(PROPS, in_signature="ssv")
     def Set(self, interface, name, value):

@@ -87,6 +87,11 @@ int main(int argc, char *argv[]) {
                        QStringLiteral("Publish the figures up to this time of today (H:MM) "
                                       "instead of up to now."),
                        QStringLiteral("time")});
+    options.addOption({QStringLiteral("now"),
+                       QStringLiteral("Take this instant (ISO 8601 with its offset, such as "
+                                      "2026-12-13T19:29:00Z) as now instead of the machine's "
+                                      "clock."),
+                       QStringLiteral("instant")});
     options.addOption(
         {QStringLiteral("tight"),
          QStringLiteral("Make tomorrow a tight day: the 東京 block's reserve under 3 % "
@@ -101,12 +106,20 @@ int main(int argc, char *argv[]) {
         std::fprintf(stderr, "kapparo_feed: --time wants H:MM\n");
         return 1;
     }
-    const auto localNow = [&] {
-        const QDateTime now = QDateTime::currentDateTime();
-        return fixedTime.isValid() ? QDateTime(now.date(), fixedTime) : now;
+    const QDateTime fixedNow =
+        QDateTime::fromString(options.value(QStringLiteral("now")), Qt::ISODate);
+    if (options.isSet(QStringLiteral("now")) &&
+        (!fixedNow.isValid() || fixedNow.timeSpec() == Qt::LocalTime)) {
+        std::fprintf(stderr, "kapparo_feed: --now wants a date and time with its offset\n");
+        return 1;
+    }
+    const auto clockNow = [&] {
+        return fixedNow.isValid() ? fixedNow : QDateTime::currentDateTime();
     };
+    // Every file is stamped on Japan's clock, as the operators stamp theirs, whatever the
+    // machine's zone.
     const auto japanNowOf = [&] {
-        const QDateTime now = kapparo::japanTime(QDateTime::currentDateTime());
+        const QDateTime now = kapparo::japanTime(clockNow());
         return fixedTime.isValid() ? QDateTime(now.date(), fixedTime, now.timeZone()) : now;
     };
 
@@ -208,7 +221,7 @@ int main(int argc, char *argv[]) {
     // recordIt: the file is the one a request for the demand file gets, and is kept as it was
     // served (a later request for anything else must not replace it).
     const auto refresh = [&](bool recordIt) {
-        const QDateTime now = localNow();
+        const QDateTime now = japanNowOf();
         const int jitter = int(QRandomGenerator::global()->bounded(-20, 21));
         const QByteArray demand = kapparo::test::sampleDemandFile(now, capacity, jitter, tight);
         server.serve(QStringLiteral("/forecast/html/images/juyo-j.csv"), demand, 200,
@@ -219,7 +232,7 @@ int main(int argc, char *argv[]) {
                 file.commit();
         }
         server.serve(QStringLiteral("/v1.01/TGL/"),
-                     kapparo::test::sampleOutageReply(QDateTime::currentSecsSinceEpoch()), 200,
+                     kapparo::test::sampleOutageReply(clockNow().toSecsSinceEpoch()), 200,
                      {{"Content-Type", "application/xml; charset=utf-8"}});
     };
     refresh(true);

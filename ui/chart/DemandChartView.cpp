@@ -9,6 +9,7 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QFontMetrics>
 #include <QGraphicsLayout>
 #include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
@@ -75,7 +76,9 @@ public:
         m_offset = offset;
     }
 
-    void place(QChart *chart, QAbstractSeries *series) {
+    // Placed beside its point; with boxes already taken, the first place on either side of the
+    // point, then farther out, that covers none of them. Returns the box's place in the chart.
+    QRectF place(QChart *chart, QAbstractSeries *series, const QList<QRectF> &taken = {}) {
         const QPointF point = chart->mapToPosition(m_at, series);
         const QRectF box = m_box->rect();
         qreal left = point.x() + m_offset.x();
@@ -88,12 +91,35 @@ public:
         // A box that would leave the plot area goes to the other side of its point.
         const qreal above = point.y() - std::abs(m_offset.y()) - box.height();
         const qreal below = point.y() + std::abs(m_offset.y());
-        qreal top = m_alignment & Qt::AlignTop ? above : below;
+        const bool preferAbove = m_alignment & Qt::AlignTop;
+        qreal top = preferAbove ? above : below;
         if (top < plot.top())
             top = below;
         else if (top + box.height() > plot.bottom())
             top = above;
+        const auto free = [&](qreal candidate) {
+            const QRectF at(left, candidate, box.width(), box.height());
+            return candidate >= plot.top() && candidate + box.height() <= plot.bottom() &&
+                   std::none_of(taken.begin(), taken.end(),
+                                [&](const QRectF &other) { return other.intersects(at); });
+        };
+        if (!taken.isEmpty() && !free(top) && m_box->isVisible()) {
+            const qreal step = box.height() + 2;
+            for (int away = 0; away < 6; ++away) {
+                const qreal first = (preferAbove ? above - away * step : below + away * step);
+                const qreal second = (preferAbove ? below + away * step : above - away * step);
+                if (free(first)) {
+                    top = first;
+                    break;
+                }
+                if (free(second)) {
+                    top = second;
+                    break;
+                }
+            }
+        }
         m_box->setPos(left, top);
+        return m_box->isVisible() ? QRectF(left, top, box.width(), box.height()) : QRectF();
     }
 
     QGraphicsRectItem *box() const { return m_box; }
@@ -444,13 +470,16 @@ const QColor kCautionColour(0xE0, 0x90, 0x00);
 const QColor kWarningColour(0xD0, 0x10, 0x10);
 
 // The look the plots under the day's chart share: the legend above, square corners, tight margins
-// (rightMargin on the right) and a smaller title.
-void setUpLowerPlot(QChart *c, int rightMargin) {
+// and a smaller title. The last label of the time axis (24:00) stands centred on the plot's right
+// edge: the right margin holds its half, measured in the axis' own font, so it is never cut.
+void setUpLowerPlot(QChart *c, const QAbstractAxis *timeAxis) {
     c->legend()->setAlignment(Qt::AlignTop);
     c->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
     c->setBackgroundRoundness(0);
     c->layout()->setContentsMargins(0, 0, 0, 0);
-    c->setMargins(QMargins(6, 0, rightMargin, 2));
+    const int lastLabelHalf =
+        QFontMetrics(timeAxis->labelsFont()).horizontalAdvance(QStringLiteral("24:00")) / 2;
+    c->setMargins(QMargins(6, 0, lastLabelHalf + 6, 2));
     QFont titleFont = c->titleFont();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 0.9);
     c->setTitleFont(titleFont);
@@ -465,16 +494,15 @@ public:
         setObjectName(QStringLiteral("Chart2"));
         setRenderHint(QPainter::Antialiasing);
         QChart *c = chart();
-        // The legend names the margins and the two levels above the plot: labels on the lines
-        // would hide the very half hours that come near them, which are the ones that matter.
-        setUpLowerPlot(c, 10);
-
         m_x->setRange(0, 48);
         m_x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
         setTicks(false);
         m_y->setLabelFormat(QStringLiteral("%d%%"));
         c->addAxis(m_x, Qt::AlignBottom);
         c->addAxis(m_y, Qt::AlignLeft);
+        // The legend names the margins and the two levels above the plot: labels on the lines
+        // would hide the very half hours that come near them, which are the ones that matter.
+        setUpLowerPlot(c, m_x);
 
         m_midnight = lineSeries(QString(), QPen(QColor(0x90, 0x90, 0x90), 1));
         m_now = lineSeries(QString(), QPen(QColor(0x40, 0x40, 0x40), 1, Qt::DashLine));
@@ -619,9 +647,6 @@ public:
         setObjectName(QStringLiteral("Chart4"));
         setRenderHint(QPainter::Antialiasing);
         QChart *c = chart();
-        // Named in the legend above the plot, as the reserve plot beside it is.
-        setUpLowerPlot(c, 18); // room for the last label, 24:00
-
         m_x->setRange(0, 48);
         m_x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
         setTwoDayTicks(m_x, false);
@@ -629,6 +654,8 @@ public:
         m_y->setTitleText(QStringLiteral("円/kWh"));
         c->addAxis(m_x, Qt::AlignBottom);
         c->addAxis(m_y, Qt::AlignLeft);
+        // Named in the legend above the plot, as the reserve plot beside it is.
+        setUpLowerPlot(c, m_x);
 
         m_nowBand = new QAreaSeries;
         m_nowBand->setUpperSeries(new QLineSeries(m_nowBand));
@@ -807,9 +834,12 @@ private:
         series->attachAxis(m_y);
     }
 
+    // Each day's label beside its peak, clear of the labels placed before it.
     void placeLabels() {
+        QList<QRectF> taken;
         for (const auto &label : m_labels)
-            label->place(chart(), m_peaks);
+            if (const QRectF box = label->place(chart(), m_peaks, taken); !box.isEmpty())
+                taken << box;
     }
 
     QCategoryAxis *m_x = new QCategoryAxis;
