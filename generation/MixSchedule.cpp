@@ -1,13 +1,11 @@
 #include "generation/MixSchedule.h"
 
+#include "core/Pacing.h"
+
 namespace kapparo {
 
 bool MixSchedule::isDue() const {
-    if (m_asked || !m_lastStart.isValid())
-        return true;
-    const qint64 since = m_lastStart.secsTo(m_clock.now());
-    // A clock set back does not hold the download off for good.
-    return since >= kPaceSeconds || since < 0;
+    return m_asked || intervalPassed(m_lastStart, m_clock.now(), kPaceSeconds);
 }
 
 void MixSchedule::started() {

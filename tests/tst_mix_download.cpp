@@ -142,6 +142,12 @@ private slots:
         clock.at = japan(2026, 4, 2, 10, 30);
         QVERIFY(schedule.isDue());
         schedule.started();
+        // The download started a moment after its tick: the next tick, 29 min 55 s on, is due.
+        clock.at = japan(2026, 4, 2, 10, 30).addSecs(5);
+        schedule.started();
+        clock.at = japan(2026, 4, 2, 11, 0);
+        QVERIFY(schedule.isDue());
+        schedule.started();
         // Another area is asked for at once; a clock set back holds nothing off.
         schedule.askNow();
         QVERIFY(schedule.isDue());
