@@ -6,8 +6,8 @@
 namespace kapparo {
 
 // What the command line asks for: start as usual, or print a text and end with an exit code
-// (--help and --version: 0 on standard output; anything the program does not know: 2, with the
-// help on standard error).
+// (--help and --version: 0 on standard output; anything the program does not know: 2, with one
+// line on standard error).
 struct CommandLineAnswer {
     bool start = true;
     int exitCode = 0;
@@ -15,6 +15,12 @@ struct CommandLineAnswer {
     QString err;
     // Started by the desktop at login (--autostart): the panel's tray may come late.
     bool loginStart = false;
+    // A query for scripts (--status [--json] [--follow], --cheapest DURATION [--json]): answered
+    // without a window, a tray item or a second instance.
+    enum class Query { None, Status, Cheapest } query = Query::None;
+    bool json = false;
+    bool follow = false;
+    int halfHours = 0; // --cheapest's length in half hours
 };
 
 // arguments as QCoreApplication::arguments() gives them, the program's name first. Qt's own

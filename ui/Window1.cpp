@@ -311,6 +311,7 @@ void Window1::LoadTOKYO() {
                             areaShortName(m_area.key));
         SetUpMenu();
     }
+    emit statusChanged();
     if (std::exchange(m_refreshPending, false)) {
         QTimer::singleShot(0, this, [this] {
             m_reserveForced = std::exchange(m_manualPending, false);
@@ -403,6 +404,7 @@ void Window1::newDay() {
         showOutage();
         SetUpMenu();
         announceSupply(now, std::nullopt, QString());
+        emit statusChanged();
     }
     if (!m_quitting)
         armMidnight();
