@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Endpoints.h"
+#include "core/HalfHour.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -54,11 +55,6 @@ struct ReserveMinimum {
     int index = 0;
 };
 std::optional<ReserveMinimum> lowestMargin(const HalfHourMargins &margins, int from = 0);
-
-// The half hour of an index as "17:30〜18:00" (U+301C), the last one "23:30〜24:00".
-QString halfHourBand(int index);
-// The index of the half hour a time of Japan's day falls in (0..47).
-int halfHourIndex(const QTime &japanTime);
 
 // The download is asked for every 30 minutes, at once when forced (a manual refresh), when none
 // was asked for yet, when the clock went back, and on a new day of Japan's calendar (the held one

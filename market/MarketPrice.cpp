@@ -2,6 +2,7 @@
 
 #include "core/Areas.h"
 #include "core/CsvLines.h"
+#include "core/HalfHour.h"
 
 #include <QStringDecoder>
 
