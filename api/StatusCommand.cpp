@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -29,7 +30,7 @@ namespace kapparo {
 namespace {
 
 // Writes the whole text; false once the reader has gone (a closed pipe).
-bool emit(FILE *file, const QByteArray &bytes) {
+bool writeOut(FILE *file, const QByteArray &bytes) {
     if (std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), file) !=
         std::size_t(bytes.size()))
         return false;
@@ -37,7 +38,7 @@ bool emit(FILE *file, const QByteArray &bytes) {
 }
 
 void say(FILE *err, const QString &message) {
-    emit(err, (QStringLiteral("kapparo: ") + message + u'\n').toUtf8());
+    writeOut(err, (QStringLiteral("kapparo: ") + message + u'\n').toUtf8());
 }
 
 // Tomorrow's and today's prices of the area out of a status document, as seen on japanToday.
@@ -108,9 +109,9 @@ std::optional<QByteArray> askRunningInstance(const QString &prefFolder, int time
 }
 
 StatusInput refreshOnce(const QueryPlaces &places, bool *anyFigure) {
-    QStringList slots = emptyPrefSet();
+    QStringList prefSet = emptyPrefSet();
     const QString preftext = readPrefText(places.prefFolder);
-    fillSlots(slots, preftext);
+    fillSlots(prefSet, preftext);
     // The area as the program would start with it; nothing is written for a first start.
     const QString firstKey = firstStartAreaKey(
         !preftext.isEmpty() || QFileInfo::exists(QDir(places.prefFolder).filePath(kPrefFileName)),
@@ -128,11 +129,11 @@ StatusInput refreshOnce(const QueryPlaces &places, bool *anyFigure) {
     bool known = false;
 
     const auto read = [&](QDate day) {
-        Download request = demandDownload(areaFileUrl(area, day, places.endpoints), slots);
+        Download request = demandDownload(areaFileUrl(area, day, places.endpoints), prefSet);
         request.deadlineMs =
             demandDeadlineMs(area, defaults.downloadDeadlineMs, defaults.todayAreaDeadlineMs);
         const QByteArray reply = retrieve(request);
-        return readDemandText(reply.isEmpty() ? QString() : decodeShiftJis(reply), slots[17],
+        return readDemandText(reply.isEmpty() ? QString() : decodeShiftJis(reply), prefSet[17],
                               area.isLegacy());
     };
     DemandReading reading = read(today);
@@ -143,10 +144,10 @@ StatusInput refreshOnce(const QueryPlaces &places, bool *anyFigure) {
         input.stampDate = parse.stampDate.value_or(QString());
         input.stampTime = parse.stampTime.value_or(QString());
         if (showsRow(parse) && !awaitsFigure(parse) && parse.capacity) {
-            const UsageView view = evaluateUsage(slots[17], parse.rowDemand, parse.rowTime,
+            const UsageView view = evaluateUsage(prefSet[17], parse.rowDemand, parse.rowTime,
                                                  parse.rowDateTime, *parse.capacity, 0);
             input.usagePercent = view.wariai;
-            input.usageTime = usageTimeText(slots[17], parse.rowTime, parse.rowDateTime);
+            input.usageTime = usageTimeText(prefSet[17], parse.rowTime, parse.rowDateTime);
             bool isNumber = false;
             if (const int demand = parse.rowDemand.trimmed().toInt(&isNumber); isNumber)
                 input.demand = demand;
@@ -164,7 +165,7 @@ StatusInput refreshOnce(const QueryPlaces &places, bool *anyFigure) {
     if (!area.isLegacy()) {
         Download request{
             reserveDownloadUrl(loadReserveAddress(places.prefFolder), today, places.endpoints),
-            proxyFromSlots(slots), false};
+            proxyFromSlots(prefSet), false};
         request.deadlineMs = defaults.reserveDeadlineMs;
         request.failOnHttpError = true;
         request.maxBytes = kReserveMaxBytes;
@@ -177,7 +178,7 @@ StatusInput refreshOnce(const QueryPlaces &places, bool *anyFigure) {
     if (!area.isLegacy() && !priceAreaName(area.key).isEmpty()) {
         std::optional<MarketPrices> prices = cachedMarketPrices(places.cacheFolder, today);
         PriceFetch fetch({loadPriceAddress(places.prefFolder), places.endpoints,
-                          proxyFromSlots(slots), places.cacheFolder, defaults.priceDeadlineMs,
+                          proxyFromSlots(prefSet), places.cacheFolder, defaults.priceDeadlineMs,
                           today});
         QEventLoop loop;
         QObject::connect(&fetch, &PriceFetch::finished, &loop,
@@ -212,7 +213,7 @@ int runStatusQuery(const StatusQuery &query, const QueryPlaces &places, FILE *ou
                 socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
             const QByteArray text = socket.readAll();
             if (socket.state() != QLocalSocket::ConnectedState && !text.isEmpty()) {
-                emit(out, text);
+                writeOut(out, text);
                 return 0;
             }
         } else {
@@ -249,21 +250,21 @@ int runStatusQuery(const StatusQuery &query, const QueryPlaces &places, FILE *ou
             say(err, answer.error);
             return kExitNoWindow;
         }
-        emit(out, query.json ? cheapestJson(*answer.span)
+        writeOut(out, query.json ? cheapestJson(*answer.span)
                              : (cheapestText(*answer.span) + u'\n').toUtf8());
         return 0;
     }
     if (!query.json) {
-        emit(out, text.toUtf8());
+        writeOut(out, text.toUtf8());
         return 0;
     }
-    if (!emit(out, json) || !query.follow || !line)
+    if (!writeOut(out, json) || !query.follow || !line)
         return 0;
     // One line each time the figures change, until the instance quits or the reader goes.
     QEventLoop loop;
     QObject::connect(&socket, &QLocalSocket::readyRead, &loop, [&] {
         while (socket.canReadLine())
-            if (!emit(out, socket.readLine())) {
+            if (!writeOut(out, socket.readLine())) {
                 loop.quit();
                 return;
             }

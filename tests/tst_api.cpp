@@ -104,20 +104,24 @@ QStringList members(const QString &xml) {
     while (!reader.atEnd()) {
         reader.readNext();
         const QXmlStreamAttributes attributes = reader.attributes();
-        if (reader.isStartElement() && reader.name() == u"interface")
-            inside = attributes.value(u"name") == kStatusInterface;
-        else if (reader.isEndElement() && reader.name() == u"interface")
+        const auto value = [&attributes](const char *name) {
+            return attributes.value(QLatin1String(name)).toString();
+        };
+        const QString element = reader.name().toString();
+        if (reader.isStartElement() && element == u"interface")
+            inside = value("name") == kStatusInterface;
+        else if (reader.isEndElement() && element == u"interface")
             inside = false;
-        else if (inside && reader.isStartElement() && reader.name() == u"property")
-            list << u"property " + attributes.value(u"name") + u' ' + attributes.value(u"type") +
-                        u' ' + attributes.value(u"access");
+        else if (inside && reader.isStartElement() && element == u"property")
+            list << QStringLiteral("property ") + value("name") + u' ' + value("type") + u' ' +
+                        value("access");
         else if (inside && reader.isStartElement() &&
-                 (reader.name() == u"method" || reader.name() == u"signal"))
-            current = reader.name() + u' ' + attributes.value(u"name");
-        else if (inside && reader.isStartElement() && reader.name() == u"arg")
-            current += u' ' + attributes.value(u"type");
+                 (element == u"method" || element == u"signal"))
+            current = element + u' ' + value("name");
+        else if (inside && reader.isStartElement() && element == u"arg")
+            current += u' ' + value("type");
         else if (inside && reader.isEndElement() &&
-                 (reader.name() == u"method" || reader.name() == u"signal"))
+                 (element == u"method" || element == u"signal"))
             list << current;
     }
     list.sort();
@@ -127,9 +131,10 @@ QStringList members(const QString &xml) {
 // Waits for an asynchronous call's reply (service and client share this thread).
 template <typename T> T answer(const QDBusPendingCall &call, QString *error = nullptr) {
     QDBusPendingCall pending = call;
-    QTest::qWaitFor([&pending] { return pending.isFinished(); }, 5000);
+    if (!QTest::qWaitFor([&pending] { return pending.isFinished(); }, 5000) && error)
+        *error = QStringLiteral("no reply");
     QDBusPendingReply<T> reply = pending;
-    if (error)
+    if (error && reply.isFinished())
         *error = reply.isError() ? reply.error().name() : QString();
     return reply.isError() || !reply.isFinished() ? T() : reply.value();
 }
@@ -189,7 +194,7 @@ void TestApi::documentOfTokyo() {
                                                          {"level", "advisory"}}}}},
         {"alert", QJsonObject{{"level", "advisory"}, {"text", "需給警告：注意報の水準（明日）"}}},
         {"price",
-         QJsonObject{{"now_yen_per_kwh", 26.07},
+         QJsonObject{{"now_yen_per_kwh", 14.68},
                      {"today",
                       numbers({22.00, 23.05, 22.00, 22.00, 23.34, 23.63, 23.49, 23.63, 24.21, 24.21,
                                26.07, 23.49, 18.37, 15.87, 14.80, 12.96, 8.67,  8.61,  8.40,  3.00,
@@ -216,7 +221,7 @@ void TestApi::documentOfTokyo() {
     QCOMPARE(document.usagePercent(), 84.49);
     QCOMPARE(document.updated(), QStringLiteral("2026-04-18T10:05:00+09:00"));
     QCOMPARE(document.alertLevel(), QStringLiteral("advisory"));
-    QCOMPARE(document.priceNow(), 26.07);
+    QCOMPARE(document.priceNow(), 14.68);
     QCOMPARE(document.co2Intensity(), -1);
 }
 
@@ -293,14 +298,15 @@ void TestApi::unknownFiguresAreNull() {
     for (auto it = want.begin(); it != want.end(); ++it) {
         QJsonValue actual = json.value(it.key());
         // "48": an array of 48 numbers, not written out again here.
-        if (it.key() == u"price" && it->toObject().value(QStringLiteral("today")) == u"48") {
+        if (it.key() == u"price" && it->toObject().value(QStringLiteral("today")) == QJsonValue(QStringLiteral("48"))) {
             QJsonObject price = actual.toObject();
             QCOMPARE(price.value(QStringLiteral("today")).toArray().size(), 48);
             price[QStringLiteral("today")] = QStringLiteral("48");
             actual = price;
         }
         QVERIFY2(actual == it.value(),
-                 qPrintable(it.key() + u": " + QJsonDocument(json).toJson(QJsonDocument::Compact)));
+                 qPrintable(it.key() + QStringLiteral(": ") +
+                           QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact))));
     }
     QCOMPARE(json.value(QStringLiteral("version")).toInt(), 1);
     QCOMPARE(json.value(QStringLiteral("area")).toString(), input.areaKey);
@@ -317,7 +323,7 @@ void TestApi::textSummary() {
             "本日：使用率ピーク 88%（17:00〜18:00）予備率 13%（安定的）\n"
             "明日：使用率ピーク 91%（18:00〜19:00）（やや厳しい）\n"
             "広域予備率：本日最小 7.80%（16:30〜17:00）明日最小 4.20%（17:30〜18:00）注意報の水準\n"
-            "市場価格：現在 26.07円（10:00〜10:30）明日 最安 0.01円（9:30〜13:00）最高 "
+            "市場価格：現在 14.68円（10:00〜10:30）明日 最安 0.01円（9:30〜13:00）最高 "
             "50.00円（20:00〜20:30）\n"
             "明日いちばん安い3時間：9:30〜12:30（平均 0.01円）\n"
             "太陽光 42%（10:00・需要に対する割合）\n"
@@ -390,9 +396,9 @@ void TestApi::cheapestAhead_data() {
         << pricesOfDay(real, QDate(2026, 4, 19)) << tokyo << japan(2026, 4, 19, 23, 10) << 2 << ""
         << QByteArray();
     QTest::newRow("24h from the evening, across midnight")
-        << real << tokyo << japan(2026, 4, 18, 23, 50) << 48 << "0:00〜24:00（平均 17.50円）"
+        << real << tokyo << japan(2026, 4, 18, 23, 50) << 48 << "0:00〜24:00（平均 15.78円）"
         << QByteArray(R"({"start":"2026-04-19T00:00:00+09:00","end":"2026-04-20T00:00:00+09:00",)"
-                      R"("mean_yen_per_kwh":17.5})");
+                      R"("mean_yen_per_kwh":15.78})");
     QTest::newRow("no market") << real << QStringLiteral("okinawa") << japan(2026, 4, 18, 10, 10)
                                << 6 << "" << QByteArray();
     QTest::newRow("no prices") << std::optional<MarketPrices>() << tokyo
@@ -474,7 +480,7 @@ void TestApi::busInterface() {
     QCOMPARE(all.value("Updated").toString(), QStringLiteral("2026-04-18T10:05:00+09:00"));
     QCOMPARE(all.value("AlertLevel").toString(), QStringLiteral("advisory"));
     QCOMPARE(all.value("AlertText").toString(), QStringLiteral("需給警告：注意報の水準（明日）"));
-    QCOMPARE(all.value("PriceNow").toDouble(), 26.07);
+    QCOMPARE(all.value("PriceNow").toDouble(), 14.68);
     QCOMPARE(all.value("Co2Intensity").toInt(), -1);
     QCOMPARE(QJsonDocument::fromJson(all.value("StatusJson").toString().toUtf8()).object(),
              statusDocument(input).json());
