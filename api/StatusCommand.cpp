@@ -251,7 +251,7 @@ int runStatusQuery(const StatusQuery &query, const QueryPlaces &places, FILE *ou
             return kExitNoWindow;
         }
         writeOut(out, query.json ? cheapestJson(*answer.span)
-                             : (cheapestText(*answer.span) + u'\n').toUtf8());
+                                 : (cheapestText(*answer.span) + u'\n').toUtf8());
         return 0;
     }
     if (!query.json) {

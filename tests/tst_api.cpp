@@ -2,6 +2,7 @@
 #include "api/CheapestHours.h"
 #include "api/StatusDocument.h"
 #include "api/StatusService.h"
+#include "core/CommandLine.h"
 #include "market/MarketPrice.h"
 
 #include "support/FakeNotificationService.h"
@@ -120,12 +121,21 @@ QStringList members(const QString &xml) {
             current = element + u' ' + value("name");
         else if (inside && reader.isStartElement() && element == u"arg")
             current += u' ' + value("type");
-        else if (inside && reader.isEndElement() &&
-                 (element == u"method" || element == u"signal"))
+        else if (inside && reader.isEndElement() && (element == u"method" || element == u"signal"))
             list << current;
     }
     list.sort();
     return list;
+}
+
+// An asynchronous call from the client: a QDBusInterface would introspect the service first and
+// block, the service living in this thread.
+QDBusPendingCall callOn(const QDBusConnection &client, const QString &interface,
+                        const QString &method, const QVariantList &arguments = {}) {
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(kStatusService, kStatusPath, interface, method);
+    message.setArguments(arguments);
+    return client.asyncCall(message);
 }
 
 // Waits for an asynchronous call's reply (service and client share this thread).
@@ -159,6 +169,8 @@ private slots:
     void cheapestAhead_data();
     void cheapestAhead();
     void busInterface();
+    void commandLine_data();
+    void commandLine();
 };
 
 void TestApi::documentOfTokyo() {
@@ -298,7 +310,8 @@ void TestApi::unknownFiguresAreNull() {
     for (auto it = want.begin(); it != want.end(); ++it) {
         QJsonValue actual = json.value(it.key());
         // "48": an array of 48 numbers, not written out again here.
-        if (it.key() == u"price" && it->toObject().value(QStringLiteral("today")) == QJsonValue(QStringLiteral("48"))) {
+        if (it.key() == u"price" &&
+            it->toObject().value(QStringLiteral("today")) == QJsonValue(QStringLiteral("48"))) {
             QJsonObject price = actual.toObject();
             QCOMPARE(price.value(QStringLiteral("today")).toArray().size(), 48);
             price[QStringLiteral("today")] = QStringLiteral("48");
@@ -306,7 +319,7 @@ void TestApi::unknownFiguresAreNull() {
         }
         QVERIFY2(actual == it.value(),
                  qPrintable(it.key() + QStringLiteral(": ") +
-                           QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact))));
+                            QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact))));
     }
     QCOMPARE(json.value(QStringLiteral("version")).toInt(), 1);
     QCOMPARE(json.value(QStringLiteral("area")).toString(), input.areaKey);
@@ -460,21 +473,20 @@ void TestApi::busInterface() {
     QVERIFY(service.registerOn(server));
 
     // The introspection is the checked-in contract.
-    QDBusInterface introspectable(kStatusService, kStatusPath,
-                                  QStringLiteral("org.freedesktop.DBus.Introspectable"), client);
     QFile contract(
         QStringLiteral(KAPPARO_FIXTURES_DIR "/../../api/com.brisklane.Kapparo.Status.xml"));
     QVERIFY(contract.open(QIODevice::ReadOnly));
     const QStringList contracted = members(QString::fromUtf8(contract.readAll()));
     QCOMPARE(contracted.size(), 10);
-    QCOMPARE(members(answer<QString>(introspectable.asyncCall(QStringLiteral("Introspect")))),
+    QCOMPARE(members(answer<QString>(callOn(client,
+                                            QStringLiteral("org.freedesktop.DBus.Introspectable"),
+                                            QStringLiteral("Introspect")))),
              contracted);
 
     // The properties say what the document says.
-    QDBusInterface properties(kStatusService, kStatusPath,
-                              QStringLiteral("org.freedesktop.DBus.Properties"), client);
-    const QVariantMap all =
-        answer<QVariantMap>(properties.asyncCall(QStringLiteral("GetAll"), kStatusInterface));
+    const QString properties = QStringLiteral("org.freedesktop.DBus.Properties");
+    const QVariantMap all = answer<QVariantMap>(
+        callOn(client, properties, QStringLiteral("GetAll"), {kStatusInterface}));
     QCOMPARE(all.value("Area").toString(), QStringLiteral("tokyo"));
     QCOMPARE(all.value("UsagePercent").toDouble(), 84.49);
     QCOMPARE(all.value("Updated").toString(), QStringLiteral("2026-04-18T10:05:00+09:00"));
@@ -517,31 +529,94 @@ void TestApi::busInterface() {
     QCOMPARE(listener.alerts.size(), 1);
 
     // Refresh() in a loop: one refresh a minute; the rest are ignored.
-    QDBusInterface status(kStatusService, kStatusPath, kStatusInterface, client);
     for (int i = 0; i < 5; ++i) {
-        QCOMPARE(errorOf(status.asyncCall(QStringLiteral("Refresh"))), QString());
+        QCOMPARE(errorOf(callOn(client, kStatusInterface, QStringLiteral("Refresh"))), QString());
     }
     QTRY_COMPARE(refreshes, 1);
     QTest::qWait(50);
     QCOMPARE(refreshes, 1);
 
     // Wrong types and writes: error replies, nothing changed.
-    QCOMPARE(errorOf(status.asyncCall(QStringLiteral("Refresh"), 42)),
+    QCOMPARE(errorOf(callOn(client, kStatusInterface, QStringLiteral("Refresh"), {42})),
              QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"));
-    QString error = errorOf(
-        properties.asyncCall(QStringLiteral("Set"), kStatusInterface, QStringLiteral("Area"),
-                             QVariant::fromValue(QDBusVariant(QStringLiteral("kyushu")))));
+    QString error = errorOf(callOn(client, properties, QStringLiteral("Set"),
+                                   {kStatusInterface, QStringLiteral("Area"),
+                                    QVariant::fromValue(QDBusVariant(QStringLiteral("kyushu")))}));
     QVERIFY2(!error.isEmpty() && error != u"no reply", "a property was written");
-    answer<QDBusVariant>(properties.asyncCall(QStringLiteral("Get"), 7, QStringLiteral("Area")),
-                         &error);
+    answer<QDBusVariant>(
+        callOn(client, properties, QStringLiteral("Get"), {7, QStringLiteral("Area")}), &error);
     QVERIFY2(!error.isEmpty(), "a Get with a number for the interface was answered");
     QCOMPARE(service.document().area(), QStringLiteral("tokyo"));
-    QCOMPARE(answer<QDBusVariant>(properties.asyncCall(QStringLiteral("Get"), kStatusInterface,
-                                                       QStringLiteral("Area")))
+    QCOMPARE(answer<QDBusVariant>(callOn(client, properties, QStringLiteral("Get"),
+                                         {kStatusInterface, QStringLiteral("Area")}))
                  .variant()
                  .toString(),
              QStringLiteral("tokyo"));
     QCOMPARE(refreshes, 1);
+}
+
+void TestApi::commandLine_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode"); // -1: a query, no exit code yet
+    QTest::addColumn<int>("query");    // CommandLineAnswer::Query
+    QTest::addColumn<bool>("json");
+    QTest::addColumn<bool>("follow");
+    QTest::addColumn<int>("halfHours");
+
+    const int none = int(CommandLineAnswer::Query::None);
+    const int status = int(CommandLineAnswer::Query::Status);
+    const int cheapest = int(CommandLineAnswer::Query::Cheapest);
+    QTest::newRow("--status") << QStringList{"--status"} << -1 << status << false << false << 0;
+    QTest::newRow("--status --json")
+        << QStringList{"--status", "--json"} << -1 << status << true << false << 0;
+    QTest::newRow("--follow --json --status")
+        << QStringList{"--follow", "--json", "--status"} << -1 << status << true << true << 0;
+    QTest::newRow("--cheapest 3h")
+        << QStringList{"--cheapest", "3h"} << -1 << cheapest << false << false << 6;
+    QTest::newRow("--cheapest=2h30m --json")
+        << QStringList{"--cheapest=2h30m", "--json"} << -1 << cheapest << true << false << 5;
+    for (const char *wrong : {"0h", "25h", "abc", "-1h", "99999999999999999999h", "45m", ""})
+        QTest::addRow("--cheapest %s", wrong)
+            << QStringList{"--cheapest", QString::fromLatin1(wrong)} << 2 << none << false << false
+            << 0;
+    QTest::newRow("--cheapest without a length")
+        << QStringList{"--cheapest"} << 2 << none << false << false << 0;
+    QTest::newRow("--follow without --json")
+        << QStringList{"--status", "--follow"} << 2 << none << false << false << 0;
+    QTest::newRow("--cheapest --follow")
+        << QStringList{"--cheapest", "3h", "--follow"} << 2 << none << false << false << 0;
+    QTest::newRow("--json alone") << QStringList{"--json"} << 2 << none << false << false << 0;
+    QTest::newRow("--status --cheapest")
+        << QStringList{"--status", "--cheapest", "3h"} << 2 << none << false << false << 0;
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << none << false << false << 0;
+    QTest::newRow("a stray word") << QStringList{"--status", "stray"} << 2 << none << false << false
+                                  << 0;
+}
+
+void TestApi::commandLine() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(int, query);
+    QFETCH(bool, json);
+    QFETCH(bool, follow);
+    QFETCH(int, halfHours);
+    const CommandLineAnswer answer =
+        answerCommandLine(QStringList{QStringLiteral("kapparo")} + arguments);
+    QVERIFY(!answer.start);
+    QCOMPARE(int(answer.query), query);
+    if (exitCode >= 0) {
+        QCOMPARE(answer.exitCode, exitCode);
+        QVERIFY(answer.out.isEmpty());
+        // One line on standard error.
+        QVERIFY2(answer.err.startsWith(u"kapparo: ") && answer.err.count(u'\n') == 1 &&
+                     answer.err.endsWith(u'\n'),
+                 qPrintable(answer.err));
+        return;
+    }
+    QVERIFY(answer.err.isEmpty());
+    QCOMPARE(answer.json, json);
+    QCOMPARE(answer.follow, follow);
+    QCOMPARE(answer.halfHours, halfHours);
 }
 
 QTEST_GUILESS_MAIN(TestApi)
