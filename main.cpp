@@ -1,3 +1,5 @@
+#include "api/StatusCommand.h"
+#include "api/StatusService.h"
 #include "core/Areas.h"
 #include "core/CommandLine.h"
 #include "core/PlatformSeams.h"
@@ -18,6 +20,16 @@ int main(int argc, char *argv[]) {
         QCoreApplication probe(argc, argv);
         kapparo::installQtTranslations();
         const kapparo::CommandLineAnswer answer = kapparo::answerCommandLine(probe.arguments());
+        if (answer.query != kapparo::CommandLineAnswer::Query::None) {
+            // A script's query: no window, no tray item, no second instance.
+            QCoreApplication::setApplicationName(QStringLiteral("Kapparo"));
+            const kapparo::StatusQuery query{answer.query ==
+                                                     kapparo::CommandLineAnswer::Query::Cheapest
+                                                 ? kapparo::StatusQuery::Kind::Cheapest
+                                                 : kapparo::StatusQuery::Kind::Status,
+                                             answer.json, answer.follow, answer.halfHours};
+            return kapparo::runStatusQuery(query, kapparo::defaultQueryPlaces(), stdout, stderr);
+        }
         if (!answer.start)
             return kapparo::printCommandLineAnswer(answer);
         trayWaitMs = answer.trayWaitMs;
@@ -68,6 +80,17 @@ int main(int argc, char *argv[]) {
                          window.raise();
                          window.activateWindow();
                      });
+    // What other programs read: the session bus's interface and the single-instance socket.
+    kapparo::StatusService status([&window] { return window.statusInput(); },
+                                  [&window] { window.PushButton4_Action(); });
+    QObject::connect(&window, &kapparo::Window1::statusChanged, &status,
+                     &kapparo::StatusService::update);
+    status.registerOn(QDBusConnection::sessionBus());
+    instance.setStatusSource([&status](const QByteArray &request) {
+        return request == "summary" ? status.document().toText().toUtf8() : status.json();
+    });
+    QObject::connect(&status, &kapparo::StatusService::documentChanged, &instance,
+                     [&status, &instance] { instance.publish(status.json()); });
     window.Event_Open();
     return app.exec();
 }

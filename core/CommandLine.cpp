@@ -1,5 +1,6 @@
 #include "core/CommandLine.h"
 
+#include "api/CheapestHours.h"
 #include "core/Version.h"
 
 #include <QCommandLineOption>
@@ -36,9 +37,27 @@ CommandLineAnswer answerCommandLine(const QStringList &arguments) {
     const QCommandLineOption autostart(
         QStringLiteral("autostart"),
         QStringLiteral("ログイン時の起動として、後から現れるパネルのトレイを長めに待ちます。"));
+    const QCommandLineOption status(
+        QStringLiteral("status"),
+        QStringLiteral("使用率、見通し、市場価格、太陽光、需給警告の要約を表示して終了します。"));
+    const QCommandLineOption json(
+        QStringLiteral("json"),
+        QStringLiteral("--status と --cheapest の結果を JSON（1行）で表示します。"));
+    const QCommandLineOption follow(
+        QStringLiteral("follow"),
+        QStringLiteral("--status --json と共に、数値が変わるたびに1行ずつ表示し続けます。"));
+    const QCommandLineOption cheapest(
+        QStringLiteral("cheapest"),
+        QStringLiteral("次の30分の区切りから、指定の長さ（90m, 3h, 2h30m など30分単位）で平均の"
+                       "市場価格がいちばん安い連続した時間帯を表示して終了します。"),
+        QStringLiteral("長さ"));
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(autostart);
+    parser.addOption(status);
+    parser.addOption(json);
+    parser.addOption(follow);
+    parser.addOption(cheapest);
     for (const char *name : kQtValueOptions) {
         QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
         option.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -62,20 +81,61 @@ CommandLineAnswer answerCommandLine(const QStringList &arguments) {
     };
 
     CommandLineAnswer answer;
-    const bool parsed = parser.parse(arguments);
-    if (!parsed || !parser.positionalArguments().isEmpty()) {
+    const auto refuse = [&answer](const QString &reason) {
         answer.start = false;
         answer.exitCode = 2;
-        const QString reason = parsed ? QStringLiteral("予期しない引数です: '%1'")
-                                            .arg(parser.positionalArguments().constFirst())
-                                      : parser.errorText();
-        answer.err = QStringLiteral("kapparo: ") + reason + u'\n' + helpText();
+        answer.err = QStringLiteral("kapparo: ") + reason +
+                     QStringLiteral("（使い方は kapparo --help）") + u'\n';
+    };
+    const bool parsed = parser.parse(arguments);
+    if (!parsed || !parser.positionalArguments().isEmpty()) {
+        refuse(parsed ? QStringLiteral("予期しない引数です: '%1'")
+                            .arg(parser.positionalArguments().constFirst())
+                      : parser.errorText());
     } else if (parser.isSet(help)) {
         answer.start = false;
-        answer.out = helpText();
+        answer.out = helpText() +
+                     QStringLiteral(
+                         "\n例:\n"
+                         "  kapparo --status                 要約を表示\n"
+                         "  kapparo --status --json          JSON（1行）で表示\n"
+                         "  kapparo --status --json --follow 数値が変わるたびに1行\n"
+                         "  kapparo --cheapest 3h            いちばん安い連続3時間\n"
+                         "  kapparo --cheapest 2h30m --json\n"
+                         "\n終了コード: 0 成功、2 使い方の誤り、3 該当する時間帯がない（発表された"
+                         "市場価格が足りない、市場のないエリア）、4 数値を取得できない\n");
     } else if (parser.isSet(version)) {
         answer.start = false;
         answer.out = QStringLiteral("Kapparo ") + ownVersionText() + u'\n';
+    } else if (parser.isSet(status) && parser.isSet(cheapest)) {
+        refuse(QStringLiteral("--status と --cheapest は同時に使えません"));
+    } else if (parser.isSet(cheapest)) {
+        const QString length = parser.values(cheapest).constLast();
+        const std::optional<int> halfHours = parseDuration(length);
+        if (parser.isSet(follow))
+            refuse(QStringLiteral("--follow は --status --json と共に使います"));
+        else if (!halfHours)
+            refuse(QStringLiteral("--cheapest の長さが正しくありません: '%1'（30分単位で30m〜24h。"
+                                  "例: 90m, 3h, 2h30m）")
+                       .arg(length.left(40)));
+        else {
+            answer.start = false;
+            answer.query = CommandLineAnswer::Query::Cheapest;
+            answer.json = parser.isSet(json);
+            answer.halfHours = *halfHours;
+        }
+    } else if (parser.isSet(status)) {
+        if (parser.isSet(follow) && !parser.isSet(json)) {
+            refuse(QStringLiteral("--follow は --status --json と共に使います"));
+        } else {
+            answer.start = false;
+            answer.query = CommandLineAnswer::Query::Status;
+            answer.json = parser.isSet(json);
+            answer.follow = parser.isSet(follow);
+        }
+    } else if (parser.isSet(json) || parser.isSet(follow)) {
+        refuse(QStringLiteral("--%1 は --status か --cheapest と共に使います")
+                   .arg(parser.isSet(json) ? QStringLiteral("json") : QStringLiteral("follow")));
     }
     answer.loginStart = parsed && parser.isSet(autostart);
     answer.trayWaitMs = answer.loginStart ? 10000 : 2000;

@@ -6,8 +6,8 @@
 namespace kapparo {
 
 // What the command line asks for: start as usual, or print a text and end with an exit code
-// (--help and --version: 0 on standard output; anything the program does not know: 2, with the
-// help on standard error).
+// (--help and --version: 0 on standard output; anything the program does not know: 2, with one
+// line on standard error).
 struct CommandLineAnswer {
     bool start = true;
     int exitCode = 0;
@@ -18,6 +18,12 @@ struct CommandLineAnswer {
     // How long the tray item waits for a tray that is not there yet before the window stands in
     // for it: longer at login, when the panel may start after Kapparo.
     int trayWaitMs = 2000;
+    // A query for scripts (--status [--json] [--follow], --cheapest DURATION [--json]): answered
+    // without a window, a tray item or a second instance.
+    enum class Query { None, Status, Cheapest } query = Query::None;
+    bool json = false;
+    bool follow = false;
+    int halfHours = 0; // --cheapest's length in half hours
 };
 
 // arguments as QCoreApplication::arguments() gives them, the program's name first. Qt's own

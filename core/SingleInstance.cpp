@@ -15,6 +15,11 @@ namespace {
 
 const QString kLockFileName = QStringLiteral("com.brisklane.Kapparo.lock");
 const QByteArray kRaise = QByteArrayLiteral("raise");
+const QByteArray kStatus = QByteArrayLiteral("status\n");
+const QByteArray kFollow = QByteArrayLiteral("follow\n");
+const QByteArray kSummary = QByteArrayLiteral("summary\n");
+// A follower that reads nothing is dropped rather than holding the lines in memory.
+constexpr qint64 kMaxFollowerBacklog = 1024 * 1024;
 // Tokens are short printable words; anything else is no token.
 constexpr qsizetype kMaxTokenSize = 1024;
 
@@ -73,7 +78,13 @@ QString SingleInstance::serverName(const QString &prefFolder) {
     const QFileInfo info(prefFolder);
     const QString path = info.exists() ? info.canonicalFilePath() : QDir::cleanPath(prefFolder);
     const QByteArray hash = QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256);
-    return QStringLiteral("kapparo-") + QString::fromLatin1(hash.toHex().left(24));
+    const QString name = QStringLiteral("kapparo-") + QString::fromLatin1(hash.toHex().left(24));
+    // The shared temporary folder is the fallback where the desktop gives no runtime folder.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QFileInfo runtimeInfo(runtime);
+    if (!runtime.isEmpty() && runtimeInfo.isDir() && runtimeInfo.isAbsolute())
+        return QDir(runtime).filePath(name);
+    return name;
 }
 
 bool SingleInstance::claim(const QString &activationToken) {
@@ -94,13 +105,38 @@ bool SingleInstance::claim(const QString &activationToken) {
     return true;
 }
 
+void SingleInstance::publish(const QByteArray &line) {
+    m_followers.removeAll(nullptr);
+    for (const QPointer<QLocalSocket> &socket : std::as_const(m_followers)) {
+        if (socket->bytesToWrite() > kMaxFollowerBacklog) {
+            socket->abort();
+            continue;
+        }
+        socket->write(line);
+        socket->flush();
+    }
+}
+
 void SingleInstance::answer() {
     while (QLocalSocket *socket = m_server.nextPendingConnection()) {
         const auto read = [this, socket] {
             if (!socket->canReadLine())
                 return;
-            const QString token = tokenOf(socket->readLine(kMaxTokenSize + 16));
+            const QByteArray line = socket->readLine(kMaxTokenSize + 16);
             socket->readAll();
+            // A query only reads: it never raises the window.
+            if (line == kStatus || line == kFollow || line == kSummary) {
+                if (m_status)
+                    socket->write(m_status(line == kSummary ? QByteArrayLiteral("summary")
+                                                            : QByteArrayLiteral("status")));
+                socket->flush();
+                if (line == kFollow && m_status)
+                    m_followers << socket;
+                else
+                    socket->disconnectFromServer();
+                return;
+            }
+            const QString token = tokenOf(line);
             socket->write("ok\n");
             socket->flush();
             emit raiseRequested(token);

@@ -1,9 +1,15 @@
 #pragma once
 
+#include <QList>
 #include <QLocalServer>
 #include <QLockFile>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+
+#include <functional>
+
+class QLocalSocket;
 
 namespace kapparo {
 
@@ -24,7 +30,16 @@ public:
     bool claim(const QString &activationToken = {});
 
     // The local socket's name for a preferences folder: the same for every spelling of the path.
+    // In the user's own runtime folder where there is one (no other user can reach or squat it).
     static QString serverName(const QString &prefFolder);
+
+    // What a query on the socket is answered with: source("status") (the status document on one
+    // line) or source("summary") (its text), then the socket is closed; "follow" gets
+    // source("status") and then every line given to publish(), until either side closes.
+    void setStatusSource(std::function<QByteArray(const QByteArray &request)> source) {
+        m_status = std::move(source);
+    }
+    void publish(const QByteArray &line);
 
 signals:
     // A later start asked for the window; its activation token, or empty.
@@ -36,6 +51,8 @@ private:
     QString m_folder;
     QLockFile m_lock;
     QLocalServer m_server;
+    std::function<QByteArray(const QByteArray &)> m_status;
+    QList<QPointer<QLocalSocket>> m_followers;
 };
 
 } // namespace kapparo

@@ -271,12 +271,20 @@ std::optional<PriceBand> dearestBand(const HalfHourPrices &prices) {
 }
 
 std::optional<PriceWindow> cheapestThreeHours(const HalfHourPrices &prices) {
+    return cheapestWindow(prices, 6);
+}
+
+std::optional<PriceWindow> cheapestWindow(std::span<const std::optional<double>> prices,
+                                          int halfHours, int from) {
     std::optional<PriceWindow> best;
     std::optional<long long> bestSum; // in 0.001 円 steps: no rounding decides a tie
-    for (int first = 0; first + 6 <= kHalfHours; ++first) {
+    const int count = int(prices.size());
+    if (halfHours <= 0)
+        return best;
+    for (int first = std::max(from, 0); first + halfHours <= count; ++first) {
         long long sum = 0;
         bool whole = true;
-        for (int i = first; i < first + 6 && whole; ++i) {
+        for (int i = first; i < first + halfHours && whole; ++i) {
             const std::optional<double> &price = prices[std::size_t(i)];
             whole = price && std::abs(*price) < 1.0e9;
             if (whole)
@@ -284,7 +292,7 @@ std::optional<PriceWindow> cheapestThreeHours(const HalfHourPrices &prices) {
         }
         if (whole && (!bestSum || sum < *bestSum)) {
             bestSum = sum;
-            best = PriceWindow{first, double(sum) / 6000.0};
+            best = PriceWindow{first, double(sum) / (1000.0 * halfHours)};
         }
     }
     return best;

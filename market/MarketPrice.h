@@ -9,6 +9,7 @@
 
 #include <array>
 #include <optional>
+#include <span>
 
 namespace kapparo {
 
@@ -101,6 +102,10 @@ struct PriceWindow {
     double mean = 0;
 };
 std::optional<PriceWindow> cheapestThreeHours(const HalfHourPrices &prices);
+// The same for a run of `halfHours` half hours among prices[from…] (any number of half hours in
+// a row, today's followed by tomorrow's); first counts from the start of `prices`.
+std::optional<PriceWindow> cheapestWindow(std::span<const std::optional<double>> prices,
+                                          int halfHours, int from = 0);
 
 // "21.00円" (shown as it is: negative and large prices too).
 QString priceText(double price);

@@ -285,10 +285,12 @@ void TestCore::commandLine_data() {
                                << "";
     QTest::newRow("-v") << QStringList{"kapparo", "-v"} << false << 0 << "Kapparo 0.51\n"
                         << "";
-    QTest::newRow("unknown option") << QStringList{"kapparo", "--bogus"} << false << 2 << ""
-                                    << "kapparo: Unknown option 'bogus'.\nUsage: kapparo";
-    QTest::newRow("argument") << QStringList{"kapparo", "file.csv"} << false << 2 << ""
-                              << "kapparo: 予期しない引数です: 'file.csv'\nUsage: kapparo";
+    QTest::newRow("unknown option")
+        << QStringList{"kapparo", "--bogus"} << false << 2 << ""
+        << "kapparo: Unknown option 'bogus'.（使い方は kapparo --help）\n";
+    QTest::newRow("argument")
+        << QStringList{"kapparo", "file.csv"} << false << 2 << ""
+        << "kapparo: 予期しない引数です: 'file.csv'（使い方は kapparo --help）\n";
     // Qt's own window-system options stay for QApplication to read.
     // The desktop's login start: started as any other, and told apart.
     QTest::newRow("--autostart") << QStringList{"kapparo", "--autostart"} << true << 0 << ""

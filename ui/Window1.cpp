@@ -315,6 +315,7 @@ void Window1::LoadTOKYO() {
         SetUpMenu();
     }
     tellNotices();
+    emit statusChanged();
     if (std::exchange(m_refreshPending, false)) {
         QTimer::singleShot(0, this, [this] {
             m_reserveForced = std::exchange(m_manualPending, false);
@@ -412,6 +413,7 @@ void Window1::newDay() {
             keepOutlookForChart(currentOutlook(now), currentReserve(now),
                                 areaShortName(m_area.key));
         announceSupply(now, std::nullopt, QString());
+        emit statusChanged();
     }
     if (!m_quitting)
         armMidnight();

@@ -6,6 +6,7 @@
 #include "core/WebRetrieval.h"
 #include "demand/DemandChart.h"
 #include "demand/ReserveMargin.h"
+#include "demand/SolarShare.h"
 #include "demand/SupplyAlert.h"
 #include "demand/UsageEvaluation.h"
 #include "history/HistoryDay.h"
@@ -41,6 +42,7 @@ class WindowChart;
 class WindowOverview;
 struct DemandParse;
 struct DemandReading;
+struct StatusInput;
 
 // The main window "Kapparo for Mac" and the application's controller. It holds the run-time
 // state under its documented names; each working method orchestrates the subsystems' own
@@ -221,6 +223,13 @@ public:
     // is known of it, without waiting for the next refresh.
     void newDay();
 
+    // What the window shows, for the status document other programs read (Window1Status.cpp).
+    StatusInput statusInput() const;
+
+signals:
+    // After a refresh, new prices or a new day: what the window shows may have changed.
+    void statusChanged();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
@@ -342,8 +351,11 @@ private:
     std::optional<MarketPrices> m_prices;
     std::unique_ptr<PriceSchedule> m_priceSchedule;
     QPointer<PriceFetch> m_priceFetch;
-    // The solar share lines of the last good demand file.
+    // The solar share lines of the last good demand file, and its latest share.
     QString m_solarLine, m_solarHighestLine;
+    std::optional<SolarShare> m_solarShare;
+    // The shown figure's time as the usage line gives it ("15:40の速報値").
+    QString m_shownUsageTime;
     // The area's last published figures of this run, kept while a file has none yet.
     std::optional<UsageView> m_shownFigures;
     bool m_figureAwaited = false; // the unpublished state is shown in place of a figure

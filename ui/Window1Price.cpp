@@ -50,6 +50,7 @@ void Window1::pricesArrived(const std::optional<MarketPrices> &read, QDate day) 
     SetUpMenu();
     announcePrices();
     overviewPrices();
+    emit statusChanged();
 }
 
 void Window1::recordPrices() {
@@ -89,7 +90,8 @@ QStringList Window1::priceAndSunLines(const QDateTime &checkTime) const {
 void Window1::keepSolarShare(const DemandParse &parse) {
     // The 2011 layout stays as it was, whatever file its address serves.
     const bool shown = !m_area.isLegacy();
-    m_solarLine = shown ? solarShareLine(latestSolarShare(parse)) : QString();
+    m_solarShare = shown ? latestSolarShare(parse) : std::nullopt;
+    m_solarLine = solarShareLine(m_solarShare);
     m_solarHighestLine = shown ? highestSolarShareLine(highestSolarShare(parse)) : QString();
     StaticTextSun->setText(m_solarLine);
     StaticTextSun->setToolTip(m_solarHighestLine);

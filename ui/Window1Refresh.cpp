@@ -62,8 +62,10 @@ void Window1::showDemand(const DemandParse &parse, const QDateTime &checkTime) {
         evaluateUsage(mode, parse.rowDemand, parse.rowTime, parse.rowDateTime, Max, wariai);
     // A mode that chooses no row leaves both figure lines as they are.
     showFigures(view, rowShown);
-    if (rowShown)
+    if (rowShown) {
         m_shownFigures = view;
+        m_shownUsageTime = usageTimeText(mode, parse.rowTime, parse.rowDateTime);
+    }
 
     if (lastdate != BasicData[11]) {
         if (PrefSet[2] == u"1" && Systemmode == u"Mac")

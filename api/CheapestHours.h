@@ -1,0 +1,40 @@
+#pragma once
+
+#include "market/MarketPrice.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+namespace kapparo {
+
+// The length of `kapparo --cheapest`: "90m", "3h", "2h30m" in whole half hours, from 30 minutes
+// to 24 hours; the number of half hours, or nothing for anything else ("0h", "25h", "45m", "abc",
+// "-1h", "", digits beyond any sensible length).
+std::optional<int> parseDuration(const QString &text);
+
+// The contiguous run of half hours with the lowest mean price among those that start from the
+// next half-hour boundary on (the rest of today, then tomorrow once published), the earliest on a
+// tie.
+struct CheapestSpan {
+    QDate day;     // Japan's day of the first half hour's index 0
+    int first = 0; // half-hour index from that day's 0:00 (48 and on: the next day)
+    int halfHours = 0;
+    double mean = 0; // 円/kWh
+};
+struct CheapestAnswer {
+    std::optional<CheapestSpan> span;
+    QString error; // why there is none, for standard error
+};
+CheapestAnswer cheapestAhead(const std::optional<MarketPrices> &prices, const QString &areaKey,
+                             const QDateTime &japanNow, int halfHours);
+
+// "9:30〜12:30（平均 0.01円）" (a run past midnight: "23:00〜1:00（平均 …）").
+QString cheapestText(const CheapestSpan &span);
+// {"start":"2026-04-19T09:30:00+09:00","end":"2026-04-19T12:30:00+09:00","mean_yen_per_kwh":0.01}
+// on one line with a final newline.
+QByteArray cheapestJson(const CheapestSpan &span);
+
+} // namespace kapparo

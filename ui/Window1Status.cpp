@@ -1,0 +1,40 @@
+// Window1's status for other programs: what the window shows, as the status document's values.
+#include "ui/Window1.h"
+
+#include "api/StatusDocument.h"
+#include "core/Areas.h"
+#include "ui/Widgets.h"
+
+namespace kapparo {
+
+StatusInput Window1::statusInput() const {
+    StatusInput input;
+    const QDateTime now = m_services.clock->now();
+    input.areaKey = m_area.key;
+    input.areaLabel = m_area.label;
+    input.japanNow = japanTime(now);
+    input.stampDate = BasicData.value(0);
+    input.stampTime = BasicData.value(1);
+    // A figure is known while the window shows it (not "Error", not 未発表).
+    if (m_shownFigures && !m_figureAwaited &&
+        StaticTextPer->text() == m_shownFigures->percentText) {
+        input.usagePercent = m_shownFigures->wariai;
+        input.usageTime = m_shownUsageTime;
+        bool isNumber = false;
+        const int demand = BasicData.value(10).trimmed().toInt(&isNumber);
+        if (isNumber)
+            input.demand = demand;
+        if (Max > 0)
+            input.supply = Max;
+    }
+    if (m_lastCheck.isValid()) {
+        input.outlook = currentOutlook(now);
+        input.reserve = currentReserve(now);
+    }
+    input.prices = pricesOfDay(m_prices, input.japanNow.date());
+    input.solar = m_solarShare;
+    input.solarDay = m_shownDay.isValid() ? m_shownDay : input.japanNow.date();
+    return input;
+}
+
+} // namespace kapparo
