@@ -10,8 +10,8 @@
 #include "demand/ReserveMargin.h"
 #include "market/MarketPrice.h"
 
-#include "support/Fixtures.h"
-#include "support/LocalServer.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/LocalServer.h"
 
 #include <QCoreApplication>
 #include <QDir>
