@@ -3,9 +3,15 @@
 // the fields of a line, and headings read the same whether a server writes them half- or
 // full-width.
 
+#include <QByteArrayView>
+#include <QDate>
 #include <QString>
 #include <QStringView>
 #include <QVarLengthArray>
+
+#include <charconv>
+#include <cmath>
+#include <optional>
 
 namespace kapparo::csv {
 
@@ -82,6 +88,48 @@ inline QString folded(QStringView text) {
             c = QChar(char16_t(u - 0xFEE0));
     }
     return out;
+}
+
+// The fields of the byte-level readers (the price file, the generation mix), read where the row is
+// split: a field without its spaces and its quotes.
+inline QByteArrayView unquoted(QByteArrayView field) {
+    field = field.trimmed();
+    if (field.size() >= 2 && field.front() == '"' && field.back() == '"')
+        field = field.sliced(1, field.size() - 2).trimmed();
+    return field;
+}
+
+// A whole field as a whole number; nothing where it is none.
+inline std::optional<int> intOf(QByteArrayView text) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.isEmpty() || error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+// A whole field (spaces and quotes taken off) as a finite number; nothing where it is none.
+inline std::optional<double> numberOf(QByteArrayView field) {
+    field = unquoted(field);
+    double value = 0;
+    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+    if (field.isEmpty() || error != std::errc() || end != field.data() + field.size() ||
+        !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+// "2026/04/19" or "2026/4/19" (spaces and quotes taken off); an invalid date where it is none.
+inline QDate slashDateOf(QByteArrayView text) {
+    text = unquoted(text);
+    const qsizetype a = text.indexOf('/');
+    const qsizetype b = a < 0 ? -1 : text.sliced(a + 1).indexOf('/');
+    if (a < 0 || b < 0)
+        return {};
+    const auto year = intOf(text.first(a));
+    const auto month = intOf(text.sliced(a + 1, b));
+    const auto day = intOf(text.sliced(a + 2 + b));
+    return year && month && day ? QDate(*year, *month, *day) : QDate();
 }
 
 } // namespace kapparo::csv

@@ -30,70 +30,44 @@ constexpr std::array<const char16_t *, kMixSources> kSourceColumns{
     u"原子力", u"火力(石炭)", u"火力(LNG)",      u"火力(石油)",   u"火力(その他)", u"水力",
     u"地熱",   u"バイオマス", u"太陽光発電実績", u"風力発電実績", u"その他"};
 
-QByteArrayView unquoted(QByteArrayView field) {
-    field = field.trimmed();
-    if (field.size() >= 2 && field.front() == '"' && field.back() == '"')
-        field = field.sliced(1, field.size() - 2).trimmed();
-    return field;
-}
-
-std::optional<int> intOf(QByteArrayView text) {
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.isEmpty() || error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
-
 // A figure: nothing for an empty cell, 0 for one that is no number.
 std::optional<double> figureOf(QByteArrayView field) {
-    field = unquoted(field);
-    if (field.isEmpty())
+    if (csv::unquoted(field).isEmpty())
         return std::nullopt;
-    double value = 0;
-    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+    const std::optional<double> value = csv::numberOf(field);
     // Beyond any grid's output (10 million MW) is no figure either.
-    if (error != std::errc() || end != field.data() + field.size() || !std::isfinite(value) ||
-        std::abs(value) > 1.0e7)
-        return 0.0;
-    return value;
+    return value && std::abs(*value) <= 1.0e7 ? *value : 0.0;
 }
 
 // "20260402", "2026/4/2" or "2025/10/01".
 QDate dateOf(QByteArrayView text) {
-    text = unquoted(text);
+    text = csv::unquoted(text);
     const qsizetype a = text.indexOf('/');
     if (a < 0) {
         if (text.size() != 8)
             return {};
-        const auto year = intOf(text.first(4));
-        const auto month = intOf(text.sliced(4, 2));
-        const auto day = intOf(text.sliced(6, 2));
+        const auto year = csv::intOf(text.first(4));
+        const auto month = csv::intOf(text.sliced(4, 2));
+        const auto day = csv::intOf(text.sliced(6, 2));
         return year && month && day ? QDate(*year, *month, *day) : QDate();
     }
-    const qsizetype b = text.sliced(a + 1).indexOf('/');
-    if (b < 0)
-        return {};
-    const auto year = intOf(text.first(a));
-    const auto month = intOf(text.sliced(a + 1, b));
-    const auto day = intOf(text.sliced(a + 2 + b));
-    return year && month && day ? QDate(*year, *month, *day) : QDate();
+    return csv::slashDateOf(text);
 }
 
 // Minutes of "0:30", "00:30", "24:00" or "0:30:00" when on the half hour, else -1.
 int minutesOf(QByteArrayView text) {
-    text = unquoted(text);
+    text = csv::unquoted(text);
     const qsizetype colon = text.indexOf(':');
     if (colon < 0)
         return -1;
     QByteArrayView rest = text.sliced(colon + 1);
     if (const qsizetype second = rest.indexOf(':'); second >= 0) {
-        if (intOf(rest.sliced(second + 1)) != 0)
+        if (csv::intOf(rest.sliced(second + 1)) != 0)
             return -1;
         rest = rest.first(second);
     }
-    const auto hour = intOf(text.first(colon));
-    const auto minute = intOf(rest);
+    const auto hour = csv::intOf(text.first(colon));
+    const auto minute = csv::intOf(rest);
     if (!hour || !minute || *hour < 0 || *hour > 24 || (*minute != 0 && *minute != 30) ||
         (*hour == 24 && *minute != 0))
         return -1;
@@ -330,7 +304,7 @@ std::optional<GenerationMix> readGenerationMix(QByteArrayView bytes, QDate japan
     // The column names are on the second line; a line or two more of notes are allowed.
     for (int i = 0; i < 5 && lines.next(line); ++i) {
         const qsizetype comma = line.indexOf(',');
-        const QByteArrayView first = unquoted(comma < 0 ? line : line.first(comma));
+        const QByteArrayView first = csv::unquoted(comma < 0 ? line : line.first(comma));
         if (first.compare("DATE", Qt::CaseInsensitive) == 0) {
             columns = columnsOf(decodedHeader(line));
             break;

@@ -1,11 +1,11 @@
 #include "generation/MixFetch.h"
 
+#include "core/CacheFile.h"
 #include "core/WebRetrieval.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace kapparo {
 
@@ -20,32 +20,15 @@ QString cachePath(const QString &folder, const QString &areaKey, const char *suf
         QStringLiteral("eria_jukyu_%1.%2").arg(areaKey, QLatin1String(suffix)));
 }
 
-std::optional<QByteArray> readWhole(const QString &path, qint64 maxBytes) {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() > maxBytes)
-        return std::nullopt;
-    return file.readAll();
-}
-
-bool writeWhole(const QString &path, const QByteArray &bytes) {
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-}
-
-// A validator goes back into a header: no line breaks.
-QByteArray headerValue(const QByteArray &value) {
-    return value.contains('\r') || value.contains('\n') ? QByteArray() : value.trimmed();
-}
-
 } // namespace
 
 std::optional<CachedMixFile> readCachedMixFile(const QString &folder, const QString &areaKey) {
     const std::optional<QByteArray> bytes =
-        readWhole(cachePath(folder, areaKey, "csv"), kMaxMixBytes);
+        readWholeFile(cachePath(folder, areaKey, "csv"), kMaxMixBytes);
     if (!bytes || bytes->isEmpty())
         return std::nullopt;
     CachedMixFile cached{*bytes, {}, {}, {}};
-    if (const auto validators = readWhole(cachePath(folder, areaKey, "validators"), 8192)) {
+    if (const auto validators = readWholeFile(cachePath(folder, areaKey, "validators"), 8192)) {
         const QList<QByteArray> lines = validators->split('\n');
         cached.url = QUrl(QString::fromUtf8(headerValue(lines.value(0))));
         cached.etag = headerValue(lines.value(1));
@@ -60,10 +43,10 @@ bool storeCachedMixFile(const QString &folder, const QString &areaKey, const Cac
         return false;
     // The validators first: a file without them is only asked for whole again.
     QFile::remove(cachePath(folder, areaKey, "validators"));
-    return writeWhole(csv, file.bytes) &&
-           writeWhole(cachePath(folder, areaKey, "validators"),
-                      headerValue(file.url.toEncoded()) + '\n' + headerValue(file.etag) + '\n' +
-                          headerValue(file.lastModified) + '\n');
+    return writeWholeFile(csv, file.bytes) &&
+           writeWholeFile(cachePath(folder, areaKey, "validators"),
+                          headerValue(file.url.toEncoded()) + '\n' + headerValue(file.etag) + '\n' +
+                              headerValue(file.lastModified) + '\n');
 }
 
 MixFetch::MixFetch(const Request &request, QObject *parent)

@@ -16,44 +16,6 @@ namespace {
 
 constexpr int kHalfHours = 48;
 
-QByteArrayView trimmed(QByteArrayView field) {
-    field = field.trimmed();
-    if (field.size() >= 2 && field.front() == '"' && field.back() == '"')
-        field = field.sliced(1, field.size() - 2).trimmed();
-    return field;
-}
-
-std::optional<int> intOf(QByteArrayView text) {
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
-
-std::optional<double> priceOf(QByteArrayView text) {
-    text = trimmed(text);
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.isEmpty() || error != std::errc() || end != text.data() + text.size() ||
-        !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
-// "2026/04/19" or "2026/4/19".
-QDate dateOf(QByteArrayView text) {
-    text = trimmed(text);
-    const qsizetype a = text.indexOf('/');
-    const qsizetype b = a < 0 ? -1 : text.sliced(a + 1).indexOf('/');
-    if (a < 0 || b < 0)
-        return {};
-    const auto year = intOf(text.first(a));
-    const auto month = intOf(text.sliced(a + 1, b));
-    const auto day = intOf(text.sliced(a + 2 + b));
-    return year && month && day ? QDate(*year, *month, *day) : QDate();
-}
-
 // The header: strict UTF-8 when it decodes as such (a byte-order mark allowed), else CP932.
 QString decodedHeader(QByteArrayView header) {
     if (header.startsWith("\xEF\xBB\xBF"))
@@ -173,21 +135,22 @@ std::optional<PriceFile> readPriceFile(const QByteArray &bytes, QDate first, QDa
         const auto fields = fieldsOf(line);
         if (fields.size() <= columns.date || fields.size() <= columns.code)
             continue;
-        const QDate day = dateOf(fields[columns.date]);
+        const QDate day = csv::slashDateOf(fields[columns.date]);
         if (!day.isValid())
             continue;
         if (!fileLastDay.isValid())
             fileLastDay = day;
         if (day < first)
             break;
-        const std::optional<int> code = intOf(trimmed(fields[columns.code]));
+        const std::optional<int> code = csv::intOf(csv::unquoted(fields[columns.code]));
         if (day > last || !code || *code < 1 || *code > kHalfHours)
             continue;
         const std::size_t index = std::size_t(*code - 1);
         seen[day][index] = true;
         AreaPrices &areas = file.days[day];
         for (const auto &[area, column] : columns.areas)
-            areas[area][index] = column < fields.size() ? priceOf(fields[column]) : std::nullopt;
+            areas[area][index] =
+                column < fields.size() ? csv::numberOf(fields[column]) : std::nullopt;
     }
     for (auto it = seen.cbegin(); it != seen.cend(); ++it) {
         if (std::find(it->cbegin(), it->cend(), false) == it->cend())

@@ -1,11 +1,11 @@
 #include "market/PriceDownload.h"
 
+#include "core/CacheFile.h"
 #include "core/WebRetrieval.h"
 #include "market/MarketPrice.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace kapparo {
 
@@ -17,34 +17,17 @@ QString cachePath(const QString &folder, int fiscalYear, const char *suffix) {
         QStringLiteral("spot_summary_%1.%2").arg(fiscalYear).arg(QLatin1String(suffix)));
 }
 
-std::optional<QByteArray> readWhole(const QString &path, qint64 maxBytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > maxBytes)
-        return std::nullopt;
-    return file.readAll();
-}
-
-bool writeWhole(const QString &path, const QByteArray &bytes) {
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-}
-
-// A validator goes back into a header: no line breaks.
-QByteArray headerValue(const QByteArray &value) {
-    return value.contains('\r') || value.contains('\n') ? QByteArray() : value.trimmed();
-}
-
 } // namespace
 
 std::optional<CachedPriceFile> readCachedPriceFile(const QString &folder, int fiscalYear) {
     if (folder.isEmpty())
         return std::nullopt;
     const std::optional<QByteArray> bytes =
-        readWhole(cachePath(folder, fiscalYear, "csv"), kMaxPriceBytes);
+        readWholeFile(cachePath(folder, fiscalYear, "csv"), kMaxPriceBytes);
     if (!bytes || bytes->isEmpty())
         return std::nullopt;
     CachedPriceFile cached{*bytes, {}, {}};
-    if (const auto validators = readWhole(cachePath(folder, fiscalYear, "validators"), 4096)) {
+    if (const auto validators = readWholeFile(cachePath(folder, fiscalYear, "validators"), 4096)) {
         const QList<QByteArray> lines = validators->split('\n');
         cached.etag = headerValue(lines.value(0));
         cached.lastModified = headerValue(lines.value(1));
@@ -57,9 +40,9 @@ bool storeCachedPriceFile(const QString &folder, int fiscalYear, const CachedPri
         return false;
     // The validators first: a file without them is only asked for whole again.
     QFile::remove(cachePath(folder, fiscalYear, "validators"));
-    return writeWhole(cachePath(folder, fiscalYear, "csv"), file.bytes) &&
-           writeWhole(cachePath(folder, fiscalYear, "validators"),
-                      headerValue(file.etag) + '\n' + headerValue(file.lastModified) + '\n');
+    return writeWholeFile(cachePath(folder, fiscalYear, "csv"), file.bytes) &&
+           writeWholeFile(cachePath(folder, fiscalYear, "validators"),
+                          headerValue(file.etag) + '\n' + headerValue(file.lastModified) + '\n');
 }
 
 PriceDownload::PriceDownload(const QUrl &url, const ProxySettings &proxy,
