@@ -96,14 +96,15 @@ class TestFeed : public QObject {
 private slots:
     // Any fiscal year's price file: today and tomorrow filled, Tokyo's midday cheap.
     void priceFileWithACheapMidday() {
-        Feed feed({});
+        // 2027-03-31 09:00 in Japan: the last day of fiscal year 2026, tomorrow in 2027's file.
+        Feed feed({QStringLiteral("--now"), QStringLiteral("2027-03-31T00:00:00Z")});
         QVERIFY2(!feed.base.isEmpty(), "the feed did not start");
         for (const char *file : {"spot_summary_2026.csv", "spot_summary_2031.csv"}) {
             const Feed::Answer answer = feed.get(
                 QStringLiteral("/js/csv_read.php?dir=spot_summary&file=") + QLatin1String(file));
             QCOMPARE(answer.status, 200);
             const std::optional<MarketPrices> prices =
-                readMarketPrices(answer.body, {}, japanToday());
+                readMarketPrices(answer.body, {}, QDate(2027, 3, 31));
             QVERIFY(prices && prices->hasTomorrow());
             QCOMPARE(cheapestBandCell(prices, QStringLiteral("tokyo")), "0.01円 10:00〜13:00");
             QCOMPARE(cheapestHoursLine(prices, QStringLiteral("tokyo")),
