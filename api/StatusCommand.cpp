@@ -6,6 +6,7 @@
 #include "core/Proxy.h"
 #include "core/SingleInstance.h"
 #include "core/WebRetrieval.h"
+#include "demand/DemandDownload.h"
 #include "demand/DemandReading.h"
 #include "demand/UsageEvaluation.h"
 #include "market/PriceFetch.h"
@@ -129,12 +130,8 @@ StatusInput refreshOnce(const QueryPlaces &places, bool *anyFigure) {
     bool known = false;
 
     const auto read = [&](QDate day) {
-        Download request = demandDownload(areaFileUrl(area, day, places.endpoints), prefSet);
-        request.deadlineMs =
-            demandDeadlineMs(area, defaults.downloadDeadlineMs, defaults.todayAreaDeadlineMs);
-        const QByteArray reply = retrieve(request);
-        return readDemandText(reply.isEmpty() ? QString() : decodeShiftJis(reply), prefSet[17],
-                              area.isLegacy());
+        return downloadDemand(area, day, places.endpoints, prefSet, defaults.downloadDeadlineMs,
+                              defaults.todayAreaDeadlineMs);
     };
     DemandReading reading = read(today);
     if (wantsPreviousDay(reading, area, input.japanNow))

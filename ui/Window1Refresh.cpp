@@ -1,6 +1,7 @@
 // Window1's steps of the refresh: demand figures, usage display and check time.
 #include "ui/Window1.h"
 
+#include "demand/DemandDownload.h"
 #include "demand/DemandParser.h"
 #include "demand/DemandReading.h"
 #include "demand/UsageEvaluation.h"
@@ -19,12 +20,8 @@ void Window1::clearUsageLabels() {
 DemandReading Window1::readDemand(const QDateTime &checkTime) {
     const QDateTime japanNow = japanTime(checkTime);
     const auto read = [&](QDate day) {
-        Download request = demandDownload(areaFileUrl(m_area, day, m_services.endpoints), PrefSet);
-        request.deadlineMs =
-            demandDeadlineMs(m_area, m_services.downloadDeadlineMs, m_services.todayAreaDeadlineMs);
-        const QByteArray reply = retrieve(request);
-        return readDemandText(reply.isEmpty() ? QString() : decodeShiftJis(reply), PrefSet[17],
-                              m_area.isLegacy());
+        return downloadDemand(m_area, day, m_services.endpoints, PrefSet,
+                              m_services.downloadDeadlineMs, m_services.todayAreaDeadlineMs);
     };
     const DemandReading today = read(japanNow.date());
     if (m_quitting || !wantsPreviousDay(today, m_area, japanNow))
