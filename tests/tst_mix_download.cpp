@@ -43,13 +43,6 @@ Fetched fetch(LocalServer &server, const QString &cacheFolder, const QString &pa
     return result;
 }
 
-QByteArray headerOf(const LocalServer::Request &request, const QByteArray &name) {
-    for (const QByteArray &line : request.head.split('\n'))
-        if (line.toLower().startsWith(name.toLower() + ':'))
-            return line.mid(name.size() + 1).trimmed();
-    return {};
-}
-
 } // namespace
 
 class TestMixDownload : public QObject {
@@ -63,7 +56,7 @@ private slots:
         const Fetched first = fetch(server, cache.path());
         QVERIFY(first.done && first.mix);
         QCOMPARE(first.mix->todayMix[20].solarCurtailedMw, 1142.0);
-        QCOMPARE(headerOf(server.requests().first(), "If-None-Match"), QByteArray());
+        QCOMPARE(server.requests().first().header("If-None-Match"), QByteArray());
         QCOMPARE(cachedGenerationMix(cache.path(), QStringLiteral("kyushu"), kDay)
                      ->todayMix[20]
                      .solarCurtailedMw,
@@ -75,8 +68,8 @@ private slots:
         const Fetched second = fetch(server, cache.path());
         QVERIFY(second.mix);
         QCOMPARE(second.mix->todayMix[20].solarCurtailedMw, 1142.0);
-        QCOMPARE(headerOf(server.requests().first(), "If-None-Match"), "\"k-1\"");
-        QCOMPARE(headerOf(server.requests().first(), "If-Modified-Since"),
+        QCOMPARE(server.requests().first().header("If-None-Match"), "\"k-1\"");
+        QCOMPARE(server.requests().first().header("If-Modified-Since"),
                  "Thu, 02 Apr 2026 02:00:00 GMT");
 
         // Another month's address is another file: asked whole, the kept copy not read for it.
@@ -84,7 +77,7 @@ private slots:
         server.serve(may, QByteArray(), 304);
         server.clearRequests();
         QVERIFY(!fetch(server, cache.path(), may).mix);
-        QCOMPARE(headerOf(server.requests().first(), "If-None-Match"), QByteArray());
+        QCOMPARE(server.requests().first().header("If-None-Match"), QByteArray());
 
         // A reply that does not read leaves the last good copy as it was.
         server.serve(kPath, "<html>maintenance</html>");

@@ -51,13 +51,6 @@ PriceReply fetch(LocalServer &server, const std::optional<CachedPriceFile> &cach
     return result;
 }
 
-QByteArray headerOf(const LocalServer::Request &request, const QByteArray &name) {
-    for (const QByteArray &line : request.head.split('\n'))
-        if (line.toLower().startsWith(name.toLower() + ':'))
-            return line.mid(name.size() + 1).trimmed();
-    return {};
-}
-
 const QString kNextYearPath =
     QStringLiteral("/js/csv_read.php?dir=spot_summary&file=spot_summary_2027.csv");
 const QByteArray kEtag = "\"abc-1\"";
@@ -75,7 +68,7 @@ void serveConditionally(LocalServer &server, const QByteArray &file) {
         [&server, file](const LocalServer::Request &request) {
             if (request.path != kPath)
                 return;
-            if (headerOf(request, "If-None-Match") == kEtag)
+            if (request.header("If-None-Match") == kEtag)
                 server.serve(kPath, QByteArray(), 304, {{"ETag", kEtag}});
             else
                 server.serve(kPath, file, 200, {{"ETag", kEtag}, {"Last-Modified", kLastModified}});
@@ -150,9 +143,9 @@ private slots:
         QCOMPARE(server.requests().size(), 1);
         const LocalServer::Request request = server.requests().first();
         QCOMPARE(request.path, kPath);
-        QCOMPARE(headerOf(request, "Referer"),
+        QCOMPARE(request.header("Referer"),
                  "https://www.jepx.jp/electricpower/market-data/spot/");
-        QCOMPARE(headerOf(request, "If-None-Match"), QByteArray());
+        QCOMPARE(request.header("If-None-Match"), QByteArray());
 
         // Kept in the cache folder, asked for again on condition; 304 gives the kept copy.
         QTemporaryDir cache;
@@ -166,8 +159,8 @@ private slots:
         const PriceReply second = fetch(server, kept);
         QVERIFY(second.notModified);
         QCOMPARE(second.bytes, file);
-        QCOMPARE(headerOf(server.requests().first(), "If-None-Match"), "\"abc-1\"");
-        QCOMPARE(headerOf(server.requests().first(), "If-Modified-Since"),
+        QCOMPARE(server.requests().first().header("If-None-Match"), "\"abc-1\"");
+        QCOMPARE(server.requests().first().header("If-Modified-Since"),
                  "Sat, 18 Apr 2026 03:00:00 GMT");
         // A 304 without a kept copy is no file.
         QCOMPARE(fetch(server, std::nullopt).bytes, QByteArray());
@@ -266,8 +259,8 @@ private slots:
                                      {cached, kEtag, kLastModified}));
         tokyo.start();
         QTRY_COMPARE(tokyo.line()->text(), kTokyoLine);
-        QCOMPARE(headerOf(priceRequests(server).first(), "If-None-Match"), QByteArray());
-        QCOMPARE(headerOf(priceRequests(server).first(), "If-Modified-Since"), QByteArray());
+        QCOMPARE(priceRequests(server).first().header("If-None-Match"), QByteArray());
+        QCOMPARE(priceRequests(server).first().header("If-Modified-Since"), QByteArray());
         QVERIFY(fetched(server, *tokyo.window, 1));
         const std::optional<CachedPriceFile> kept =
             readCachedPriceFile(tokyo.env.services.cacheFolder, 2026);
@@ -293,8 +286,8 @@ private slots:
         const QList<LocalServer::Request> asked = priceRequests(server);
         QCOMPARE(asked.size(), 2);
         for (const LocalServer::Request &request : asked) {
-            QCOMPARE(headerOf(request, "If-None-Match"), kEtag);
-            QCOMPARE(headerOf(request, "If-Modified-Since"), kLastModified);
+            QCOMPARE(request.header("If-None-Match"), kEtag);
+            QCOMPARE(request.header("If-Modified-Since"), kLastModified);
         }
         QCOMPARE(tokyo.line()->text(), kTokyoLine);
         const std::optional<CachedPriceFile> kept =

@@ -52,6 +52,13 @@ public:
                         // "host:port" for CONNECT (also its path)
         bool viaProxy = false;
         QByteArray head; // request line and headers, as received
+        // A header's value (case-insensitive name), empty where the request has none.
+        QByteArray header(const QByteArray &name) const {
+            for (const QByteArray &line : head.split('\n'))
+                if (line.toLower().startsWith(name.toLower() + ':'))
+                    return line.mid(name.size() + 1).trimmed();
+            return {};
+        }
     };
 
     explicit LocalServer(QObject *parent = nullptr, quint16 port = 0);
