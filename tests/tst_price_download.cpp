@@ -143,8 +143,7 @@ private slots:
         QCOMPARE(server.requests().size(), 1);
         const LocalServer::Request request = server.requests().first();
         QCOMPARE(request.path, kPath);
-        QCOMPARE(request.header("Referer"),
-                 "https://www.jepx.jp/electricpower/market-data/spot/");
+        QCOMPARE(request.header("Referer"), "https://www.jepx.jp/electricpower/market-data/spot/");
         QCOMPARE(request.header("If-None-Match"), QByteArray());
 
         // Kept in the cache folder, asked for again on condition; 304 gives the kept copy.
