@@ -16,15 +16,16 @@
 #include <QDBusConnection>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QTimer>
 
 using namespace kapparo;
 
 namespace {
 
-// The context switches of every thread of this process so far, voluntary or not.
-qint64 contextSwitches() {
-    qint64 switches = 0;
+// The context switches so far of each thread of this process, voluntary or not, by thread.
+QHash<QString, qint64> contextSwitches() {
+    QHash<QString, qint64> switches;
     const QDir tasks(QStringLiteral("/proc/self/task"));
     for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile status(tasks.filePath(task + QStringLiteral("/status")));
@@ -33,8 +34,17 @@ qint64 contextSwitches() {
         for (const QByteArray &line : status.readAll().split('\n'))
             if (line.startsWith("voluntary_ctxt_switches:") ||
                 line.startsWith("nonvoluntary_ctxt_switches:"))
-                switches += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+                switches[task] += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
     }
+    return switches;
+}
+
+// The switches between two readings, of the threads there at the second (one that ended in
+// between is not counted).
+qint64 switchesBetween(const QHash<QString, qint64> &before, const QHash<QString, qint64> &after) {
+    qint64 switches = 0;
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        switches += it.value() - before.value(it.key(), 0);
     return switches;
 }
 
@@ -67,10 +77,10 @@ int main(int argc, char *argv[]) {
     // Counts for the seconds given, then reports and calls done.
     const auto count = [&](const QString &figure, std::function<void()> done) {
         wakeUps = 0;
-        const qint64 switchesBefore = contextSwitches();
+        const QHash<QString, qint64> switchesBefore = contextSwitches();
         QTimer::singleShot(seconds * 1000, &app, [&, figure, switchesBefore, done] {
             const int woke = wakeUps;
-            const qint64 switches = contextSwitches() - switchesBefore;
+            const qint64 switches = switchesBetween(switchesBefore, contextSwitches());
             bench::reportFigure(figure, QStringLiteral("<= 1 a minute"),
                                 QStringLiteral("%1 in %2 s (%3 a minute; the count's own timer "
                                                "included); %4 context switches of all threads")
