@@ -19,6 +19,8 @@ inline const QString kHistoryRetention = QStringLiteral("historykeep"); // 履�
 inline const QString kDataFolder = QStringLiteral("datafolder"); // last folder of データを書き出す
 inline const QString kPriceNotice = QStringLiteral("pricenotice"); // 明日の市場価格を通知 ("1": on)
 inline const QString kPricesAnnounced = QStringLiteral("pricesannounced"); // tomorrow announced
+inline const QString kCurtailNotice = QStringLiteral("curtailnotice"); // 再エネ出力制御を通知 ("1": on)
+inline const QString kCurtailAnnounced = QStringLiteral("curtailannounced"); // the day announced
 } // namespace own
 
 // The value of tag in a settings text; "" when the tag is missing.
