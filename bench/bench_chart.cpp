@@ -1,17 +1,20 @@
 // Figures of the chart window: wall time of its first show (loading the chart module, building
 // the window, drawing the day and painting it) and of one update after a refresh (the series from
 // the tables and the reserve margins, the redraw of both plots and the repaint), on the sample
-// feed's day at mid-afternoon; and one update of an area's window, whose day has its solar output
-// and whose margins have the market price beside them.
+// feed's day at mid-afternoon; and one update of an area's window, whose day has its solar output,
+// whose margins have the market price beside them and the generation mix under them.
 //   xvfb-run -a build/bench/bench_chart [--screenshot FILE] [--reserve-screenshot FILE
 //                                        [--size WxH]]
 // With --screenshot it saves the chart window, as the README shows it, into FILE; with
 // --reserve-screenshot the window of 東京エリア on the sample feed's file of today's layout at
-// 17:40, the day before a tight day, with the sample feed's prices.
+// 17:40, the day before a tight day, with the sample feed's prices and 東京's generation by
+// source of a sunny winter day (its results file's half hours up to 17:30).
 #include "bench/BenchReport.h"
 #include "demand/DemandParser.h"
 #include "demand/TodayDemandParser.h"
+#include "generation/GenerationMix.h"
 #include "market/MarketPrice.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/SampleDemand.h"
 #include "tests/support/SampleOutage.h"
@@ -117,7 +120,12 @@ int main(int argc, char *argv[]) {
     }
     // 東京エリア on the sample feed's file of today's layout, with its solar output, the sample
     // margins and the sample feed's prices of today and tomorrow.
-    const auto areaSourceAt = [](const QDateTime &japanNow) {
+    std::optional<DayMix> tokyoMix;
+    if (const std::optional<GenerationMix> read = readGenerationMix(
+            test::fixtureBytes(QStringLiteral("tokyo_eria_jukyu_202601_03_to-0116.utf8.csv")),
+            QDate(2026, 1, 1)))
+        tokyoMix = read->todayMix;
+    const auto areaSourceAt = [&tokyoMix](const QDateTime &japanNow) {
         const QString text = QStringDecoder("Shift_JIS")
                                  .decode(test::sampleTodayFile(japanNow.date(), japanNow, 4900));
         DemandOutlook today;
@@ -133,6 +141,14 @@ int main(int argc, char *argv[]) {
         const std::optional<MarketPrices> prices =
             readMarketPrices(test::samplePriceFile(japanNow.date()), {}, japanNow.date());
         tokyo.priceArea = QStringLiteral("東京");
+        tokyo.mixArea = QStringLiteral("東京");
+        tokyo.mix = tokyoMix;
+        if (tokyo.mix) {
+            // The half hours that have ended by now are published.
+            const int ended = (japanNow.time().hour() * 60 + japanNow.time().minute()) / 30;
+            for (int i = ended; i < 48; ++i)
+                (*tokyo.mix)[std::size_t(i)] = HalfHourMix{};
+        }
         if (prices) {
             tokyo.prices = prices->todayPrices.value(tokyo.priceArea);
             tokyo.tomorrowPrices = prices->tomorrowPrices.value(tokyo.priceArea);
@@ -161,8 +177,8 @@ int main(int argc, char *argv[]) {
         }
         std::sort(areaUpdates.begin(), areaUpdates.end());
         bench::reportFigure(
-            QStringLiteral("chart window of an area (solar output, margins and prices), one "
-                           "update, median"),
+            QStringLiteral("chart window of an area (solar output, margins, prices and the "
+                           "generation mix), one update, median"),
             QString(), QStringLiteral("%1 ms").arg(areaUpdates[areaUpdates.size() / 2], 0, 'f', 2));
     }
 
