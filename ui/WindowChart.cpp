@@ -153,8 +153,9 @@ WindowChart::WindowChart(const Services &services, const QString &areaLabel, QWi
             view->setContextMenuPolicy(Qt::ActionsContextMenu);
         }
         // The day keeps three fifths of the height, the margins the rest: enough for their
-        // legend and a readable curve in the smallest window. The mix, where shown, takes as much
-        // as the margins and the day still keeps the most (draw() sets its share).
+        // legend and a readable curve in the smallest window. The mix, where shown, takes a third
+        // of the height, its title and legend over it, and the day still keeps the most (draw()
+        // sets the shares).
         layout->setRowStretch(0, 3);
         layout->setRowStretch(1, 2);
         layout->setRowStretch(2, 0);
@@ -326,7 +327,7 @@ void WindowChart::draw() {
         const bool mix = !week && m_shown.mix.shown;
         Chart5->setVisible(mix);
         m_grid->setRowStretch(0, mix ? 4 : 3);
-        m_grid->setRowStretch(2, mix ? 2 : 0);
+        m_grid->setRowStretch(2, mix ? 3 : 0);
         if (week) {
             chartViewFactory()->drawWeek(Chart3, m_week);
         } else {

@@ -486,6 +486,23 @@ void setUpLowerPlot(QChart *c, const QAbstractAxis *timeAxis) {
     c->setTitleFont(titleFont);
 }
 
+// Ticks every step from the axis' bottom, or every 2, 5, 10… steps where the plot is too low for
+// a label at each (Qt would elide them all).
+void fitTicks(QValueAxis *axis, double step, qreal plotHeight) {
+    const double span = axis->max() - axis->min();
+    if (!(step > 0) || !(span > 0))
+        return;
+    double interval = step;
+    for (const double times : {1.0, 2.0, 5.0, 10.0, 20.0, 50.0}) {
+        interval = step * times;
+        if (plotHeight <= 0 || plotHeight * interval / span >= 22)
+            break;
+    }
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(axis->min());
+    axis->setTickInterval(interval);
+}
+
 // The wide-area reserve margins of today and tomorrow, with the two official levels and the
 // current half hour.
 class ReserveView final : public QChartView {
@@ -673,7 +690,10 @@ public:
         m_note->setZValue(10);
         m_tomorrowNote->setZValue(10);
         m_tomorrowNote->setBrush(QColor(0x60, 0x60, 0x60));
-        connect(c, &QChart::plotAreaChanged, this, [this] { place(); });
+        connect(c, &QChart::plotAreaChanged, this, [this](const QRectF &plot) {
+            place();
+            fitTicks(m_y, m_step, plot.height());
+        });
     }
 
     void draw(const PricePlot &plot) {
@@ -685,7 +705,8 @@ public:
         const double top = plot.hasData() ? plot.axisMax : 10;
         const double step = plot.hasData() && plot.axisStep > 0 ? plot.axisStep : 5;
         m_y->setRange(bottom, top);
-        m_y->setTickCount(int(std::lround((top - bottom) / step)) + 1);
+        m_step = step;
+        fitTicks(m_y, m_step, c->plotArea().height());
         m_midnight->replace(QList<QPointF>{{24, bottom}, {24, top}});
 
         while (m_steps.size() < plot.steps.size())
@@ -761,6 +782,7 @@ private:
     QList<QLineSeries *> m_steps;
     QGraphicsSimpleTextItem *m_note;
     QGraphicsSimpleTextItem *m_tomorrowNote;
+    double m_step = 5;
     bool m_compact = false;
 };
 
@@ -791,11 +813,17 @@ public:
         c->addAxis(m_y, Qt::AlignLeft);
         c->addAxis(m_co2, Qt::AlignRight);
         setUpLowerPlot(c, m_x);
+        // Filled squares in the sources' colours: an area's own shape would be an empty box.
+        c->legend()->setMarkerShape(QLegend::MarkerShapeRectangle);
         QFont legendFont = c->legend()->font();
         legendFont.setPointSizeF(legendFont.pointSizeF() * 0.85);
         c->legend()->setFont(legendFont);
         m_note->setZValue(10);
-        connect(c, &QChart::plotAreaChanged, this, [this] { place(); });
+        connect(c, &QChart::plotAreaChanged, this, [this](const QRectF &plot) {
+            place();
+            fitTicks(m_y, m_step, plot.height());
+            fitTicks(m_co2, 100, plot.height());
+        });
     }
 
     void draw(const MixPlot &plot) {
@@ -810,11 +838,12 @@ public:
         const double top = plot.hasData() ? plot.axisMax : 10;
         const double step = plot.hasData() && plot.axisStep > 0 ? plot.axisStep : 5;
         m_y->setRange(0, top);
-        m_y->setTickCount(int(std::lround(top / step)) + 1);
-        const double co2Top = plot.co2AxisMax > 0 ? plot.co2AxisMax : 100;
-        m_co2->setRange(0, co2Top);
-        m_co2->setTickCount(m_y->tickCount());
+        m_step = step;
+        m_co2->setRange(0, plot.co2AxisMax > 0 ? plot.co2AxisMax : 100);
         m_co2->setVisible(plot.hasData());
+        fitTicks(m_y, m_step, c->plotArea().height());
+        // Every 100 g/kWh where there is room; the grid is the left axis'.
+        fitTicks(m_co2, 100, c->plotArea().height());
 
         for (const MixBand &band : plot.bands)
             for (qsizetype run = 0; run < band.upper.size(); ++run) {
@@ -893,6 +922,7 @@ private:
     QValueAxis *m_y = new QValueAxis;
     QValueAxis *m_co2 = new QValueAxis;
     QGraphicsSimpleTextItem *m_note;
+    double m_step = 5;
     bool m_compact = false;
 };
 
