@@ -1,6 +1,9 @@
 // Idle: the controller after its first refresh, with the 60-minute period, left alone in the event
-// loop for a while (two minutes, or the seconds given as the only argument). Reports how often the
-// main thread's event loop woke meanwhile: with nothing due it should sleep.
+// loop for a while (a minute, or the seconds given as the only argument), first as it is, then
+// with the session bus's status interface registered as the program registers it. Reports how
+// often the main thread's event loop woke meanwhile, and the context switches of all the
+// process's threads: with nothing due it should sleep, and the interface should not wake it.
+#include "api/StatusService.h"
 #include "bench/BenchReport.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/SampleDemand.h"
@@ -10,15 +13,37 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTimer>
 
 using namespace kapparo;
 
+namespace {
+
+// The context switches of every thread of this process so far, voluntary or not.
+qint64 contextSwitches() {
+    qint64 switches = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile status(tasks.filePath(task + QStringLiteral("/status")));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("voluntary_ctxt_switches:") ||
+                line.startsWith("nonvoluntary_ctxt_switches:"))
+                switches += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+    }
+    return switches;
+}
+
+} // namespace
+
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    const int seconds = qMax(10, app.arguments().value(1, QStringLiteral("120")).toInt());
+    const int seconds = qMax(10, app.arguments().value(1, QStringLiteral("60")).toInt());
 
     test::LocalServer feed;
     feed.serve(QStringLiteral("/v1.01/TGL/"),
@@ -36,22 +61,44 @@ int main(int argc, char *argv[]) {
     window.show();
     window.StartABC();
 
-    // Let the first paint and the network layer's own clean-up settle, then count.
-    QTimer::singleShot(5000, &app, [&] {
-        int wakeUps = 0;
-        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake,
-                         &app, [&wakeUps] { ++wakeUps; });
-        QTimer::singleShot(seconds * 1000, &app, [&, seconds] {
-            bench::reportFigure(QStringLiteral("idle wake-ups of the main thread, nothing due "
-                                               "(period 60 minutes, after the first refresh)"),
-                                QStringLiteral("<= 1 a minute"),
+    int wakeUps = 0;
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, &app,
+                     [&wakeUps] { ++wakeUps; });
+    // Counts for the seconds given, then reports and calls done.
+    const auto count = [&](const QString &figure, std::function<void()> done) {
+        wakeUps = 0;
+        const qint64 switchesBefore = contextSwitches();
+        QTimer::singleShot(seconds * 1000, &app, [&, figure, switchesBefore, done] {
+            const int woke = wakeUps;
+            const qint64 switches = contextSwitches() - switchesBefore;
+            bench::reportFigure(figure, QStringLiteral("<= 1 a minute"),
                                 QStringLiteral("%1 in %2 s (%3 a minute; the count's own timer "
-                                               "included)")
-                                    .arg(wakeUps)
+                                               "included); %4 context switches of all threads")
+                                    .arg(woke)
                                     .arg(seconds)
-                                    .arg(wakeUps * 60.0 / seconds, 0, 'f', 1));
-            app.quit();
+                                    .arg(woke * 60.0 / seconds, 0, 'f', 1)
+                                    .arg(switches));
+            done();
         });
+    };
+    StatusService status([&window] { return window.statusInput(); },
+                         [&window] { window.PushButton4_Action(); });
+    QObject::connect(&window, &Window1::statusChanged, &status, &StatusService::update);
+
+    // Let the first paint and the network layer's own clean-up settle, then count; then register
+    // the interface, let its first messages pass, and count again.
+    QTimer::singleShot(5000, &app, [&] {
+        count(QStringLiteral("idle wake-ups of the main thread, nothing due (period 60 minutes, "
+                             "after the first refresh)"),
+              [&] {
+                  if (!status.registerOn(QDBusConnection::sessionBus()))
+                      std::printf("no session bus: the interface is not registered\n");
+                  QTimer::singleShot(2000, &app, [&] {
+                      count(QStringLiteral("the same, with the session bus's status interface "
+                                           "registered"),
+                            [&] { app.quit(); });
+                  });
+              });
     });
     return app.exec();
 }

@@ -1,8 +1,9 @@
 // Time per parse of the demand file: the real one-day file (Shift_JIS, decoded once outside the
 // loop, and decode + parse together), a file of 10000 five-minute lines, and a real file of
 // today's layout (layout detection, parse and evaluation, as a refresh does them); the outlook
-// blocks read from that file; a two-day wide-area reserve download; and today's and tomorrow's
-// market prices out of a full year's file.
+// blocks read from that file; a two-day wide-area reserve download; today's and tomorrow's
+// market prices out of a full year's file; and today's and yesterday's generation mix out of a
+// real month's results file.
 #include "bench/BenchReport.h"
 #include "core/WebRetrieval.h"
 #include "demand/DemandOutlook.h"
@@ -10,6 +11,7 @@
 #include "demand/ReserveMargin.h"
 #include "demand/TodayDemandParser.h"
 #include "demand/UsageEvaluation.h"
+#include "generation/GenerationMix.h"
 #include "market/MarketPrice.h"
 #include "tests/support/Fixtures.h"
 
@@ -136,6 +138,13 @@ int main(int argc, char **argv) {
         for (auto it = day->cbegin(); it != day->cend(); ++it)
             kept += qint64(sizeof(HalfHourPrices) + sizeof(QString) + it.key().size() * 2);
 
+    // Kansai's results of 2025-10: the whole month, 1,488 half hours, CP932.
+    const QByteArray month = test::fixtureBytes(QStringLiteral("kansai_eria_jukyu_202510_06.csv"));
+    const QDate monthEnd(2025, 10, 31);
+    const std::optional<GenerationMix> monthMix = readGenerationMix(month, monthEnd);
+    if (!monthMix || !monthMix->todayMix[47].published || !monthMix->yesterdayMix[0].published)
+        qFatal("the month's results file was not read");
+
     QString large;
     for (int i = 1; i <= kMaxDemandLines; ++i)
         large += i <= 7 ? QStringLiteral("\r\n")
@@ -172,6 +181,8 @@ int main(int argc, char **argv) {
          [&] { return int(readReserveDownload(reserve)->margins.size()); }},
         {"price file, a year: today + tomorrow", 2000,
          [&] { return int(readMarketPrices(year, {}, lastButOne)->todayPrices.size()); }},
+        {"mix file, a month (1,488 rows)", 2000,
+         [&] { return int(readGenerationMix(month, monthEnd)->todayMix[47].published); }},
     };
     std::printf("%-40s %14s %14s\n", "demand parse", "CPU µs/parse", "wall µs/parse");
     for (const Case &c : cases) {
@@ -203,6 +214,18 @@ int main(int argc, char **argv) {
             bench::reportFigure(QStringLiteral("prices kept of a year's file"),
                                 QStringLiteral("<= 1 MB"),
                                 QStringLiteral("%1 KB").arg(double(kept) / 1024, 0, 'f', 1));
+        }
+        if (c.name == std::string_view("mix file, a month (1,488 rows)")) {
+            bench::reportFigure(QStringLiteral("reading a whole month's generation results file "
+                                               "(1,488 rows, %1 KB), CPU")
+                                    .arg(double(month.size()) / 1024, 0, 'f', 0),
+                                QStringLiteral("<= 2 ms"),
+                                QStringLiteral("%1 µs").arg(f.cpu, 0, 'f', 1));
+            // The reading holds nothing on the heap: two days of half hours in one value.
+            bench::reportFigure(
+                QStringLiteral("generation mix kept of a month's file"),
+                QStringLiteral("<= 100 KB"),
+                QStringLiteral("%1 KB").arg(double(sizeof(GenerationMix)) / 1024, 0, 'f', 1));
         }
     }
     return 0;

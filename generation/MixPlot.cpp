@@ -9,8 +9,8 @@ namespace {
 
 // Bottom to top: the steady sources first, the weather's last, as energy charts stack them.
 constexpr MixSource kStackOrder[] = {
-    MixSource::Nuclear, MixSource::Geothermal, MixSource::Hydro,        MixSource::Biomass,
-    MixSource::Coal,    MixSource::Lng,        MixSource::Oil,          MixSource::OtherThermal,
+    MixSource::Nuclear, MixSource::Geothermal, MixSource::Hydro, MixSource::Biomass,
+    MixSource::Coal,    MixSource::Lng,        MixSource::Oil,   MixSource::OtherThermal,
     MixSource::Other,   MixSource::Wind,       MixSource::Solar,
 };
 
@@ -58,7 +58,8 @@ MixPlot mixPlot(const QString &area, QDate day, const std::optional<DayMix> &mix
     if (area.isEmpty())
         return plot;
     plot.shown = true;
-    plot.title = QStringLiteral("発電の内訳（%1・%2月%3日）").arg(area).arg(day.month()).arg(day.day());
+    plot.title =
+        QStringLiteral("発電の内訳（%1・%2月%3日）").arg(area).arg(day.month()).arg(day.day());
     if (!mix) {
         plot.note = QStringLiteral("発電の内訳：取得できません");
         return plot;

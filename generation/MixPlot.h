@@ -35,16 +35,16 @@ struct CurtailmentMark {
 // The day's generation by source, stacked per half hour, with the CO2 intensity on an axis of
 // its own and the curtailed half hours marked.
 struct MixPlot {
-    bool shown = false; // the area has a results file; otherwise there is no plot at all
-    QString title;      // "発電の内訳（九州・4月2日）"
+    bool shown = false;   // the area has a results file; otherwise there is no plot at all
+    QString title;        // "発電の内訳（九州・4月2日）"
     QList<MixBand> bands; // bottom to top, sources with no output that day left out
     // x: the middle of each published half hour (hours from 0:00), y: g/kWh; runs as the bands.
     QList<QList<QPointF>> co2;
     QList<CurtailmentMark> curtailed;
-    double axisMax = 0;  // 万kW, whole steps above the stack's highest half hour
+    double axisMax = 0; // 万kW, whole steps above the stack's highest half hour
     double axisStep = 0;
     double co2AxisMax = 0; // g/kWh, whole hundreds above the highest intensity
-    QString note; // instead of the plot when the day has no published half hour
+    QString note;          // instead of the plot when the day has no published half hour
 
     bool hasData() const { return !bands.isEmpty(); }
 };

@@ -153,8 +153,8 @@ void WindowPreference::buildControls() {
     popup(PopupMenu37, "PopupMenu37", {392, 377, 100, 20}, kRetentionLabels);
     checkBox(CheckBox41, "CheckBox41", {kAddedLabelLeft, 403, 146, 20},
              QStringLiteral("明日の市場価格を通知"), false);
-    checkBox(CheckBox42, "CheckBox42", {362, 403, 146, 20},
-             QStringLiteral("再エネ出力制御を通知"), false);
+    checkBox(CheckBox42, "CheckBox42", {362, 403, 146, 20}, QStringLiteral("再エネ出力制御を通知"),
+             false);
     // Beside the refresh period: when the program runs.
     checkBox(CheckBox40, "CheckBox40", {360, 9, 140, 20}, QStringLiteral("ログイン時に起動"),
              false);

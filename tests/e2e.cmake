@@ -36,4 +36,21 @@ if(KAPPARO_FORECAST_BASE_URL MATCHES "^http://127\\.0\\.0\\.1:([0-9]+)$"
                      ${CMAKE_MATCH_1} ${KAPPARO_FIXTURES_DIR} ${CMAKE_BINARY_DIR}/e2e-areas)
     set_tests_properties(e2e_areas PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
   endif()
+  # On a fixed day's clock, when the areas, the reserve download and the prices are on the feed
+  # too: the scripts' queries, alone and beside the running program.
+  if(KAPPARO_AREA_BASE_URL STREQUAL KAPPARO_FORECAST_BASE_URL
+     AND KAPPARO_OCCTO_BASE_URL STREQUAL KAPPARO_FORECAST_BASE_URL
+     AND KAPPARO_JEPX_BASE_URL STREQUAL KAPPARO_FORECAST_BASE_URL)
+    add_test(NAME e2e_status
+             COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/status_e2e.sh $<TARGET_FILE:kapparo>
+                     $<TARGET_FILE:kapparo_feed> $<TARGET_FILE:fake_notification_service>
+                     ${CMAKE_MATCH_1} ${KAPPARO_FIXTURES_DIR} ${CMAKE_BINARY_DIR}/e2e-status)
+    set_tests_properties(e2e_status PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
+    # The running program across midnight in Japan, the program and the feed on one clock.
+    add_test(NAME e2e_midnight
+             COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/midnight_e2e.sh $<TARGET_FILE:kapparo>
+                     $<TARGET_FILE:kapparo_feed> $<TARGET_FILE:fake_notification_service>
+                     ${CMAKE_MATCH_1} ${CMAKE_BINARY_DIR}/e2e-midnight)
+    set_tests_properties(e2e_midnight PROPERTIES TIMEOUT 240 RUN_SERIAL TRUE)
+  endif()
 endif()

@@ -1,5 +1,6 @@
 // The sample feed as the demo and the end-to-end tests use it: the real binary on a local port.
 #include "core/Areas.h"
+#include "generation/GenerationMix.h"
 #include "market/MarketPrice.h"
 
 #include <QEventLoop>
@@ -11,6 +12,8 @@
 #include <QTest>
 #include <QTimeZone>
 #include <QTimer>
+
+#include <algorithm>
 
 using namespace kapparo;
 
@@ -88,6 +91,14 @@ QString lineAfter(const QString &text, const QString &heading) {
 const QString kTomorrowUsagePeak =
     QStringLiteral("翌日の使用率ピーク時供給力(万kW),時間帯,供給力情報更新日,供給力情報更新時刻,"
                    "使用率ピーク時予備率(%),使用率ピーク時使用率(%)");
+
+// The path of an area's generation results file holding the day, on the feed.
+QString mixPath(const Feed &feed, const QString &areaKey, QDate day) {
+    const Endpoints onFeed{feed.base, feed.base, feed.base, feed.base};
+    return mixFileUrl(loadMixAddress(QString(), areaKey), day, onFeed).path();
+}
+
+const QDateTime kAprilSecondNoon = QDateTime::fromString("2026-04-02T12:10:00+09:00", Qt::ISODate);
 
 } // namespace
 
@@ -287,6 +298,81 @@ private slots:
         QVERIFY(highest > 0);
         QCOMPARE(lineAfter(text, QStringLiteral("最大使用率(%),時間帯")),
                  QStringLiteral("%1,%2").arg(highest).arg(band));
+    }
+
+    // Each area's file of this month (Tohoku: of today) at its address, read as the operators'
+    // files are: at 12:10 the half hours up to 11:30〜12:00 are out, 12:00〜12:30 is not; the
+    // file before it (last month's, Tohoku: yesterday's) is complete.
+    void mixFileOfEveryArea_data() {
+        QTest::addColumn<QString>("area");
+        QTest::addColumn<QDate>("before"); // the last day of the file before
+        QTest::addColumn<bool>("nuclear");
+        QTest::addColumn<QByteArray>("contentType");
+        const QByteArray sjis = "text/csv; charset=Shift_JIS";
+        const QDate march31(2026, 3, 31);
+        QTest::newRow("hokkaido") << "hokkaido" << march31 << false << sjis;
+        QTest::newRow("tohoku") << "tohoku" << QDate(2026, 4, 1) << false << sjis;
+        QTest::newRow("tokyo") << "tokyo" << march31 << false
+                               << QByteArray("text/csv; charset=UTF-8");
+        QTest::newRow("chubu") << "chubu" << march31 << false << sjis;
+        QTest::newRow("hokuriku") << "hokuriku" << march31 << false << sjis;
+        QTest::newRow("kansai") << "kansai" << march31 << true << sjis;
+        QTest::newRow("chugoku") << "chugoku" << march31 << false << sjis;
+        QTest::newRow("shikoku") << "shikoku" << march31 << true << sjis;
+        QTest::newRow("kyushu") << "kyushu" << march31 << true << sjis;
+        QTest::newRow("okinawa") << "okinawa" << march31 << false << sjis;
+    }
+    void mixFileOfEveryArea() {
+        QFETCH(QString, area);
+        QFETCH(QDate, before);
+        QFETCH(bool, nuclear);
+        QFETCH(QByteArray, contentType);
+        Feed feed({QStringLiteral("--now"), kAprilSecondNoon.toString(Qt::ISODate)});
+        QVERIFY2(!feed.base.isEmpty(), "the feed did not start");
+        const QDate today(2026, 4, 2);
+
+        const Feed::Answer answer = feed.get(mixPath(feed, area, today));
+        QCOMPARE(answer.status, 200);
+        QCOMPARE(answer.contentType, contentType);
+        const std::optional<GenerationMix> mix = readGenerationMix(answer.body, today);
+        QVERIFY(mix);
+        QVERIFY(mix->todayMix[23].published);
+        QVERIFY(!mix->todayMix[24].published);
+        QVERIFY(!mix->todayMix[47].published);
+        QVERIFY(mixLine(mix, kAprilSecondNoon).contains(QStringLiteral("（11:30〜12:00）")));
+        QVERIFY(mix->todayMix[23].output(MixSource::Solar) > 0);
+        QCOMPARE(mix->todayMix[23].output(MixSource::Nuclear) > 0, nuclear);
+        QCOMPARE(mix->todayMix[2].output(MixSource::Solar), 0.0); // 1:00〜1:30, dark
+
+        const Feed::Answer earlier = feed.get(mixPath(feed, area, before));
+        QCOMPARE(earlier.status, 200);
+        const std::optional<GenerationMix> last = readGenerationMix(earlier.body, before);
+        QVERIFY(last);
+        QVERIFY(last->todayMix[0].published);
+        QVERIFY(last->todayMix[47].published);
+    }
+
+    // Kyushu throws solar output away from 10:00 to 14:00 every day.
+    void kyushuCurtailsTheSunnyMidday() {
+        Feed feed({QStringLiteral("--now"), kAprilSecondNoon.toString(Qt::ISODate)});
+        QVERIFY2(!feed.base.isEmpty(), "the feed did not start");
+        const QByteArray body =
+            feed.get(mixPath(feed, QStringLiteral("kyushu"), QDate(2026, 4, 2))).body;
+        // Every cell quoted; the row labelled 10:30 is the half hour that ends then.
+        const QList<QByteArray> lines = body.split('\n');
+        const auto labelled = std::find_if(lines.cbegin(), lines.cend(), [](const QByteArray &l) {
+            return l.startsWith("\"20260402\",\"10:30\",");
+        });
+        QVERIFY(labelled != lines.cend());
+        QVERIFY2(labelled->contains(",\"637\",\""), labelled->constData());
+        const std::optional<GenerationMix> mix = readGenerationMix(body, QDate(2026, 4, 2));
+        QVERIFY(mix);
+        QCOMPARE(mix->todayMix[19].solarCurtailedMw, 0.0);   // 9:30〜10:00
+        QCOMPARE(mix->todayMix[20].solarCurtailedMw, 637.0); // 10:00〜10:30
+        QCOMPARE(curtailmentLine(mix, kAprilSecondNoon),
+                 QStringLiteral("再エネ出力制御：太陽光 119万kW（11:30〜12:00）"));
+        QCOMPARE(mix->yesterdayMix[27].solarCurtailedMw, 637.0); // 13:30〜14:00
+        QCOMPARE(mix->yesterdayMix[28].solarCurtailedMw, 0.0);
     }
 };
 

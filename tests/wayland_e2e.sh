@@ -105,7 +105,8 @@ start_app() {
   env QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY="$display" "$@" "$app" >"$log" 2>&1 &
   app_pid=$!
 }
-start_app "$out/kapparo.log"
+# The first's side of the Wayland protocol goes to its log: the token it hands the compositor.
+start_app "$out/kapparo.log" WAYLAND_DEBUG=client
 pids+=("$app_pid")
 mapped() { swaymsg -t get_tree | grep -q '"name": "Kapparo for Mac'; }
 await 300 mapped || fail "the window did not map (output: $out/kapparo.log)"
@@ -122,6 +123,9 @@ XDG_ACTIVATION_TOKEN=kapparo-e2e-token timeout 60 env QT_QPA_PLATFORM=wayland \
   WAYLAND_DISPLAY="$display" "$app" >"$out/kapparo-second.log" 2>&1 || status=$?
 [ "$status" -eq 0 ] || fail "the second start ended with $status"
 kill -0 "$app_pid" || fail "the first kapparo ended with the second"
+# The first asks the compositor to bring its window forward with the second's token.
+token_handed() { grep -q 'xdg_activation_v1@[0-9]*\.activate("kapparo-e2e-token", wl_surface@' "$out/kapparo.log"; }
+await 100 token_handed || fail "the first kapparo did not hand the second's token to the compositor"
 
 "$python" "$here/sni_probe.py" choose "$service" "$path" 終了
 ends_with_zero 終了

@@ -214,9 +214,9 @@ void Window1::buildControls() {
 
     // What moves down when the figure's panel grows for the mix's lines; the outlook's lines
     // are placed by placeOutlookLines.
-    const QSet<QWidget *> placedElsewhere{Canvas3,      Canvas4,      Canvas5,      StaticTextA1,
-                                          StaticTextA2, StaticTextA3, StaticTextMix,
-                                          StaticTextCurtail};
+    const QSet<QWidget *> placedElsewhere{Canvas3,       Canvas4,          Canvas5,
+                                          StaticTextA1,  StaticTextA2,     StaticTextA3,
+                                          StaticTextMix, StaticTextCurtail};
     for (QWidget *child : m_content->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         if (child->y() > Rectangle2->geometry().bottom() && !placedElsewhere.contains(child))
             m_lowerControls.append({child, child->geometry()});

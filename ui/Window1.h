@@ -322,6 +322,8 @@ private:
     void refreshOverview(const DemandReading *reading, const QDateTime &checkTime);
     // Gives an open overview the market prices as they are now.
     void overviewPrices();
+    // Gives an open overview the monitored area's generation mix as it is now.
+    void overviewMix();
     // Steps of the record (Window1History.cpp).
     void openHistory();
     void recordRefresh(const DemandReading &reading, const QDateTime &checkTime);

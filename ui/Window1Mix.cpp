@@ -23,10 +23,10 @@ void Window1::LoadMix(const QDateTime &checkTime) {
         return;
     m_mixSchedule->started();
     const QDate today = japanTime(checkTime).date();
-    auto *fetch = new MixFetch({mixFileUrl(m_mixAddress, today, m_services.endpoints), m_area.key,
-                                proxyFromSlots(PrefSet), m_services.cacheFolder, kMixDeadlineMs,
-                                today},
-                               this);
+    auto *fetch =
+        new MixFetch({mixFileUrl(m_mixAddress, today, m_services.endpoints), m_area.key,
+                      proxyFromSlots(PrefSet), m_services.cacheFolder, kMixDeadlineMs, today},
+                     this);
     m_mixFetch = fetch;
     const QString areaKey = m_area.key;
     connect(fetch, &MixFetch::finished, this,
@@ -51,6 +51,7 @@ void Window1::mixArrived(const std::optional<GenerationMix> &read, QDate day) {
     keepPricesForChart();
     SetUpMenu();
     announceCurtailment();
+    overviewMix();
     emit statusChanged();
 }
 

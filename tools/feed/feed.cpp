@@ -3,10 +3,15 @@
 // area's file (today's layout, for today and the seven days before on Japan's clock) and page are
 // served at their paths, for a build whose area base URL is the feed, and so are Tokyo's month
 // archives of past days and the cross-regional organisation's download of the wide-area reserve
-// margins for today and tomorrow.
+// margins for today and tomorrow. Every area's generation results are served too: this month's
+// and last month's file (Tohoku: today's and yesterday's day file), filled up to the last half
+// hour that has ended.
 #include "core/Areas.h"
+#include "core/Endpoints.h"
+#include "generation/GenerationMix.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/SampleDemand.h"
+#include "tests/support/SampleMix.h"
 #include "tests/support/SampleOutage.h"
 #include "tests/support/ZipArchive.h"
 
@@ -181,6 +186,30 @@ int main(int argc, char *argv[]) {
                                                     tight && tightBlock(area.key)),
                      200, {{"Content-Type", "text/csv; charset=Shift_JIS"}});
     };
+    // The generation results files at their addresses' paths: each area's key and a day the file
+    // holds. A file named by its month holds this month (or last month), one named by its day
+    // holds today (or yesterday).
+    const auto mixFiles = [&] {
+        const QDate today = japanNowOf().date();
+        QHash<QString, QPair<QString, QDate>> files;
+        for (const kapparo::Area &area : kapparo::shippedAreaTable()) {
+            const QString address = kapparo::loadMixAddress(QString(), area.key);
+            if (address.isEmpty())
+                continue;
+            const QDate before = address.contains(kapparo::kMixDayPlaceholder)
+                                     ? today.addDays(-1)
+                                     : today.addMonths(-1);
+            for (const QDate day : {before, today})
+                files.insert(kapparo::mixFileUrl(address, day, onFeed).path(), {area.key, day});
+        }
+        return files;
+    };
+    const auto serveMix = [&](const QString &path, const QString &areaKey, QDate day) {
+        server.serve(path, kapparo::test::sampleMixFile(areaKey, day, japanNowOf()), 200,
+                     {{"Content-Type", areaKey == u"tokyo" ? "text/csv; charset=UTF-8"
+                                                           : "text/csv; charset=Shift_JIS"}});
+    };
+
     // Tokyo's month archives of the seven days before today: one zip per month, a member per day.
     const auto tokyoArchives = [&] {
         const QDateTime japanNow = japanNowOf();
@@ -288,6 +317,10 @@ int main(int argc, char *argv[]) {
             const auto file = files.constFind(request.path);
             if (file != files.cend())
                 serveArea(file.key(), file.value().first, file.value().second);
+            const auto mixes = mixFiles();
+            const auto mix = mixes.constFind(request.path);
+            if (mix != mixes.cend())
+                serveMix(mix.key(), mix.value().first, mix.value().second);
         });
 
     QTextStream(stdout) << server.baseUrl() << Qt::endl;
