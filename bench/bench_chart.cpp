@@ -7,16 +7,15 @@
 //                                        [--size WxH]]
 // With --screenshot it saves the chart window, as the README shows it, into FILE; with
 // --reserve-screenshot the window of 東京エリア on the sample feed's file of today's layout at
-// 17:40, the day before a tight day, with the sample feed's prices and 東京's generation by
-// source of a sunny winter day (its results file's half hours up to 17:30).
+// 17:40, the day before a tight day, with the sample feed's prices and generation results.
 #include "bench/BenchReport.h"
 #include "demand/DemandParser.h"
 #include "demand/TodayDemandParser.h"
 #include "generation/GenerationMix.h"
 #include "market/MarketPrice.h"
-#include "tests/support/Fixtures.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/SampleDemand.h"
+#include "tests/support/SampleMix.h"
 #include "tests/support/SampleOutage.h"
 #include "tests/support/TestSeams.h"
 #include "tests/support/TopLevels.h"
@@ -120,12 +119,7 @@ int main(int argc, char *argv[]) {
     }
     // 東京エリア on the sample feed's file of today's layout, with its solar output, the sample
     // margins and the sample feed's prices of today and tomorrow.
-    std::optional<DayMix> tokyoMix;
-    if (const std::optional<GenerationMix> read = readGenerationMix(
-            test::fixtureBytes(QStringLiteral("tokyo_eria_jukyu_202601_03_to-0116.utf8.csv")),
-            QDate(2026, 1, 1)))
-        tokyoMix = read->todayMix;
-    const auto areaSourceAt = [&tokyoMix](const QDateTime &japanNow) {
+    const auto areaSourceAt = [](const QDateTime &japanNow) {
         const QString text = QStringDecoder("Shift_JIS")
                                  .decode(test::sampleTodayFile(japanNow.date(), japanNow, 4900));
         DemandOutlook today;
@@ -142,13 +136,10 @@ int main(int argc, char *argv[]) {
             readMarketPrices(test::samplePriceFile(japanNow.date()), {}, japanNow.date());
         tokyo.priceArea = QStringLiteral("東京");
         tokyo.mixArea = QStringLiteral("東京");
-        tokyo.mix = tokyoMix;
-        if (tokyo.mix) {
-            // The half hours that have ended by now are published.
-            const int ended = (japanNow.time().hour() * 60 + japanNow.time().minute()) / 30;
-            for (int i = ended; i < 48; ++i)
-                (*tokyo.mix)[std::size_t(i)] = HalfHourMix{};
-        }
+        if (const std::optional<GenerationMix> mix = readGenerationMix(
+                test::sampleMixFile(QStringLiteral("tokyo"), japanNow.date(), japanNow),
+                japanNow.date()))
+            tokyo.mix = mix->todayMix;
         if (prices) {
             tokyo.prices = prices->todayPrices.value(tokyo.priceArea);
             tokyo.tomorrowPrices = prices->tomorrowPrices.value(tokyo.priceArea);
