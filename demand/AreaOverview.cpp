@@ -163,7 +163,7 @@ OverviewCell overviewCo2Cell(const std::optional<GenerationMix> &mix, const QDat
     const QString curtailment = curtailmentCell(mix, japanNow);
     if (curtailment.isEmpty())
         return {co2, std::nullopt};
-    return {co2.isEmpty() ? curtailment : co2 + u' ' + curtailment, Severity::Stable};
+    return {co2.isEmpty() ? curtailment : co2 + u'\n' + curtailment, Severity::Stable};
 }
 
 std::optional<int> tightestRow(const QList<OverviewRow> &rows) {

@@ -38,7 +38,7 @@ struct OverviewRow {
     OverviewCell reserveToday;    // 「7.80%（16:30〜17:00）」: the lowest of today's remaining
     OverviewCell reserveTomorrow; // half hours, and of tomorrow's
     QString sun;                  // 「42%（11:30）」, the latest solar share; "" without one
-    OverviewCell co2; // 「174g」 of the latest half hour, 「174g 制御中」 while curtailing (green)
+    OverviewCell co2; // 「174g」 of the latest half hour, 「174g」「制御中」 on two lines while curtailing (green)
     QString price;                // 「21.00円」, the current half hour's market price
     QString cheapestTomorrow;     // 「0.01円 9:30〜13:00」, tomorrow's cheapest band
     QString stamp;                // the file's stamp, 「2026/2/5 15:40」

@@ -223,7 +223,7 @@ private slots:
                     return row.co2;
             return OverviewCell{QStringLiteral("(no row)"), std::nullopt};
         };
-        QTRY_COMPARE(cellOf(QStringLiteral("kyushu")).text, QStringLiteral("174g 制御中"));
+        QTRY_COMPARE(cellOf(QStringLiteral("kyushu")).text, QStringLiteral("174g\n制御中"));
         QCOMPARE(cellOf(QStringLiteral("kyushu")).level, Severity::Stable);
         // Another area's file is asked for by the overview (none served here: an empty cell).
         QTRY_VERIFY(overview->runningDownloads() == 0 && !overview->findChild<MixFetch *>());
