@@ -72,13 +72,11 @@ void Window1::showMix(const QDateTime &checkTime) {
 }
 
 bool Window1::announcesCurtailment() const {
-    return readOwnSetting(m_services.prefFolder, own::kCurtailNotice) == u"1";
+    return ownFlag(m_services.prefFolder, own::kCurtailNotice);
 }
 
 bool Window1::setAnnouncesCurtailment(bool on) {
-    const bool written =
-        changeOwnSetting(m_services.prefFolder, own::kCurtailNotice,
-                         on ? QStringLiteral("1") : QStringLiteral("0"), QStringLiteral("0"));
+    const bool written = setOwnFlag(m_services.prefFolder, own::kCurtailNotice, on);
     // Turned on while the sun is being curtailed: said now, still once a day.
     if (written && on)
         announceCurtailment();
@@ -94,10 +92,8 @@ void Window1::announceCurtailment() {
         return;
     // Once a day and area: what was announced is kept, so a restart does not repeat it.
     const QString announced = m_area.key + u' ' + notice->day.toString(Qt::ISODate);
-    if (readOwnSetting(m_services.prefFolder, own::kCurtailAnnounced) == announced)
-        return;
-    writeOwnSetting(m_services.prefFolder, own::kCurtailAnnounced, announced);
-    PushGrowl(notice->summary, notice->body);
+    if (firstAnnouncement(m_services.prefFolder, own::kCurtailAnnounced, announced))
+        PushGrowl(notice->summary, notice->body);
 }
 
 void Window1::recordMix() {
