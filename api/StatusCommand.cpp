@@ -9,6 +9,7 @@
 #include "demand/DemandDownload.h"
 #include "demand/DemandReading.h"
 #include "demand/UsageEvaluation.h"
+#include "generation/MixFetch.h"
 #include "market/PriceFetch.h"
 #include "prefs/PrefSlots.h"
 
@@ -25,6 +26,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <memory>
 
 namespace kapparo {
 
@@ -172,21 +174,55 @@ StatusInput refreshOnce(const QueryPlaces &places, bool *anyFigure) {
         }
     }
 
+    // The price file and the generation results come in side by side.
+    QEventLoop loop;
+    int waiting = 0;
+    const auto arrived = [&] {
+        if (--waiting == 0)
+            loop.quit();
+    };
+    std::optional<MarketPrices> prices;
+    std::unique_ptr<PriceFetch> priceFetch;
     if (!area.isLegacy() && !priceAreaName(area.key).isEmpty()) {
-        std::optional<MarketPrices> prices = cachedMarketPrices(places.cacheFolder, today);
-        PriceFetch fetch({loadPriceAddress(places.prefFolder), places.endpoints,
-                          proxyFromSlots(prefSet), places.cacheFolder, defaults.priceDeadlineMs,
-                          today});
-        QEventLoop loop;
-        QObject::connect(&fetch, &PriceFetch::finished, &loop,
+        prices = cachedMarketPrices(places.cacheFolder, today);
+        priceFetch = std::make_unique<PriceFetch>(PriceFetch::Request{
+            loadPriceAddress(places.prefFolder), places.endpoints, proxyFromSlots(prefSet),
+            places.cacheFolder, defaults.priceDeadlineMs, today});
+        ++waiting;
+        QObject::connect(priceFetch.get(), &PriceFetch::finished, &loop,
                          [&](const std::optional<MarketPrices> &read) {
                              if (read)
                                  prices = read;
-                             loop.quit();
+                             arrived();
                          });
+    }
+    std::optional<GenerationMix> mix;
+    std::unique_ptr<MixFetch> mixFetch;
+    const QString mixAddress =
+        area.isLegacy() ? QString() : loadMixAddress(places.prefFolder, area.key);
+    if (!mixAddress.isEmpty()) {
+        mix = cachedGenerationMix(places.cacheFolder, area.key, today);
+        mixFetch = std::make_unique<MixFetch>(
+            MixFetch::Request{mixFileUrl(mixAddress, today, places.endpoints), area.key,
+                              proxyFromSlots(prefSet), places.cacheFolder, kMixDeadlineMs, today});
+        ++waiting;
+        QObject::connect(mixFetch.get(), &MixFetch::finished, &loop,
+                         [&](const std::optional<GenerationMix> &read) {
+                             if (read)
+                                 mix = read;
+                             arrived();
+                         });
+    }
+    if (waiting > 0)
         loop.exec();
+    if (priceFetch) {
         input.prices = pricesOfDay(prices, today);
         known = known || input.prices.has_value();
+    }
+    if (mixFetch) {
+        input.mix = mixStatus(mix, input.japanNow);
+        input.mixLine = mixLine(mix, input.japanNow);
+        known = known || input.mix.has_value();
     }
     if (anyFigure)
         *anyFigure = known;

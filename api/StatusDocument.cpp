@@ -144,6 +144,35 @@ QJsonValue solarOf(const StatusInput &input) {
     };
 }
 
+// The keys of the sources in the mix's objects, in the sources' order.
+const char *const kMixSourceKeys[kMixSources] = {
+    "nuclear",    "coal",    "lng",   "oil",  "other_thermal", "hydro",
+    "geothermal", "biomass", "solar", "wind", "other",
+};
+
+QJsonValue mixOf(const StatusInput &input) {
+    if (!input.mix || input.areaKey == kLegacyAreaKey)
+        return QJsonValue::Null;
+    const MixStatus &mix = *input.mix;
+    QJsonObject shares, output;
+    for (int s = 0; s < kMixSources; ++s) {
+        shares[QLatin1String(kMixSourceKeys[s])] = mix.sharePercent[std::size_t(s)];
+        output[QLatin1String(kMixSourceKeys[s])] = mix.outputMw[std::size_t(s)];
+    }
+    return QJsonObject{
+        {QStringLiteral("co2_g_per_kwh"), mix.co2GramsPerKwh},
+        {QStringLiteral("start"), japanIsoText(mix.day, mix.halfHour * 30)},
+        {QStringLiteral("end"), japanIsoText(mix.day, mix.halfHour * 30 + 30)},
+        {QStringLiteral("late"), mix.late},
+        {QStringLiteral("share_percent"), shares},
+        {QStringLiteral("output_mw"), output},
+        // MW as the other figures: 万kW × 10.
+        {QStringLiteral("curtailed_mw"),
+         QJsonObject{{QStringLiteral("solar"), mix.solarCurtailedTenThousandKw * 10},
+                     {QStringLiteral("wind"), mix.windCurtailedTenThousandKw * 10}}},
+    };
+}
+
 } // namespace
 
 QString japanIsoText(QDate day, int minutesOfDay) {
@@ -184,8 +213,7 @@ StatusDocument statusDocument(const StatusInput &input) {
                      {QStringLiteral("text"), alertText}}},
         {QStringLiteral("price"), priceOf(input)},
         {QStringLiteral("solar"), solarOf(input)},
-        // The generation mix comes once its reader is in.
-        {QStringLiteral("mix"), QJsonValue::Null},
+        {QStringLiteral("mix"), mixOf(input)},
     };
 
     QStringList lines;
@@ -231,6 +259,7 @@ StatusDocument statusDocument(const StatusInput &input) {
         lines << priceLine(input.prices, input.areaKey, input.areaLabel, input.japanNow);
         lines << cheapestHoursLine(pricesOfDay(input.prices, input.japanNow.date()), input.areaKey);
         lines << solarShareLine(input.solar);
+        lines << input.mixLine;
     }
     lines << alertText;
     lines.removeAll(QString());

@@ -3,6 +3,7 @@
 #include "demand/DemandOutlook.h"
 #include "demand/ReserveMargin.h"
 #include "demand/SolarShare.h"
+#include "generation/GenerationMix.h"
 #include "market/MarketPrice.h"
 
 #include <QByteArray>
@@ -34,6 +35,8 @@ struct StatusInput {
     std::optional<MarketPrices> prices; // as seen on Japan's day
     std::optional<SolarShare> solar;    // the latest row's share
     QDate solarDay;                     // the day of the file the share is of
+    std::optional<MixStatus> mix;       // the generation mix's latest published half hour
+    QString mixLine;                    // the window's line of it, "" where it has none
 };
 
 // The status document of `kapparo --status --json`, version 1. Keys are snake_case and stable;

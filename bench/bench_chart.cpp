@@ -1,19 +1,21 @@
 // Figures of the chart window: wall time of its first show (loading the chart module, building
 // the window, drawing the day and painting it) and of one update after a refresh (the series from
 // the tables and the reserve margins, the redraw of both plots and the repaint), on the sample
-// feed's day at mid-afternoon; and one update of an area's window, whose day has its solar output
-// and whose margins have the market price beside them.
+// feed's day at mid-afternoon; and one update of an area's window, whose day has its solar output,
+// whose margins have the market price beside them and the generation mix under them.
 //   xvfb-run -a build/bench/bench_chart [--screenshot FILE] [--reserve-screenshot FILE
 //                                        [--size WxH]]
 // With --screenshot it saves the chart window, as the README shows it, into FILE; with
 // --reserve-screenshot the window of 東京エリア on the sample feed's file of today's layout at
-// 17:40, the day before a tight day, with the sample feed's prices.
+// 17:40, the day before a tight day, with the sample feed's prices and generation results.
 #include "bench/BenchReport.h"
 #include "demand/DemandParser.h"
 #include "demand/TodayDemandParser.h"
+#include "generation/GenerationMix.h"
 #include "market/MarketPrice.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/SampleDemand.h"
+#include "tests/support/SampleMix.h"
 #include "tests/support/SampleOutage.h"
 #include "tests/support/TestSeams.h"
 #include "tests/support/TopLevels.h"
@@ -133,6 +135,11 @@ int main(int argc, char *argv[]) {
         const std::optional<MarketPrices> prices =
             readMarketPrices(test::samplePriceFile(japanNow.date()), {}, japanNow.date());
         tokyo.priceArea = QStringLiteral("東京");
+        tokyo.mixArea = QStringLiteral("東京");
+        if (const std::optional<GenerationMix> mix = readGenerationMix(
+                test::sampleMixFile(QStringLiteral("tokyo"), japanNow.date(), japanNow),
+                japanNow.date()))
+            tokyo.mix = mix->todayMix;
         if (prices) {
             tokyo.prices = prices->todayPrices.value(tokyo.priceArea);
             tokyo.tomorrowPrices = prices->tomorrowPrices.value(tokyo.priceArea);
@@ -161,8 +168,8 @@ int main(int argc, char *argv[]) {
         }
         std::sort(areaUpdates.begin(), areaUpdates.end());
         bench::reportFigure(
-            QStringLiteral("chart window of an area (solar output, margins and prices), one "
-                           "update, median"),
+            QStringLiteral("chart window of an area (solar output, margins, prices and the "
+                           "generation mix), one update, median"),
             QString(), QStringLiteral("%1 ms").arg(areaUpdates[areaUpdates.size() / 2], 0, 'f', 2));
     }
 

@@ -39,7 +39,7 @@ CommandLineAnswer answerCommandLine(const QStringList &arguments) {
         QStringLiteral("ログイン時の起動として、後から現れるパネルのトレイを長めに待ちます。"));
     const QCommandLineOption status(
         QStringLiteral("status"),
-        QStringLiteral("使用率、見通し、市場価格、太陽光、需給警告の要約を表示して終了します。"));
+        QStringLiteral("使用率、見通し、市場価格、太陽光、発電の内訳、需給警告の要約を表示して終了します。"));
     const QCommandLineOption json(
         QStringLiteral("json"),
         QStringLiteral("--status と --cheapest の結果を JSON（1行）で表示します。"));

@@ -88,6 +88,22 @@ bool writeOwnSetting(const QString &prefFolder, const QString &tag, const QStrin
                                withOwnSetting(current, tag, value).toUtf8());
 }
 
+bool ownFlag(const QString &prefFolder, const QString &tag) {
+    return readOwnSetting(prefFolder, tag) == u"1";
+}
+
+bool setOwnFlag(const QString &prefFolder, const QString &tag, bool on) {
+    return changeOwnSetting(prefFolder, tag, on ? QStringLiteral("1") : QStringLiteral("0"),
+                            QStringLiteral("0"));
+}
+
+bool firstAnnouncement(const QString &prefFolder, const QString &tag, const QString &value) {
+    if (readOwnSetting(prefFolder, tag) == value)
+        return false;
+    writeOwnSetting(prefFolder, tag, value);
+    return true;
+}
+
 bool changeOwnSetting(const QString &prefFolder, const QString &tag, const QString &value,
                       const QString &missingMeans) {
     const QString saved = readOwnSetting(prefFolder, tag);

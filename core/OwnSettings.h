@@ -19,6 +19,9 @@ inline const QString kHistoryRetention = QStringLiteral("historykeep"); // 履�
 inline const QString kDataFolder = QStringLiteral("datafolder"); // last folder of データを書き出す
 inline const QString kPriceNotice = QStringLiteral("pricenotice"); // 明日の市場価格を通知 ("1": on)
 inline const QString kPricesAnnounced = QStringLiteral("pricesannounced"); // tomorrow announced
+inline const QString kCurtailNotice =
+    QStringLiteral("curtailnotice"); // 再エネ出力制御を通知 ("1": on)
+inline const QString kCurtailAnnounced = QStringLiteral("curtailannounced"); // the day announced
 } // namespace own
 
 // The value of tag in a settings text; "" when the tag is missing.
@@ -36,5 +39,12 @@ bool writeOwnSetting(const QString &prefFolder, const QString &tag, const QStrin
 // missingMeans), so that choices left as they were leave the file as small as it was.
 bool changeOwnSetting(const QString &prefFolder, const QString &tag, const QString &value,
                       const QString &missingMeans = QString());
+
+// A check box of the preferences kept as "1" (on) or "0"; off when missing.
+bool ownFlag(const QString &prefFolder, const QString &tag);
+bool setOwnFlag(const QString &prefFolder, const QString &tag, bool on);
+// What a once-a-day notification has said is kept under tag: false when value is kept there
+// already, else it is kept now and true (say it).
+bool firstAnnouncement(const QString &prefFolder, const QString &tag, const QString &value);
 
 } // namespace kapparo

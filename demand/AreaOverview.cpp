@@ -158,6 +158,14 @@ OverviewRow overviewRow(const Area &area, const std::optional<DemandReading> &re
     return row;
 }
 
+OverviewCell overviewCo2Cell(const std::optional<GenerationMix> &mix, const QDateTime &japanNow) {
+    const QString co2 = co2Cell(mix, japanNow);
+    const QString curtailment = curtailmentCell(mix, japanNow);
+    if (curtailment.isEmpty())
+        return {co2, std::nullopt};
+    return {co2.isEmpty() ? curtailment : co2 + u'\n' + curtailment, Severity::Stable};
+}
+
 std::optional<int> tightestRow(const QList<OverviewRow> &rows) {
     std::optional<int> tightest;
     for (int i = 0; i < rows.size(); ++i) {

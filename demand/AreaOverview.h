@@ -5,6 +5,7 @@
 #include "demand/DemandReading.h"
 #include "demand/ReserveMargin.h"
 #include "demand/SupplyAlert.h"
+#include "generation/GenerationMix.h"
 #include "market/MarketPrice.h"
 
 #include <QDateTime>
@@ -37,6 +38,7 @@ struct OverviewRow {
     OverviewCell reserveToday;    // 「7.80%（16:30〜17:00）」: the lowest of today's remaining
     OverviewCell reserveTomorrow; // half hours, and of tomorrow's
     QString sun;                  // 「42%（11:30）」, the latest solar share; "" without one
+    OverviewCell co2; // 「174g」 of the latest half hour, 「174g」「制御中」 on two lines while curtailing (green)
     QString price;                // 「21.00円」, the current half hour's market price
     QString cheapestTomorrow;     // 「0.01円 9:30〜13:00」, tomorrow's cheapest band
     QString stamp;                // the file's stamp, 「2026/2/5 15:40」
@@ -71,6 +73,11 @@ struct OverviewPrices {
 OverviewRow overviewRow(const Area &area, const std::optional<DemandReading> &reading,
                         const std::optional<ReserveTable> &reserve, const OverviewPrices &prices,
                         const QString &mode, const QDateTime &japanNow);
+
+// The CO2 column's cell of an area's generation mix: the latest half hour's g/kWh (nothing when
+// none is known or it is more than three hours old), with 「制御中」 in a good time's level while
+// the sun or the wind is curtailed.
+OverviewCell overviewCo2Cell(const std::optional<GenerationMix> &mix, const QDateTime &japanNow);
 
 // The row that stands out as the tightest: the worst level, then the lowest margin, then the first
 // one north; none when no row has a level.

@@ -232,6 +232,7 @@ DemandChart demandChart(const DemandChartSource &source) {
     chart.prices =
         pricePlot(source.priceArea, japanNow.date(), source.prices, source.tomorrowPrices,
                   japanNow.isValid() ? std::optional(japanNow.time()) : std::nullopt);
+    chart.mix = mixPlot(source.mixArea, japanNow.date(), source.mix);
 
     if (!chart.hasData())
         chart.note = QStringLiteral("表示できるデータがありません。");

@@ -3,6 +3,7 @@
 #include "demand/DemandOutlook.h"
 #include "demand/DemandParser.h"
 #include "demand/ReserveMargin.h"
+#include "generation/MixPlot.h"
 #include "market/PricePlot.h"
 
 #include <QColor>
@@ -35,6 +36,10 @@ struct DemandChartSource {
     QString priceArea;
     std::optional<HalfHourPrices> prices;
     std::optional<HalfHourPrices> tomorrowPrices;
+    // The area's generation by source of the chart's day: the area's short name ("九州"; ""
+    // where the chart has no mix plot: the 2011 mode) and the day's half hours when known.
+    QString mixArea;
+    std::optional<DayMix> mix;
 };
 
 // One published hour of actual demand, drawn as a column over [hour, hour + 1).
@@ -122,6 +127,7 @@ struct DemandChart {
     std::optional<ChartForecastMark> usagePeak;
     ReservePlot reserve;
     PricePlot prices;    // beside the reserve plot
+    MixPlot mix;         // under the reserve and price plots
     double axisMax = 0;  // top of the demand axis, a whole number of steps above every figure
     double axisStep = 0; // between two labels of the demand axis
     QString note;        // shown instead of figures when there are none

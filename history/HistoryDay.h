@@ -2,6 +2,7 @@
 
 #include "demand/DemandOutlook.h"
 #include "demand/DemandParser.h"
+#include "generation/GenerationMix.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -50,6 +51,7 @@ struct HistoryDay {
     std::optional<DayDemand> demand;
     std::optional<HalfHourValues> reserve; // wide-area reserve margin (%) per half hour
     std::optional<HalfHourValues> price;   // market price (yen/kWh) per half hour
+    std::optional<DayMix> mix;             // the generation per source and half hour
 
     bool hasActual() const;
     // The hour's actual, unset where none is recorded.

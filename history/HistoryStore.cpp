@@ -35,9 +35,10 @@ bool isBroken(const QSqlError &error) {
     return code == kCorrupt || code == kNotADatabase;
 }
 
-const QStringList kTables = {QStringLiteral("areas"),      QStringLiteral("days"),
-                             QStringLiteral("hours"),      QStringLiteral("five_minutes"),
-                             QStringLiteral("half_hours"), QStringLiteral("peak_forecasts")};
+const QStringList kTables = {QStringLiteral("areas"),         QStringLiteral("days"),
+                             QStringLiteral("hours"),         QStringLiteral("five_minutes"),
+                             QStringLiteral("half_hours"),    QStringLiteral("peak_forecasts"),
+                             QStringLiteral("mix_half_hours")};
 
 // The schema of version 1. Days are yyyymmdd numbers, figures REAL (SQLite keeps whole numbers
 // as integers on disk); tables without row ids keep a year of an area small.
@@ -56,6 +57,16 @@ const char *const kSchema1[] = {
     "NULL, kind INTEGER NOT NULL, usage INTEGER, reserve INTEGER, band TEXT, supply INTEGER, "
     "expected INTEGER, PRIMARY KEY(area, day, target, kind)) WITHOUT ROWID",
 };
+
+// Version 2: the generation of every published half hour, one column per source in MixSource's
+// order (MW), then the solar and wind output thrown away by order.
+const char *const kSchema2[] = {
+    "CREATE TABLE mix_half_hours(area INTEGER NOT NULL, day INTEGER NOT NULL, slot INTEGER NOT "
+    "NULL, nuclear REAL, coal REAL, lng REAL, oil REAL, other_thermal REAL, hydro REAL, "
+    "geothermal REAL, biomass REAL, solar REAL, wind REAL, other REAL, solar_curtailed REAL, "
+    "wind_curtailed REAL, PRIMARY KEY(area, day, slot)) WITHOUT ROWID",
+};
+static_assert(kMixSources == 11, "mix_half_hours has a column per source");
 
 int dayKey(QDate day) {
     return day.year() * 10000 + day.month() * 100 + day.day();
@@ -186,10 +197,11 @@ HistoryStore::Opened HistoryStore::check(const QDateTime &now) {
         // A newer schema, or tables that are not ours: not a file this build may write.
         if (version > kSchemaVersion || (version == 0 && !tables.isEmpty()))
             return State::Broken;
-        if (version == kSchemaVersion)
-            for (const QString &table : kTables)
-                if (!tables.contains(table))
-                    return State::Broken;
+        // Every table the file's version had must be there, whether it is migrated or not.
+        const qsizetype tablesOfVersion = version >= 2 ? kTables.size() : version == 1 ? 6 : 0;
+        for (const QString &table : kTables.first(tablesOfVersion))
+            if (!tables.contains(table))
+                return State::Broken;
 
         // WAL: a writer killed in the middle loses its own transaction only, and readers of
         // other programs do not block the refresh's write.
@@ -207,6 +219,9 @@ HistoryStore::Opened HistoryStore::check(const QDateTime &now) {
             bool ok = true;
             if (version < 1)
                 for (const char *statement : kSchema1)
+                    ok = ok && query.exec(QString::fromLatin1(statement));
+            if (version < 2)
+                for (const char *statement : kSchema2)
                     ok = ok && query.exec(QString::fromLatin1(statement));
             ok = ok && query.exec(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion));
             if (!ok || !db.commit()) {
@@ -293,6 +308,11 @@ HistoryStore::Written HistoryStore::record(const QList<HistoryDay> &days) {
         Statement priceRow(db, QStringLiteral("INSERT INTO half_hours(area, day, slot, price) "
                                               "VALUES(?, ?, ?, ?) ON CONFLICT(area, day, slot) "
                                               "DO UPDATE SET price = excluded.price"));
+        Statement mixRow(db, QStringLiteral("INSERT OR REPLACE INTO mix_half_hours(area, day, "
+                                            "slot, nuclear, coal, lng, oil, other_thermal, hydro, "
+                                            "geothermal, biomass, solar, wind, other, "
+                                            "solar_curtailed, wind_curtailed) VALUES(?, ?, ?, ?, "
+                                            "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         const auto fail = [&](const Statement &statement) {
             error = statement.error();
             return false;
@@ -350,6 +370,20 @@ HistoryStore::Written HistoryStore::record(const QList<HistoryDay> &days) {
                         !statement->run({area, key, slot, bound((**values)[slot])}))
                         return fail(*statement);
             }
+            // A later file replaces the half hours it has published; the others stay as they were.
+            if (day.mix)
+                for (int slot = 0; slot < 48; ++slot) {
+                    const HalfHourMix &half = (*day.mix)[std::size_t(slot)];
+                    if (!half.published)
+                        continue;
+                    QVariantList values{area, key, slot};
+                    for (const double mw : half.mw)
+                        values << bound(std::optional(mw));
+                    values << bound(std::optional(half.solarCurtailedMw))
+                           << bound(std::optional(half.windCurtailedMw));
+                    if (!mixRow.run(values))
+                        return fail(mixRow);
+                }
         }
         return true;
     };
@@ -459,6 +493,24 @@ QList<HistoryDay> HistoryStore::days(const QString &area, QDate from, QDate to) 
                     day.price = HalfHourValues{};
                 (*day.price)[slot] = price;
             }
+        }
+    if (select(QStringLiteral("SELECT day, slot, nuclear, coal, lng, oil, other_thermal, hydro, "
+                              "geothermal, biomass, solar, wind, other, solar_curtailed, "
+                              "wind_curtailed FROM mix_half_hours") +
+               range))
+        while (query.next()) {
+            HistoryDay &day = at(query.value(0).toInt());
+            const int slot = query.value(1).toInt();
+            if (slot < 0 || slot >= 48)
+                continue;
+            if (!day.mix)
+                day.mix = DayMix{};
+            HalfHourMix &half = (*day.mix)[std::size_t(slot)];
+            half.published = true;
+            for (int source = 0; source < kMixSources; ++source)
+                half.mw[std::size_t(source)] = doubleOf(query.value(2 + source)).value_or(0);
+            half.solarCurtailedMw = doubleOf(query.value(2 + kMixSources)).value_or(0);
+            half.windCurtailedMw = doubleOf(query.value(3 + kMixSources)).value_or(0);
         }
     for (const HistoryDay &day : std::as_const(found))
         result << day;

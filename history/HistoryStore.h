@@ -17,7 +17,7 @@ namespace kapparo {
 class HistoryStore {
 public:
     // The file's schema version (PRAGMA user_version) this build writes.
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
     static inline const QString kFileName = QStringLiteral("history.sqlite");
 
     enum class Opened {
@@ -44,7 +44,8 @@ public:
     QString brokenPath() const { return m_brokenPath; }
 
     // Writes the days in one transaction: the parts each day has replace the recorded ones (a
-    // revised file replaces its day's figures; margins and prices replace their half hours).
+    // revised file replaces its day's figures; margins, prices and the generation mix replace
+    // their half hours, and a half hour of the mix not yet published is not written).
     Written record(const QList<HistoryDay> &days);
 
     // A recorded day (every part that was recorded); nothing when the day has no record.

@@ -139,16 +139,58 @@ WeekChart weekChart(const QList<HistoryDay> &recorded, QDate lastDay) {
     return chart;
 }
 
+namespace {
+
+// The generation mix's columns: each source's output, the CO2 intensity, the output thrown away.
+QStringList mixHeading() {
+    QStringList heading;
+    for (int s = 0; s < kMixSources; ++s) {
+        const MixSource source = MixSource(s);
+        // The demand file's solar and wind columns are named already: these are the results'.
+        const QString name = source == MixSource::Solar  ? QStringLiteral("太陽光発電実績")
+                             : source == MixSource::Wind ? QStringLiteral("風力発電実績")
+                                                         : mixSourceName(source);
+        heading << name + QStringLiteral("(万kW)");
+    }
+    heading << QStringLiteral("CO2(g/kWh)") << QStringLiteral("太陽光出力制御(万kW)")
+            << QStringLiteral("風力出力制御(万kW)");
+    return heading;
+}
+
+// A half hour's mix in 万kW (MW ÷ 10, unrounded) and whole g/kWh; empty where not published.
+QStringList mixFields(const std::optional<DayMix> &mix, int slot) {
+    QStringList fields;
+    const HalfHourMix *half = mix ? &(*mix)[std::size_t(slot)] : nullptr;
+    if (!half || !half->published) {
+        for (int i = 0; i < kMixSources + 3; ++i)
+            fields << QString();
+        return fields;
+    }
+    for (const double mw : half->mw)
+        fields << number(mw / 10);
+    const std::optional<double> co2 = co2Intensity(*half);
+    fields << (co2 ? QString::number(std::lround(*co2)) : QString())
+           << number(half->solarCurtailedMw / 10) << number(half->windCurtailedMw / 10);
+    return fields;
+}
+
+} // namespace
+
 QByteArray historyCsv(const QList<HistoryDay> &days) {
-    const bool halfHours = std::any_of(days.begin(), days.end(), [](const HistoryDay &day) {
-        return day.reserve.has_value() || day.price.has_value();
-    });
+    const bool withMix = std::any_of(days.begin(), days.end(),
+                                     [](const HistoryDay &day) { return day.mix.has_value(); });
+    const bool halfHours =
+        withMix || std::any_of(days.begin(), days.end(), [](const HistoryDay &day) {
+            return day.reserve.has_value() || day.price.has_value();
+        });
     QStringList heading{QStringLiteral("日付"),         QStringLiteral("時刻"),
                         QStringLiteral("実績(万kW)"),   QStringLiteral("予測(万kW)"),
                         QStringLiteral("供給力(万kW)"), QStringLiteral("使用率(%)"),
                         QStringLiteral("太陽光(万kW)"), QStringLiteral("風力(万kW)")};
     if (halfHours)
         heading << QStringLiteral("広域予備率(%)") << QStringLiteral("市場価格(円/kWh)");
+    if (withMix)
+        heading << mixHeading();
     QString text = heading.join(u',') + QStringLiteral("\r\n");
     const int perHour = halfHours ? 2 : 1;
     for (const HistoryDay &day : days) {
@@ -177,6 +219,8 @@ QByteArray historyCsv(const QList<HistoryDay> &days) {
             if (halfHours)
                 fields << csvNumber(day.reserve ? (*day.reserve)[slot] : std::nullopt)
                        << csvNumber(day.price ? (*day.price)[slot] : std::nullopt);
+            if (withMix)
+                fields << mixFields(day.mix, slot);
             text += fields.join(u',') + QStringLiteral("\r\n");
         }
     }

@@ -49,9 +49,10 @@ struct WeekChart {
 WeekChart weekChart(const QList<HistoryDay> &recorded, QDate lastDay);
 
 // The shown days as CSV: UTF-8 with a byte-order mark, CR LF, a heading of Japanese column names;
-// one line per hour, or per half hour where a day has margins or prices (an hour's figures, being
-// average power, stand on both of its half hours). Solar and wind are the averages of their
-// five-minute rows.
+// one line per hour, or per half hour where a day has margins, prices or the generation mix (an
+// hour's figures, being average power, stand on both of its half hours). Solar and wind are the
+// averages of their five-minute rows; the mix gives each source's output of the half hour, its
+// CO2 intensity and the solar and wind output thrown away.
 QByteArray historyCsv(const QList<HistoryDay> &days);
 
 // The retention setting 「履歴の保存期間」: "1y", "3y" or "" (無期限, the default).

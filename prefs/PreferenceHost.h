@@ -26,6 +26,8 @@ public:
     virtual bool startsAtLogin() const = 0;
     // Whether tomorrow's market prices are announced when they first arrive.
     virtual bool announcesPrices() const = 0;
+    // Whether the first curtailment of the sun or the wind in a day is announced.
+    virtual bool announcesCurtailment() const = 0;
     // How long the history is kept: "1y", "3y", or "" for ever.
     virtual QString historyRetention() const = 0;
     // The window the preferences window belongs to.
@@ -41,6 +43,7 @@ public:
     virtual bool setStartAtLogin(bool on) = 0;
     // False when the setting could not be written.
     virtual bool setAnnouncesPrices(bool on) = 0;
+    virtual bool setAnnouncesCurtailment(bool on) = 0;
     virtual bool setHistoryRetention(const QString &retention) = 0;
     // Refreshes at once, or right after the refresh that is running.
     virtual void refreshNow() = 0;

@@ -138,6 +138,7 @@ void WindowPreference::buildControls() {
 
     // The added rows, in the free space under the start-up choice: the area, the alerts'
     // threshold, how long the history is kept, then two check boxes side by side.
+    // 「ログイン時に起動」 stands beside the refresh period.
     label(StaticText13, "StaticText13", {kAddedLabelLeft, 333, 74, 20}, QStringLiteral("エリア："),
           Qt::AlignRight);
     QStringList areaLabels;
@@ -150,9 +151,12 @@ void WindowPreference::buildControls() {
     label(StaticText15, "StaticText15", {kAddedLabelLeft, 381, 174, 20},
           QStringLiteral("履歴の保存期間："), Qt::AlignRight);
     popup(PopupMenu37, "PopupMenu37", {392, 377, 100, 20}, kRetentionLabels);
-    checkBox(CheckBox41, "CheckBox41", {kAddedLabelLeft, 403, 154, 20},
+    checkBox(CheckBox41, "CheckBox41", {kAddedLabelLeft, 403, 146, 20},
              QStringLiteral("明日の市場価格を通知"), false);
-    checkBox(CheckBox40, "CheckBox40", {372, 403, 130, 20}, QStringLiteral("ログイン時に起動"),
+    checkBox(CheckBox42, "CheckBox42", {362, 403, 146, 20}, QStringLiteral("再エネ出力制御を通知"),
+             false);
+    // Beside the refresh period: when the program runs.
+    checkBox(CheckBox40, "CheckBox40", {360, 9, 140, 20}, QStringLiteral("ログイン時に起動"),
              false);
 
     button(PushButton2, "PushButton2", {250, 430, 116, 20}, QStringLiteral("Cancel"));
@@ -177,6 +181,7 @@ void WindowPreference::Event_Open() {
     PopupMenu37->setCurrentIndex(
         int(qMax(0, kRetentionSettings.indexOf(m_host.historyRetention()))));
     CheckBox41->setChecked(m_host.announcesPrices());
+    CheckBox42->setChecked(m_host.announcesCurtailment());
     CheckBox40->setChecked(m_host.startsAtLogin());
 }
 
@@ -186,6 +191,8 @@ void WindowPreference::areaChosen(int index) {
     setOutageRowsEnabled(!known || areas[index].isLegacy());
     // The market has no price for the 2011 file's mode or for Okinawa.
     CheckBox41->setEnabled(known && !priceAreaName(areas[index].key).isEmpty());
+    // The 2011 file's mode reads no generation results.
+    CheckBox42->setEnabled(known && !areas[index].isLegacy());
 }
 
 PrefForm WindowPreference::form() const {
@@ -263,6 +270,7 @@ void WindowPreference::PushButton1_Action() {
     m_host.setAlertThreshold(AlertThreshold(PopupMenu36->currentIndex()));
     m_host.setHistoryRetention(kRetentionSettings.value(PopupMenu37->currentIndex()));
     m_host.setAnnouncesPrices(CheckBox41->isChecked());
+    m_host.setAnnouncesCurtailment(CheckBox42->isChecked());
     m_host.setStartAtLogin(CheckBox40->isChecked());
     const QPointer<WindowPreference> self(this);
     m_host.refreshNow();

@@ -76,6 +76,7 @@ public:
     TextLabel *StaticText15 = nullptr; // "履歴の保存期間："
     QComboBox *PopupMenu37 = nullptr;  // 1年 / 3年 / 無期限
     QCheckBox *CheckBox41 = nullptr;   // "明日の市場価格を通知"
+    QCheckBox *CheckBox42 = nullptr;   // "再エネ出力制御を通知"
     QCheckBox *CheckBox40 = nullptr;   // "ログイン時に起動"
     QPushButton *PushButton2 = nullptr;
     QPushButton *PushButton1 = nullptr;

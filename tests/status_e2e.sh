@@ -74,7 +74,17 @@ expected = {
                                        'end': '2026-02-06T13:00:00+09:00',
                                        'mean_yen_per_kwh': 0.01}},
     'solar': {'percent': 10, 'time': '2026-02-05T15:40:00+09:00', 'with_wind': False},
-    'mix': None,
+    # The feed's Tokyo file, its half hour 15:00〜15:30 (the latest that has ended at 15:45):
+    # 29,285 MW from the sources, 13,255,263 g / 29,285 = 453 g/kWh.
+    'mix': {'co2_g_per_kwh': 453, 'start': '2026-02-05T15:00:00+09:00',
+            'end': '2026-02-05T15:30:00+09:00', 'late': False,
+            'share_percent': {'nuclear': 0, 'coal': 24, 'lng': 39, 'oil': 1, 'other_thermal': 6,
+                              'hydro': 3, 'geothermal': 0, 'biomass': 2, 'solar': 26, 'wind': 0,
+                              'other': 1},
+            'output_mw': {'nuclear': 0, 'coal': 7000, 'lng': 11286, 'oil': 300,
+                          'other_thermal': 1700, 'hydro': 750, 'geothermal': 0, 'biomass': 450,
+                          'solar': 7501, 'wind': 98, 'other': 200},
+            'curtailed_mw': {'solar': 0, 'wind': 0}},
 }
 if document != expected:
     wrong = {k: document.get(k) for k in set(document) | set(expected) if document.get(k) != expected.get(k)}
@@ -114,6 +124,9 @@ await 100 test "$(tray_items)" -eq 1 || fail "the tray item is not docked in the
 # The prices come with the first refresh's last download.
 priced() { kapparo --status --json | grep -q '"now_yen_per_kwh":11.2'; }
 await 300 priced || fail "the running program shows no price"
+# And the generation mix, read beside the refresh too.
+mixed() { kapparo --status --json | grep -q '"co2_g_per_kwh":453'; }
+await 300 mixed || fail "the running program shows no generation mix"
 
 # Beside the running program: its answer, without a download, a window or a tray item.
 windows_before=$(shown_windows) requests_before=$(requests)

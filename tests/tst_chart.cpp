@@ -6,6 +6,7 @@
 #include "demand/DemandParser.h"
 #include "demand/TodayDemandParser.h"
 #include "demand/UsageEvaluation.h"
+#include "generation/MixPlot.h"
 #include "history/HistoryStore.h"
 #include "market/MarketPrice.h"
 #include "tests/support/Fixtures.h"
@@ -247,6 +248,36 @@ HistoryDay recordedDay(QDate date, double peak, bool hourlySupply) {
         day.demand->peakSupply = 4839;
     day.demand->stamp = date.toString(QStringLiteral("yyyy/M/d 23:55"));
     return day;
+}
+
+// Kyushu's 2026-04-02 as its results file has it: sun thrown away from 9:30 to 16:00.
+DayMix kyushuMix() {
+    const std::optional<GenerationMix> mix = readGenerationMix(
+        test::fixtureBytes(QStringLiteral("kyushu_eria_jukyu_202604_09_first100.csv")),
+        QDate(2026, 4, 2));
+    if (!mix)
+        qFatal("the Kyushu results file is not read");
+    return mix->todayMix;
+}
+
+// The lines and areas of a view by legend name (an area by its upper edge), runs in order.
+QMap<QString, QList<QPointF>> seriesPoints(QWidget *view) {
+    QMap<QString, QList<QPointF>> points;
+    for (QAbstractSeries *series : qobject_cast<QChartView *>(view)->chart()->series()) {
+        if (auto *area = qobject_cast<QAreaSeries *>(series))
+            points[series->name()] << area->upperSeries()->points();
+        else if (auto *line = qobject_cast<QLineSeries *>(series))
+            points[series->name()] << line->points();
+    }
+    return points;
+}
+
+QStringList visibleLegend(QWidget *view) {
+    QStringList names;
+    for (QLegendMarker *marker : qobject_cast<QChartView *>(view)->chart()->legend()->markers())
+        if (marker->isVisible())
+            names << marker->label();
+    return names;
 }
 
 } // namespace
@@ -1153,14 +1184,16 @@ private slots:
         QTest::addColumn<QString>("area");
         QTest::addColumn<QString>("priceLine"); // waited for before the chart opens
         QTest::addColumn<bool>("shown");
+        // The window's size on the test's 800-pixel-high screen: the generation mix under the
+        // margins makes it as tall as the screen leaves room for.
         QTest::addColumn<QSize>("size");
         QTest::newRow("Tokyo") << "tokyo"
                                << "市場価格：現在 21.00円（16:30〜17:00）明日 最安 0.01円（9:30〜"
                                   "13:00）最高 50.00円（20:00〜20:30）"
-                               << true << QSize(1000, 660);
+                               << true << QSize(1000, 760);
         QTest::newRow("Okinawa: no market")
             << "okinawa"
-            << "市場価格：沖縄エリアにはありません" << false << QSize(800, 600);
+            << "市場価格：沖縄エリアにはありません" << false << QSize(800, 760);
         QTest::newRow("the 2011 mode") << "tokyo2011"
                                        << "" << false << QSize(800, 600);
     }
@@ -1281,6 +1314,176 @@ private slots:
         window.DateDay->setDate(QDate(2026, 2, 4));
         QCOMPARE(window.chart().prices.note, QStringLiteral("市場価格を取得できません"));
         QVERIFY(!labelBox(window.Chart4, QStringLiteral("市場価格を取得できません")).isEmpty());
+    }
+
+    // The day's generation stacked bottom to top, steady sources first; the CO2 intensity in the
+    // middle of each half hour; the half hours whose output was thrown away. Figures read off the
+    // file by hand (10:00〜10:30 is the row labelled 10:30).
+    void mixPlotOfTheRealFile() {
+        const MixPlot plot = mixPlot(QStringLiteral("九州"), QDate(2026, 4, 2), kyushuMix());
+        QVERIFY(plot.shown);
+        QCOMPARE(plot.title, QStringLiteral("発電の内訳（九州・4月2日）"));
+        QVERIFY(plot.note.isEmpty());
+        QStringList names;
+        for (const MixBand &band : plot.bands)
+            names << band.name;
+        QCOMPARE(names, (QStringList{"原子力", "地熱", "水力", "バイオマス", "石炭", "LNG", "石油",
+                                     "その他火力", "その他", "風力", "太陽光"}));
+        // Half hour 20 is the 41st and 42nd point of the day's one run.
+        const auto at = [&](int band) {
+            const MixBand &b = plot.bands[band];
+            return QList<QPointF>{b.lower[0][40], b.lower[0][41], b.upper[0][40], b.upper[0][41]};
+        };
+        QCOMPARE(plot.bands[0].upper.size(), 1);
+        QCOMPARE(plot.bands[0].upper[0].size(), 96);
+        QCOMPARE(at(0), (QList<QPointF>{{10, 0}, {10.5, 0}, {10, 387.8}, {10.5, 387.8}}));
+        QCOMPARE(at(4), (QList<QPointF>{{10, 493.2}, {10.5, 493.2}, {10, 637.8}, {10.5, 637.8}}));
+        QCOMPARE(at(10),
+                 (QList<QPointF>{{10, 735.6}, {10.5, 735.6}, {10, 1207.2}, {10.5, 1207.2}}));
+        QCOMPARE(plot.bands[10].colour.name(), QStringLiteral("#f7d03c"));
+        // 2,099,620 g / 12,072 MW.
+        QCOMPARE(plot.co2.size(), 1);
+        QCOMPARE(plot.co2[0].size(), 48);
+        QCOMPARE(plot.co2[0][20], QPointF(10.25, 173.92478462558));
+        QCOMPARE(plot.curtailed.size(), 13);
+        QCOMPARE(plot.curtailed[0].from, 9.5);
+        QCOMPARE(plot.curtailed[0].tenThousandKw, 24);
+        QCOMPARE(plot.curtailed[1].from, 10.0);
+        QCOMPARE(plot.curtailed[1].to, 10.5);
+        QCOMPARE(plot.curtailed[1].tenThousandKw, 114);
+        QCOMPARE(plot.curtailed[12].to, 16.0);
+        QCOMPARE(plot.curtailed[12].tenThousandKw, 54);
+        // The stack's highest half hour is 1,318.6万kW; the intensity's highest 373.8 g/kWh.
+        QCOMPARE(plot.axisStep, 200.0);
+        QCOMPARE(plot.axisMax, 1400.0);
+        QCOMPARE(plot.co2AxisMax, 400.0);
+    }
+
+    void chartWindowSize_data() {
+        QTest::addColumn<bool>("prices");
+        QTest::addColumn<bool>("mix");
+        QTest::addColumn<int>("screenHeight");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("margins only") << false << false << 768 << QSize(800, 600);
+        QTest::newRow("prices") << true << false << 768 << QSize(1000, 660);
+        QTest::newRow("mix on a 1024x768 screen") << true << true << 768 << QSize(1000, 728);
+        QTest::newRow("mix, no market") << false << true << 768 << QSize(800, 728);
+        QTest::newRow("mix on a tall screen") << true << true << 1200 << QSize(1000, 880);
+        QTest::newRow("mix on a low screen") << true << true << 600 << QSize(1000, 660);
+        QTest::newRow("no screen") << false << true << 0 << QSize(800, 600);
+    }
+    void chartWindowSize() {
+        QFETCH(bool, prices);
+        QFETCH(bool, mix);
+        QFETCH(int, screenHeight);
+        QFETCH(QSize, size);
+        QCOMPARE(kapparo::chartWindowSize(prices, mix, screenHeight), size);
+    }
+
+    // The mix is a third row under the margins for today's areas: its sources stacked, the CO2
+    // on its own axis, the thrown-away output marked; none in the 2011 mode or the week.
+    void mixPlotUnderTheMargins() {
+        test::TestEnvironment env;
+        env.clock.at = QDateTime(QDate(2026, 4, 2), QTime(10, 40), kJapan);
+        QTemporaryDir data;
+        HistoryStore store(data.path());
+        QCOMPARE(store.open(), HistoryStore::Opened::Ready);
+        WindowChart window(env.services, QStringLiteral("九州エリア"));
+        window.setHistory(&store, QStringLiteral("kyushu"));
+        DemandChartSource source;
+        source.japanNow = env.clock.at;
+        source.mixArea = QStringLiteral("九州");
+        source.mix = kyushuMix();
+        window.setChart(demandChart(source));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.Chart5 && window.Chart5->isVisible());
+        const QRect margins(window.Chart2->mapTo(&window, QPoint()), window.Chart2->size());
+        const QRect mix(window.Chart5->mapTo(&window, QPoint()), window.Chart5->size());
+        const QRect day(window.Chart1->mapTo(&window, QPoint()), window.Chart1->size());
+        QVERIFY(mix.top() > margins.bottom());
+        QVERIFY(day.height() > mix.height());
+        QCOMPARE(visibleLegend(window.Chart5),
+                 (QStringList{"原子力", "地熱", "水力", "バイオマス", "石炭", "LNG", "石油",
+                              "その他火力", "その他", "風力", "太陽光", "出力制御", "CO2"}));
+        auto *view = qobject_cast<QChartView *>(window.Chart5);
+        QCOMPARE(view->chart()->title(), QStringLiteral("発電の内訳（九州・4月2日）"));
+        const QMap<QString, QList<QPointF>> drawn = seriesPoints(window.Chart5);
+        QCOMPARE(drawn.value("太陽光").value(40), QPointF(10, 1207.2));
+        QCOMPARE(drawn.value("CO2").size(), 48);
+        // Each thrown-away half hour as a strip along the top of the 1400万kW axis.
+        QCOMPARE(drawn.value("出力制御").size(), 26);
+        QCOMPARE(drawn.value("出力制御").value(2), QPointF(10, 1400));
+        QCOMPARE(drawn.value("出力制御").value(3), QPointF(10.5, 1400));
+        QStringList axes;
+        for (QAbstractAxis *axis : view->chart()->axes(Qt::Vertical))
+            if (auto *values = qobject_cast<QValueAxis *>(axis))
+                axes << QStringLiteral("%1 %2〜%3")
+                            .arg(values->titleText())
+                            .arg(values->min())
+                            .arg(values->max());
+        QCOMPARE(axes, (QStringList{"万kW 0〜1400", "CO2 (g/kWh) 0〜400"}));
+        // The intensity is drawn against its own axis, the sources against 万kW.
+        for (QAbstractSeries *series : view->chart()->series()) {
+            const QList<QAbstractAxis *> attached = series->attachedAxes();
+            const auto onAxis = [&](const QString &title) {
+                return std::any_of(attached.begin(), attached.end(),
+                                   [&](QAbstractAxis *axis) { return axis->titleText() == title; });
+            };
+            QVERIFY2(onAxis(series->name() == u"CO2" ? "CO2 (g/kWh)" : "万kW"),
+                     qPrintable(series->name()));
+        }
+
+        // The week has no mix; today again has.
+        window.ButtonWeek->click();
+        QVERIFY(!window.Chart5->isVisible());
+        window.ButtonToday->click();
+        QVERIFY(window.Chart5->isVisible());
+
+        // The 2011 mode draws none; an area without the half hours says so on its plot.
+        source.mixArea.clear();
+        window.setChart(demandChart(source));
+        QVERIFY(!window.Chart5->isVisible());
+        source.mixArea = QStringLiteral("九州");
+        source.mix.reset();
+        window.setChart(demandChart(source));
+        QVERIFY(window.Chart5->isVisible());
+        QVERIFY(!labelBox(window.Chart5, QStringLiteral("発電の内訳：取得できません")).isEmpty());
+        QVERIFY(visibleLegend(window.Chart5).isEmpty());
+    }
+
+    // A past day draws the mix the record kept of it, titled with its date.
+    void pastDayDrawsItsRecordedMix() {
+        test::TestEnvironment env;
+        env.clock.at = QDateTime(QDate(2026, 4, 3), QTime(9, 0), kJapan);
+        QTemporaryDir data;
+        HistoryStore store(data.path());
+        QCOMPARE(store.open(), HistoryStore::Opened::Ready);
+        DayMix recorded = kyushuMix();
+        for (int i = 44; i < 48; ++i)
+            recorded[i] = HalfHourMix{}; // the last two hours never recorded
+        QCOMPARE(store.record({HistoryDay{"kyushu", QDate(2026, 4, 2), {}, {}, {}, recorded}}),
+                 HistoryStore::Written::Written);
+        WindowChart window(env.services, QStringLiteral("九州エリア"));
+        window.setHistory(&store, QStringLiteral("kyushu"));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.ButtonYesterday->click();
+        QVERIFY(window.Chart5->isVisible());
+        QCOMPARE(window.chart().mix.title, QStringLiteral("発電の内訳（九州・4月2日）"));
+        QCOMPARE(qobject_cast<QChartView *>(window.Chart5)->chart()->title(),
+                 QStringLiteral("発電の内訳（九州・4月2日）"));
+        const QMap<QString, QList<QPointF>> drawn = seriesPoints(window.Chart5);
+        QCOMPARE(drawn.value("太陽光").size(), 88);
+        QCOMPARE(drawn.value("太陽光").value(40), QPointF(10, 1207.2));
+        QCOMPARE(drawn.value("原子力").value(41), QPointF(10.5, 387.8));
+        QCOMPARE(drawn.value("CO2").size(), 44);
+        QCOMPARE(drawn.value("出力制御").size(), 26);
+
+        // A day with nothing recorded says so.
+        window.showDay(QDate(2026, 4, 1));
+        QCOMPARE(window.chart().mix.title, QStringLiteral("発電の内訳（九州・4月1日）"));
+        QVERIFY(!labelBox(window.Chart5, QStringLiteral("発電の内訳：取得できません")).isEmpty());
     }
 
     // Each run of the output is an area of its own, so a gap is drawn as one; the legend names

@@ -287,6 +287,123 @@ private slots:
         QCOMPARE(store.recordedDays("tokyo"), QList<QDate>());
     }
 
+    void generationMixKeepsItsHalfHours() {
+        QTemporaryDir dir;
+        HistoryStore store(dir.path());
+        QCOMPARE(store.open(), HistoryStore::Opened::Ready);
+        const QDate day(2026, 4, 2);
+        const std::optional<GenerationMix> read = readGenerationMix(
+            test::fixtureBytes("kyushu_eria_jukyu_202604_09_first100.csv"), day.addDays(1));
+        QVERIFY(read);
+        // The 2nd whole, and the 3rd up to 2:00 (its later half hours not yet published).
+        QCOMPARE(store.record({HistoryDay{"kyushu", day, {}, {}, {}, read->yesterdayMix},
+                               HistoryDay{"kyushu", day.addDays(1), {}, {}, {}, read->todayMix}}),
+                 HistoryStore::Written::Written);
+        // A later file revises 10:30〜11:00 and has 11:00〜11:30 not published: that one stays.
+        DayMix later = read->yesterdayMix;
+        later[21].solarCurtailedMw = 1500;
+        later[22] = HalfHourMix{};
+        QCOMPARE(store.record({HistoryDay{"kyushu", day, {}, {}, {}, later}}),
+                 HistoryStore::Written::Written);
+
+        const std::optional<HistoryDay> back = store.day("kyushu", day);
+        QVERIFY(back && back->mix);
+        QVERIFY(!back->demand && !back->reserve && !back->price);
+        // 10:00〜10:30 as the file has it: nuclear, coal, LNG, oil, other thermal, hydro,
+        // geothermal, biomass, solar, wind, other; then the solar and wind thrown away.
+        const HalfHourMix &tenOClock = (*back->mix)[20];
+        QVERIFY(tenOClock.published);
+        QCOMPARE(tenOClock.mw, (std::array<double, kMixSources>{3878, 1446, 364, 70, 200, 282, 166,
+                                                                606, 4716, 148, 196}));
+        QCOMPARE(tenOClock.solarCurtailedMw, 1142.0);
+        QCOMPARE(tenOClock.windCurtailedMw, 0.0);
+        QCOMPARE((*back->mix)[21].solarCurtailedMw, 1500.0);
+        QCOMPARE((*back->mix)[22].solarCurtailedMw, 1641.0);
+        QCOMPARE((*back->mix)[22].output(MixSource::Solar), 5432.0);
+        int published = 0;
+        for (const HalfHourMix &half : *back->mix)
+            published += half.published;
+        QCOMPARE(published, 48);
+
+        const std::optional<HistoryDay> next = store.day("kyushu", day.addDays(1));
+        QVERIFY(next && next->mix);
+        QCOMPARE((*next->mix)[0].output(MixSource::Coal), 3060.0);
+        QVERIFY((*next->mix)[3].published);
+        QVERIFY(!(*next->mix)[4].published);
+        QCOMPARE((*next->mix)[4].output(MixSource::Coal), 0.0);
+        // Only days with demand figures count as recorded days.
+        QCOMPARE(store.recordedDays("kyushu"), QList<QDate>());
+    }
+
+    // A file of the first schema (demand, margins and prices) gains the mix and keeps its days.
+    void firstSchemaFileIsMigratedWithItsData() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("history.sqlite");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "first");
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            for (const char *statement : {
+                     "CREATE TABLE areas(id INTEGER PRIMARY KEY, key TEXT NOT NULL UNIQUE)",
+                     "CREATE TABLE days(area INTEGER NOT NULL, day INTEGER NOT NULL, stamp TEXT, "
+                     "read_at TEXT, peak_supply REAL, PRIMARY KEY(area, day)) WITHOUT ROWID",
+                     "CREATE TABLE hours(area INTEGER NOT NULL, day INTEGER NOT NULL, hour "
+                     "INTEGER NOT NULL, actual REAL, forecast REAL, supply REAL, PRIMARY "
+                     "KEY(area, day, hour)) WITHOUT ROWID",
+                     "CREATE TABLE five_minutes(area INTEGER NOT NULL, day INTEGER NOT NULL, slot "
+                     "INTEGER NOT NULL, actual REAL, solar REAL, wind REAL, PRIMARY KEY(area, "
+                     "day, slot)) WITHOUT ROWID",
+                     "CREATE TABLE half_hours(area INTEGER NOT NULL, day INTEGER NOT NULL, slot "
+                     "INTEGER NOT NULL, reserve REAL, price REAL, PRIMARY KEY(area, day, slot)) "
+                     "WITHOUT ROWID",
+                     "CREATE TABLE peak_forecasts(area INTEGER NOT NULL, day INTEGER NOT NULL, "
+                     "target INTEGER NOT NULL, kind INTEGER NOT NULL, usage INTEGER, reserve "
+                     "INTEGER, band TEXT, supply INTEGER, expected INTEGER, PRIMARY KEY(area, "
+                     "day, target, kind)) WITHOUT ROWID",
+                     "INSERT INTO areas(id, key) VALUES(1, 'kyushu')",
+                     "INSERT INTO days VALUES(1, 20260401, '2026/4/1 23:55', "
+                     "'2026-04-02T00:02:05+09:00', 1650)",
+                     "INSERT INTO hours VALUES(1, 20260401, 13, 1234, 1250, 1600)",
+                     "INSERT INTO half_hours VALUES(1, 20260401, 27, 11.5, 0.01)",
+                     "PRAGMA user_version=1",
+                 })
+                QVERIFY2(query.exec(QString::fromLatin1(statement)), statement);
+        }
+        QSqlDatabase::removeDatabase("first");
+
+        HistoryStore store(dir.path());
+        QCOMPARE(store.open(), HistoryStore::Opened::Ready);
+        QVERIFY(store.brokenPath().isEmpty());
+        const std::optional<HistoryDay> kept = store.day("kyushu", QDate(2026, 4, 1));
+        QVERIFY(kept && kept->demand && kept->reserve && kept->price);
+        QCOMPARE(kept->demand->stamp, QStringLiteral("2026/4/1 23:55"));
+        QCOMPARE(kept->demand->peakSupply, std::optional<double>(1650));
+        QCOMPARE(kept->demand->hours[13], (HourRecord{1234, 1250, 1600}));
+        QCOMPARE((*kept->reserve)[27], std::optional<double>(11.5));
+        QCOMPARE((*kept->price)[27], std::optional<double>(0.01));
+        QVERIFY(!kept->mix);
+
+        DayMix mix{};
+        mix[27].published = true;
+        mix[27].mw[std::size_t(MixSource::Solar)] = 5706;
+        mix[27].solarCurtailedMw = 2039;
+        QCOMPARE(store.record({HistoryDay{"kyushu", QDate(2026, 4, 1), {}, {}, {}, mix}}),
+                 HistoryStore::Written::Written);
+        const std::optional<HistoryDay> both = store.day("kyushu", QDate(2026, 4, 1));
+        QVERIFY(both && both->mix && both->demand);
+        QCOMPARE((*both->mix)[27].output(MixSource::Solar), 5706.0);
+        QCOMPARE((*both->mix)[27].solarCurtailedMw, 2039.0);
+        QCOMPARE(both->demand->hours[13].actual, std::optional<double>(1234));
+
+        // The migrated file opens as ours next time, at the schema this build writes.
+        HistoryStore again(dir.path());
+        QCOMPARE(again.open(), HistoryStore::Opened::Ready);
+        QVERIFY(again.brokenPath().isEmpty());
+        QCOMPARE(again.day("kyushu", QDate(2026, 4, 1))->demand->hours[13].actual,
+                 std::optional<double>(1234));
+    }
+
     void filesNotOfOneWholeDayAreNotRecorded_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("read"); // whether the file reads as a demand file at all
@@ -322,8 +439,9 @@ private slots:
         QTest::addColumn<QByteArray>("sql"); // "" writes bytes that are no SQLite
         QTest::newRow("not SQLite") << QByteArray();
         QTest::newRow("foreign schema") << QByteArray("CREATE TABLE notes(text TEXT)");
-        QTest::newRow("newer version") << QByteArray("PRAGMA user_version=2");
-        QTest::newRow("our version without our tables") << QByteArray("PRAGMA user_version=1");
+        QTest::newRow("newer version") << QByteArray("PRAGMA user_version=3");
+        QTest::newRow("our version without our tables") << QByteArray("PRAGMA user_version=2");
+        QTest::newRow("older version without its tables") << QByteArray("PRAGMA user_version=1");
     }
     void brokenFileIsMovedAsideAndANewOneStarted() {
         QFETCH(QByteArray, sql);
@@ -523,10 +641,17 @@ private slots:
         HistoryDay old = evenDay("tokyo", QDate(2023, 12, 31), 5);
         old.reserve = HalfHourValues{};
         (*old.reserve)[3] = 9;
+        // A day with only its generation mix recorded goes too.
+        DayMix mix{};
+        mix[3].published = true;
+        mix[3].mw[std::size_t(MixSource::Coal)] = 100;
         QCOMPARE(store.record({old, evenDay("tohoku", QDate(2023, 6, 1), 5),
-                               evenDay("tokyo", QDate(2024, 1, 1), 6)}),
+                               evenDay("tokyo", QDate(2024, 1, 1), 6),
+                               HistoryDay{"tokyo", QDate(2023, 12, 30), {}, {}, {}, mix}}),
                  HistoryStore::Written::Written);
+        QVERIFY(store.day("tokyo", QDate(2023, 12, 30)));
         QCOMPARE(store.pruneBefore(QDate(2024, 1, 1)), 2);
+        QVERIFY(!store.day("tokyo", QDate(2023, 12, 30)));
         QCOMPARE(store.recordedDays("tokyo"), QList<QDate>{QDate(2024, 1, 1)});
         QCOMPARE(store.recordedDays("tohoku"), QList<QDate>());
         QVERIFY(!store.day("tokyo", QDate(2023, 12, 31)));
@@ -629,6 +754,31 @@ private slots:
         QCOMPARE(lines[2], QByteArray("2026/02/05,00:30,2347,2337,2680,87,8.5,991.5,12.5,\r"));
         QCOMPARE(lines[3], QByteArray("2026/02/05,01:00,,,,,14.5,985.5,,\r"));
         QCOMPARE(lines[48], QByteArray("2026/02/05,23:30,,,,,284.5,715.5,,\r"));
+
+        // The generation mix alone gives half hours too, its columns after the price's: each
+        // source in 万kW, CO2 in g/kWh, the output thrown away; empty where not yet published.
+        day.reserve.reset();
+        day.mix = DayMix{};
+        HalfHourMix &half = (*day.mix)[20]; // Kyushu's 2026-04-02 10:00〜10:30
+        half.published = true;
+        half.mw = {3878, 1446, 364, 70, 200, 282, 166, 606, 4716, 148, 196};
+        half.solarCurtailedMw = 1142;
+        (*day.mix)[21].published = false;
+        (*day.mix)[21].mw[0] = 3880;
+        lines = historyCsv({day}).mid(3).split('\n');
+        QCOMPARE(lines.size(), 50);
+        QCOMPARE(QString::fromUtf8(lines[0]),
+                 QStringLiteral("日付,時刻,実績(万kW),予測(万kW),供給力(万kW),使用率(%),"
+                                "太陽光(万kW),風力(万kW),広域予備率(%),市場価格(円/kWh),"
+                                "原子力(万kW),石炭(万kW),LNG(万kW),石油(万kW),その他火力(万kW),"
+                                "水力(万kW),地熱(万kW),バイオマス(万kW),太陽光発電実績(万kW),"
+                                "風力発電実績(万kW),その他(万kW),CO2(g/kWh),"
+                                "太陽光出力制御(万kW),風力出力制御(万kW)\r"));
+        QCOMPARE(lines[21], QByteArray("2026/02/05,10:00,,,,,122.5,877.5,,,387.8,144.6,36.4,7,20,"
+                                       "28.2,16.6,60.6,471.6,14.8,19.6,174,114.2,0\r"));
+        QCOMPARE(lines[22], QByteArray("2026/02/05,10:30,,,,,128.5,871.5,,,,,,,,,,,,,,,,\r"));
+        QCOMPARE(lines[1], QByteArray("2026/02/05,00:00,2347,2337,2680,87,2.5,997.5,,,,,,,,,,,,,,,,"
+                                      "\r"));
     }
 
     void retention_data() {

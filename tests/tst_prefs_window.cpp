@@ -267,8 +267,9 @@ private slots:
              "通知しない|やや厳しい以上|厳しい以上|非常に厳しい以上"},
             {"StaticText15", {214, 381, 174, 20}, "履歴の保存期間："},
             {"PopupMenu37", {392, 377, 100, 20}, "1年|3年|無期限"},
-            {"CheckBox41", {214, 403, 154, 20}, "明日の市場価格を通知"},
-            {"CheckBox40", {372, 403, 130, 20}, "ログイン時に起動"},
+            {"CheckBox41", {214, 403, 146, 20}, "明日の市場価格を通知"},
+            {"CheckBox42", {362, 403, 146, 20}, "再エネ出力制御を通知"},
+            {"CheckBox40", {360, 9, 140, 20}, "ログイン時に起動"},
             {"PushButton2", {250, 430, 116, 20}, "Cancel"},
             {"PushButton1", {372, 430, 116, 20}, "設定"},
         };
@@ -304,7 +305,8 @@ private slots:
         // places, the start-up label reaching just into its top edge).
         const QRect art = window->findChild<QWidget *>("Canvas1")->geometry();
         const char *added[] = {"StaticText13", "PopupMenu35", "StaticText14", "PopupMenu36",
-                               "StaticText15", "PopupMenu37", "CheckBox41",   "CheckBox40"};
+                               "StaticText15", "PopupMenu37", "CheckBox41",   "CheckBox42",
+                               "CheckBox40",   "PopupMenu1"};
         for (const char *name : added) {
             const QRect place = window->findChild<QWidget *>(name)->geometry();
             QVERIFY2(!place.intersects(art), name);
@@ -326,11 +328,14 @@ private slots:
         };
         QCOMPARE(rowsEnabled(), QStringLiteral("111111"));
         QVERIFY(!window->CheckBox41->isEnabled()); // no market price in the 2011 file's mode
+        QVERIFY(!window->CheckBox42->isEnabled()); // nor generation results
         window->PopupMenu35->setCurrentIndex(3);   // 東京エリア
         QCOMPARE(rowsEnabled(), QStringLiteral("000000"));
         QVERIFY(window->CheckBox41->isEnabled());
-        window->PopupMenu35->setCurrentIndex(10); // 沖縄エリア: none there either
+        QVERIFY(window->CheckBox42->isEnabled());
+        window->PopupMenu35->setCurrentIndex(10); // 沖縄エリア: no market, but its results
         QVERIFY(!window->CheckBox41->isEnabled());
+        QVERIFY(window->CheckBox42->isEnabled());
         window->PopupMenu35->setCurrentIndex(0);
         QCOMPARE(rowsEnabled(), QStringLiteral("111111"));
     }
@@ -826,10 +831,12 @@ private slots:
             QVERIFY(window);
             QCOMPARE(window->PopupMenu37->currentText(), QStringLiteral("無期限"));
             QVERIFY(!window->CheckBox41->isChecked());
+            QVERIFY(!window->CheckBox42->isChecked());
             window->PushButton1->click();
         }
         QVERIFY(!ownText().contains("historykeep"));
         QVERIFY(!ownText().contains("pricenotice"));
+        QVERIFY(!ownText().contains("curtailnotice"));
         {
             Window1 window1(env.services, QString());
             fillSlots(window1.PrefSet, QString());
@@ -837,10 +844,12 @@ private slots:
             auto *window = window1.findChild<WindowPreference *>();
             edit(window, {"PopupMenu37=3年"});
             window->CheckBox41->setChecked(true);
+            window->CheckBox42->setChecked(true);
             window->PushButton1->click();
         }
         QVERIFY(ownText().contains("<historykeep>3y</historykeep>\r"));
         QVERIFY(ownText().contains("<pricenotice>1</pricenotice>\r"));
+        QVERIFY(ownText().contains("<curtailnotice>1</curtailnotice>\r"));
         QVERIFY(!env.readPrefFile().contains("historykeep"));
         QVERIFY(!env.readPrefFile().contains("pricenotice"));
 
@@ -850,6 +859,7 @@ private slots:
         auto *window = again.findChild<WindowPreference *>();
         QCOMPARE(window->PopupMenu37->currentText(), QStringLiteral("3年"));
         QVERIFY(window->CheckBox41->isChecked());
+        QVERIFY(window->CheckBox42->isChecked());
         edit(window, {"PopupMenu37=1年"});
         window->CheckBox41->setChecked(false);
         window->PushButton2->click(); // Cancel keeps both
@@ -860,11 +870,14 @@ private slots:
         window = again.findChild<WindowPreference *>();
         edit(window, {"PopupMenu37=1年"});
         window->CheckBox41->setChecked(false);
+        window->CheckBox42->setChecked(false);
         window->PushButton1->click();
         QCOMPARE(again.historyRetention(), QStringLiteral("1y"));
         QVERIFY(!again.announcesPrices());
+        QVERIFY(!again.announcesCurtailment());
         QVERIFY(
             ownText().contains("<historykeep>1y</historykeep>\r<pricenotice>0</pricenotice>\r"));
+        QVERIFY(ownText().contains("<curtailnotice>0</curtailnotice>\r"));
     }
 
     void oneInstance() {

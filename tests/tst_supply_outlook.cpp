@@ -182,7 +182,7 @@ private slots:
         QVERIFY(session.window->StaticTextAlert->isVisible());
         QCOMPARE(session.text("StaticTextAlert"), QStringLiteral("需給警告：警報の水準（明日）"));
         session.window->PushButton3->click();
-        QCOMPARE(content->height(), 470);
+        QCOMPARE(content->height(), 510); // the figure panel holds the mix's two lines
         QVERIFY(!session.window->StaticTextAlert->isVisible());
         // Then the market price (none served here) and the sun's share of the file.
         QCOMPARE(

@@ -366,6 +366,8 @@ private slots:
                                                               "Message",
                                                               "TepcoMessage",
                                                               "StaticTextSun",
+                                                              "StaticTextMix",
+                                                              "StaticTextCurtail",
                                                               "Canvas2",
                                                               "RectangleBar",
                                                               "Canvas6",

@@ -10,6 +10,7 @@ class QWidget;
 namespace kapparo {
 
 struct DemandChart;
+struct MixPlot;
 struct PricePlot;
 struct ReservePlot;
 struct WeekChart;
@@ -33,6 +34,9 @@ public:
     // A new view of the market price per half hour named "Chart4", child of parent.
     virtual QWidget *createPriceView(QWidget *parent) = 0;
     virtual void drawPrices(QWidget *view, const PricePlot &plot) = 0;
+    // A new view of the day's generation by source named "Chart5", child of parent.
+    virtual QWidget *createMixView(QWidget *parent) = 0;
+    virtual void drawMix(QWidget *view, const MixPlot &plot) = 0;
 };
 
 // The module's factory, loaded once; null when the module is missing or cannot be loaded.
@@ -40,5 +44,5 @@ ChartViewFactory *chartViewFactory();
 
 } // namespace kapparo
 
-#define KapparoChartViewFactory_iid "com.brisklane.Kapparo.ChartViewFactory/1.4"
+#define KapparoChartViewFactory_iid "com.brisklane.Kapparo.ChartViewFactory/1.5"
 Q_DECLARE_INTERFACE(kapparo::ChartViewFactory, KapparoChartViewFactory_iid)

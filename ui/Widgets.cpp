@@ -61,6 +61,11 @@ void PictureCanvas::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setClipRect(rect());
     painter.drawPixmap(0, 0, picture);
+    // A canvas taller than its picture carries the picture's last row on down.
+    const QSizeF size = picture.deviceIndependentSize();
+    if (height() > size.height())
+        painter.drawPixmap(QRectF(0, size.height(), size.width(), height() - size.height()),
+                           picture, QRectF(0, picture.height() - 1, picture.width(), 1));
 }
 
 FilledRect::FilledRect(QColor fill, QWidget *parent) : QWidget(parent), m_fill(fill) {}

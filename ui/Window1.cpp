@@ -45,7 +45,9 @@ Window1::Window1(const Services &services, const QString &preftext, QWidget *par
       m_area(areaFor(m_areas, readAreaKey(services.prefFolder))),
       m_reserveAddress(loadReserveAddress(services.prefFolder)),
       m_priceAddress(loadPriceAddress(services.prefFolder)),
-      m_priceSchedule(std::make_unique<PriceSchedule>(*services.clock)) {
+      m_priceSchedule(std::make_unique<PriceSchedule>(*services.clock)),
+      m_mixAddress(loadMixAddress(services.prefFolder, m_area.key)),
+      m_mixSchedule(std::make_unique<MixSchedule>(*services.clock)) {
     setObjectName(QStringLiteral("Window1"));
     setWindowTitle(mainWindowTitle(m_area));
     BasicData.resize(101);
@@ -69,6 +71,7 @@ Window1::Window1(const Services &services, const QString &preftext, QWidget *par
     buildMenuBar();
     connectChartClicks();
     loadCachedPrices();
+    loadCachedMix();
     showAwaitedArea();
 }
 
@@ -134,6 +137,15 @@ void Window1::buildControls() {
     StaticTextSun = addLabel("StaticTextSun", {30, 249, 441, 20}, QString());
     style(StaticTextSun, systemFont, QColor(0x33, 0x33, 0x33), Qt::AlignLeft, false, true);
     StaticTextSun->setVisible(false);
+    // Under the sun's line, in the panel grown for them (placeMixRows).
+    StaticTextMix = addLabel("StaticTextMix", {30, 271, 441, 20}, QString());
+    style(StaticTextMix, systemFont, QColor(0x33, 0x33, 0x33), Qt::AlignLeft, false, true);
+    StaticTextCurtail = addLabel("StaticTextCurtail", {30, 291, 441, 20}, QString());
+    // In the level colour of a good time: the surplus is thrown away.
+    style(StaticTextCurtail, systemFont, severityColour(Severity::Stable), Qt::AlignLeft, false,
+          true);
+    for (TextLabel *label : {StaticTextMix, StaticTextCurtail})
+        label->setVisible(false);
 
     Canvas2 = addCanvas("Canvas2", {30, 3, 478, 92}, QStringLiteral("denti.png"));
     RectangleBar = new FilledRect(QColor(0xFF, 0x03, 0x03), m_content);
@@ -199,6 +211,32 @@ void Window1::buildControls() {
 
     // Not resizable by the user: the content has a fixed size and the window follows it.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    // What moves down when the figure's panel grows for the mix's lines; the outlook's lines
+    // are placed by placeOutlookLines.
+    const QSet<QWidget *> placedElsewhere{Canvas3,       Canvas4,          Canvas5,
+                                          StaticTextA1,  StaticTextA2,     StaticTextA3,
+                                          StaticTextMix, StaticTextCurtail};
+    for (QWidget *child : m_content->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (child->y() > Rectangle2->geometry().bottom() && !placedElsewhere.contains(child))
+            m_lowerControls.append({child, child->geometry()});
+    placeMixRows();
+}
+
+int Window1::mixRowsHeight() const {
+    return m_area.isLegacy() ? 0 : 2 * StaticTextMix->height();
+}
+
+void Window1::placeMixRows() {
+    const int grown = mixRowsHeight();
+    for (const auto &[control, place] : std::as_const(m_lowerControls))
+        control->move(place.x(), place.y() + grown);
+    Rectangle2->resize(Rectangle2->width(), 128 + grown);
+    // The picture's last row carries on under it.
+    ST->resize(ST->width(), 503 + grown);
+    for (TextLabel *label : {StaticTextMix, StaticTextCurtail})
+        label->setVisible(grown > 0 && !label->text().isEmpty());
+    applyHeight();
 }
 
 void Window1::Event_Open() {
@@ -298,8 +336,9 @@ void Window1::LoadTOKYO() {
         showOutage();
         SetUpMenu();
     }
-    // Without waiting: the price file never holds up the refresh.
+    // Without waiting: the price file and the generation results never hold up the refresh.
     LoadPrices(checkTime);
+    LoadMix(checkTime);
     refreshOverview(&reading, checkTime);
     keepOutlookForChart(currentOutlook(checkTime), currentReserve(checkTime),
                         areaShortName(m_area.key));
@@ -357,7 +396,7 @@ void Window1::PushButton3_Action() {
 void Window1::applyHeight() {
     const bool alertLine = m_collapsed && !StaticTextAlert->text().isEmpty();
     StaticTextAlert->setVisible(alertLine);
-    m_content->setFixedHeight(!m_collapsed ? kExpandedHeight
+    m_content->setFixedHeight(!m_collapsed ? kExpandedHeight + mixRowsHeight()
                               : alertLine  ? kCollapsedHeight + kAlertLineHeight
                                            : kCollapsedHeight);
 }
@@ -379,6 +418,7 @@ void Window1::PushButton4_Action() {
     if (!admit(SlotCommand::Refresh))
         return;
     m_priceSchedule->askNow();
+    m_mixSchedule->askNow();
     // Pressed while a refresh waits for a download: one more refresh follows it, so the press is
     // never lost without a sign.
     if (m_refreshing) {
@@ -405,6 +445,10 @@ void Window1::newDay() {
         m_lastCheck = now;
         // The sun's lines are of the day that ended: gone until the new day's file is read.
         keepSolarShare(DemandParse{});
+        // The mix of the day that ended becomes yesterday's; the new day's file is asked for.
+        m_mix = mixOfDay(m_mix, japanTime(now).date());
+        m_mixSchedule->askNow();
+        showMix(now);
         showOutage();
         SetUpMenu();
         // An open chart moves to the new day too: its title, its prices' current half hour, the

@@ -9,6 +9,8 @@
 #include "demand/SolarShare.h"
 #include "demand/SupplyAlert.h"
 #include "demand/UsageEvaluation.h"
+#include "generation/GenerationMix.h"
+#include "generation/MixSchedule.h"
 #include "history/HistoryDay.h"
 #include "market/MarketPrice.h"
 #include "market/PriceFetch.h"
@@ -33,6 +35,7 @@ namespace kapparo {
 
 class FilledRect;
 class HistoryStore;
+class MixFetch;
 class MyGrowlMBS;
 class PictureCanvas;
 class TextLabel;
@@ -89,6 +92,10 @@ public:
     TextLabel *StaticTextSun = nullptr;
     // The panel's market price line (today's areas only).
     TextLabel *StaticTextA4 = nullptr;
+    // The generation mix's line and, while the sun or the wind is curtailed, its line, under the
+    // sun's in the figure's panel (today's areas only).
+    TextLabel *StaticTextMix = nullptr;
+    TextLabel *StaticTextCurtail = nullptr;
     TextLabel *StaticText3 = nullptr;
     PictureCanvas *Canvas1 = nullptr;
     TextLabel *StaticTextDATE = nullptr;
@@ -151,6 +158,13 @@ public:
     // The price lines and the solar share lines as the tray's tooltip shows them; none for
     // tokyo2011.
     QStringList priceAndSunLines(const QDateTime &checkTime) const;
+
+    // The generation mix (Window1Mix.cpp): the setting 「再エネ出力制御を通知」, kept in Kapparo's
+    // own settings file.
+    bool announcesCurtailment() const override;
+    bool setAnnouncesCurtailment(bool on) override;
+    // The area's generation of today and yesterday as last read; nothing when none is known.
+    const std::optional<GenerationMix> &generationMix() const { return m_mix; }
 
     // Version check, secondary windows and the application menu (Window1Update.cpp).
     void CheckUpdate(int mode);
@@ -271,6 +285,18 @@ private:
     void announcePrices();
     // Keeps the area's prices of today and tomorrow in the history.
     void recordPrices();
+    // Steps of the generation mix (Window1Mix.cpp).
+    void loadCachedMix();
+    // Starts the results file's download when it is due; it never holds up the refresh.
+    void LoadMix(const QDateTime &checkTime);
+    void mixArrived(const std::optional<GenerationMix> &read, QDate day);
+    void showMix(const QDateTime &checkTime);
+    void announceCurtailment();
+    void recordMix();
+    // The figure's panel of today's areas holds the mix's two lines: it and everything under it
+    // take this much more height than the 2011 mode's.
+    int mixRowsHeight() const;
+    void placeMixRows();
     // The panel's lines: four in today's layout (the price line last), three for tokyo2011.
     void placeOutlookLines(bool withPriceLine);
     // A panel line's text, its font stepped down where it would not fit the label.
@@ -286,7 +312,8 @@ private:
                         const QString &shownBand);
     // Keeps a good demand file's tables for the chart and redraws the chart when it is open.
     void keepForChart(const DemandParse &parse, const QString &mode);
-    // Gives the chart the area's market prices of Japan's today and tomorrow, and redraws it.
+    // Gives the chart the area's market prices of Japan's today and tomorrow and the day's
+    // generation mix, and redraws it.
     void keepPricesForChart();
     void addPricesForChart(DemandChartSource &source) const;
     void connectChartClicks();
@@ -295,6 +322,8 @@ private:
     void refreshOverview(const DemandReading *reading, const QDateTime &checkTime);
     // Gives an open overview the market prices as they are now.
     void overviewPrices();
+    // Gives an open overview the monitored area's generation mix as it is now.
+    void overviewMix();
     // Steps of the record (Window1History.cpp).
     void openHistory();
     void recordRefresh(const DemandReading &reading, const QDateTime &checkTime);
@@ -351,6 +380,15 @@ private:
     std::optional<MarketPrices> m_prices;
     std::unique_ptr<PriceSchedule> m_priceSchedule;
     QPointer<PriceFetch> m_priceFetch;
+    // The generation mix (nothing when none is known), its pacing and the download under way;
+    // whether the last download failed with nothing of today to show.
+    QString m_mixAddress;
+    std::optional<GenerationMix> m_mix;
+    std::unique_ptr<MixSchedule> m_mixSchedule;
+    QPointer<MixFetch> m_mixFetch;
+    bool m_mixAsked = false; // a download has answered, or the cache was read
+    // The controls under the figure's panel and their places in the 2011 layout.
+    QList<QPair<QWidget *, QRect>> m_lowerControls;
     // The solar share lines of the last good demand file, and its latest share.
     QString m_solarLine, m_solarHighestLine;
     std::optional<SolarShare> m_solarShare;

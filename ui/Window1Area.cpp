@@ -1,6 +1,7 @@
 // Window1's area: which operator's figures it shows, and where the user sees it.
 #include "ui/Window1.h"
 
+#include "generation/MixFetch.h"
 #include "history/HistoryStore.h"
 #include "ui/Widgets.h"
 #include "ui/Window2.h"
@@ -24,6 +25,12 @@ bool Window1::setArea(const QString &key) {
         m_solarLine.clear();
         m_solarHighestLine.clear();
         StaticTextSun->setVisible(false);
+        // The mix of the other area goes, with its download; this one's is asked for at once.
+        delete m_mixFetch;
+        m_mixAddress = loadMixAddress(m_services.prefFolder, m_area.key);
+        loadCachedMix();
+        m_mixSchedule->askNow();
+        placeMixRows();
         // Nothing of the area left stays on screen until this one's file is read.
         showAwaitedArea();
     }
@@ -55,6 +62,7 @@ void Window1::showAwaitedArea() {
         label->setText(QString());
     drawOutlookPanel(awaitedOutlookPanel(m_area.label, m_area.operatorName));
     showPrices(m_services.clock->now());
+    showMix(m_services.clock->now());
 }
 
 } // namespace kapparo

@@ -106,6 +106,10 @@ void Window1::addPricesForChart(DemandChartSource &source) const {
     };
     source.prices = current ? pricesOf(current->todayPrices) : std::nullopt;
     source.tomorrowPrices = current ? pricesOf(current->tomorrowPrices) : std::nullopt;
+    // And the area's generation mix of the day.
+    source.mixArea = m_area.isLegacy() ? QString() : areaShortName(m_area.key);
+    const std::optional<GenerationMix> mix = mixOfDay(m_mix, source.japanNow.date());
+    source.mix = mix ? std::optional(mix->todayMix) : std::nullopt;
 }
 
 void Window1::connectChartClicks() {

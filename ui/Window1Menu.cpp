@@ -75,6 +75,12 @@ void Window1::SetUpMenu() {
             tip << comparison;
         if (m_lastCheck.isValid())
             tip << outlookLines(m_lastCheck) << priceAndSunLines(m_lastCheck);
+        // While the sun or the wind is curtailed: now is a good time to use power.
+        if (const QString curtailment =
+                m_area.isLegacy() ? QString()
+                                  : curtailmentTrayLine(m_mix, japanTime(m_services.clock->now()));
+            !curtailment.isEmpty())
+            tip << curtailment;
         emenu->setToolTip(tip.join(u'\n'));
         emenu->setImage(statusImage(wariai, BarColor));
     }

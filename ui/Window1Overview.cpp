@@ -46,7 +46,15 @@ void Window1::refreshOverview(const DemandReading *reading, const QDateTime &che
     refresh.priceAddress = m_priceAddress;
     refresh.cacheFolder = m_services.cacheFolder;
     refresh.priceDeadlineMs = m_services.priceDeadlineMs;
+    refresh.mix = m_mix;
+    refresh.mixKnown = !m_area.isLegacy() && m_mixAsked;
+    refresh.prefFolder = m_services.prefFolder;
     m_overview->refresh(refresh);
+}
+
+void Window1::overviewMix() {
+    if (m_overview && !m_area.isLegacy())
+        m_overview->showMix(m_mix);
 }
 
 void Window1::overviewPrices() {

@@ -99,13 +99,11 @@ void Window1::keepSolarShare(const DemandParse &parse) {
 }
 
 bool Window1::announcesPrices() const {
-    return readOwnSetting(m_services.prefFolder, own::kPriceNotice) == u"1";
+    return ownFlag(m_services.prefFolder, own::kPriceNotice);
 }
 
 bool Window1::setAnnouncesPrices(bool on) {
-    const bool written =
-        changeOwnSetting(m_services.prefFolder, own::kPriceNotice,
-                         on ? QStringLiteral("1") : QStringLiteral("0"), QStringLiteral("0"));
+    const bool written = setOwnFlag(m_services.prefFolder, own::kPriceNotice, on);
     // Turned on after tomorrow's prices came in: they are announced now, still once a day.
     if (written && on)
         announcePrices();
@@ -123,10 +121,8 @@ void Window1::announcePrices() {
         return;
     // Once a day: the day announced is kept, so a restart does not repeat it.
     const QString tomorrow = today.addDays(1).toString(Qt::ISODate);
-    if (readOwnSetting(m_services.prefFolder, own::kPricesAnnounced) == tomorrow)
-        return;
-    writeOwnSetting(m_services.prefFolder, own::kPricesAnnounced, tomorrow);
-    PushGrowl(notice->summary, notice->body);
+    if (firstAnnouncement(m_services.prefFolder, own::kPricesAnnounced, tomorrow))
+        PushGrowl(notice->summary, notice->body);
 }
 
 } // namespace kapparo

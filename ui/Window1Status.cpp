@@ -34,6 +34,10 @@ StatusInput Window1::statusInput() const {
     input.prices = pricesOfDay(m_prices, input.japanNow.date());
     input.solar = m_solarShare;
     input.solarDay = m_shownDay.isValid() ? m_shownDay : input.japanNow.date();
+    if (!m_area.isLegacy() && m_mixAsked) {
+        input.mix = mixStatus(m_mix, input.japanNow);
+        input.mixLine = mixLine(m_mix, input.japanNow);
+    }
     return input;
 }
 

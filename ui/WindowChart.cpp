@@ -20,6 +20,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -32,7 +33,19 @@ namespace kapparo {
 namespace {
 const QSize kDefaultSize(800, 600);
 const QSize kDefaultSizeWithPrices(1000, 660);
+// What the generation mix under the margins adds, where the screen has room for it.
+constexpr int kMixHeight = 220;
+// A window not yet framed has no known title bar: room is left for one all the same.
+constexpr int kTitleBar = 40;
 } // namespace
+
+QSize chartWindowSize(bool prices, bool mix, int availableHeight) {
+    QSize size = prices ? kDefaultSizeWithPrices : kDefaultSize;
+    if (mix && availableHeight > 0)
+        size.setHeight(std::max(size.height(),
+                                std::min(size.height() + kMixHeight, availableHeight - kTitleBar)));
+    return size;
+}
 
 ChartViewFactory *chartViewFactory() {
     static ChartViewFactory *const factory =
@@ -45,7 +58,8 @@ WindowChart::WindowChart(const Services &services, const QString &areaLabel, QWi
     setObjectName(QStringLiteral("WindowChart"));
     setAttribute(Qt::WA_DeleteOnClose);
     setMinimumSize(420, 300);
-    resize(kDefaultSize);
+    m_defaultSize = kDefaultSize;
+    resize(m_defaultSize);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -97,6 +111,7 @@ WindowChart::WindowChart(const Services &services, const QString &areaLabel, QWi
     auto *charts = new QWidget(this);
     outer->addWidget(charts, 1);
     auto *layout = new QGridLayout(charts);
+    m_grid = layout;
     layout->setContentsMargins(0, 0, 0, 0);
     SaveImage = new QAction(QStringLiteral("画像を保存…"), this);
     SaveImage->setObjectName(QStringLiteral("SaveImage"));
@@ -126,17 +141,24 @@ WindowChart::WindowChart(const Services &services, const QString &areaLabel, QWi
         lowerLayout->addWidget(Chart4, 1);
         Chart4->hide();
         layout->addWidget(lower, 1, 0);
+        // The day's generation by source under both.
+        Chart5 = factory->createMixView(charts);
+        layout->addWidget(Chart5, 2, 0);
+        Chart5->hide();
         Chart3 = factory->createWeekView(charts);
-        layout->addWidget(Chart3, 0, 0, 2, 1);
+        layout->addWidget(Chart3, 0, 0, 3, 1);
         Chart3->hide();
-        for (QWidget *view : {Chart1, Chart2, Chart3, Chart4}) {
+        for (QWidget *view : {Chart1, Chart2, Chart3, Chart4, Chart5}) {
             view->addActions({SaveImage, ExportData});
             view->setContextMenuPolicy(Qt::ActionsContextMenu);
         }
         // The day keeps three fifths of the height, the margins the rest: enough for their
-        // legend and a readable curve in the smallest window.
+        // legend and a readable curve in the smallest window. The mix, where shown, takes a third
+        // of the height, its title and legend over it, and the day still keeps the most (draw()
+        // sets the shares).
         layout->setRowStretch(0, 3);
         layout->setRowStretch(1, 2);
+        layout->setRowStretch(2, 0);
         layout->setSpacing(0);
     }
     StaticText1 = new QLabel(charts);
@@ -154,9 +176,13 @@ WindowChart::WindowChart(const Services &services, const QString &areaLabel, QWi
 
 void WindowChart::setChart(const DemandChart &chart) {
     // A window that opens with the price beside the margins opens wider, so that both plots keep
-    // their legends whole; one sized already keeps its size.
-    if (chart.prices.shown && !isVisible() && size() == kDefaultSize)
-        resize(kDefaultSizeWithPrices);
+    // their legends whole, and taller with the mix under them; one sized already keeps its size.
+    if (!isVisible() && size() == m_defaultSize) {
+        const QScreen *shownOn = screen();
+        m_defaultSize = chartWindowSize(chart.prices.shown, chart.mix.shown,
+                                        shownOn ? shownOn->availableGeometry().height() : 0);
+        resize(m_defaultSize);
+    }
     m_chart = chart;
     followToday();
     if (m_mode == Shown::Today) {
@@ -271,6 +297,9 @@ void WindowChart::showDay(QDate day) {
     m_shown.reserve.now.reset();
     m_shown.prices = pricePlot(priceAreaName(m_areaKey), day, record ? record->price : std::nullopt,
                                std::nullopt);
+    // The recorded generation of the day, titled with its date; none in the 2011 mode.
+    m_shown.mix = mixPlot(m_areaKey == kLegacyAreaKey ? QString() : areaShortName(m_areaKey), day,
+                          record ? record->mix : std::nullopt);
     if (!m_shown.hasData())
         m_shown.note = QStringLiteral("この日の記録はありません。");
     draw();
@@ -295,12 +324,17 @@ void WindowChart::draw() {
         Chart2->setVisible(!week);
         Chart3->setVisible(week);
         Chart4->setVisible(!week && m_shown.prices.shown);
+        const bool mix = !week && m_shown.mix.shown;
+        Chart5->setVisible(mix);
+        m_grid->setRowStretch(0, mix ? 4 : 3);
+        m_grid->setRowStretch(2, mix ? 3 : 0);
         if (week) {
             chartViewFactory()->drawWeek(Chart3, m_week);
         } else {
             chartViewFactory()->draw(Chart1, m_shown);
             chartViewFactory()->drawReserve(Chart2, m_shown.reserve);
             chartViewFactory()->drawPrices(Chart4, m_shown.prices);
+            chartViewFactory()->drawMix(Chart5, m_shown.mix);
         }
     }
     const QString note = !Chart1 ? QStringLiteral("グラフを表示できません。")

@@ -10,6 +10,7 @@
 
 class QAction;
 class QDateEdit;
+class QGridLayout;
 class QLabel;
 class QPushButton;
 
@@ -17,10 +18,16 @@ namespace kapparo {
 
 class HistoryStore;
 
+// The chart window's size before it is first shown: wider with the market price beside the
+// margins, taller with the generation mix under them, though never taller than a screen of
+// availableHeight pixels leaves room for (a title bar included), nor smaller than without the mix.
+QSize chartWindowSize(bool prices, bool mix, int availableHeight);
+
 // The chart window 「今日の電力使用状況」 (「2026年12月10日の電力使用状況」 for a day that is no
 // longer today): the day's hourly and five-minute figures drawn by the chart module, the wide-area
 // reserve margins of today and tomorrow under them and the market price beside the margins (for
-// an area with a market), a note over an empty chart, and 「画像を保存…」
+// an area with a market), the generation mix by source under them (not in the 2011 mode), a note
+// over an empty chart, and 「画像を保存…」
 // in its context menu. With a history it offers 「今日」「昨日」「7日間」 and a date picker for any
 // recorded day, and 「データを書き出す…」 writes the shown days as CSV. Closing it destroys it.
 class WindowChart : public QWidget {
@@ -35,6 +42,7 @@ public:
     QWidget *Chart2 = nullptr;              // the reserve margins; null without the chart module
     QWidget *Chart3 = nullptr;              // seven days; null without the chart module
     QWidget *Chart4 = nullptr;              // the market price beside the margins; likewise
+    QWidget *Chart5 = nullptr;              // the generation mix under them; likewise
     QLabel *StaticText1 = nullptr;          // the note over an empty chart
     QAction *SaveImage = nullptr;           // 「画像を保存…」
     QAction *ExportData = nullptr;          // 「データを書き出す…」
@@ -93,6 +101,8 @@ private:
     QDate m_today; // Japan's today when the days were last offered
     HistoryStore *m_history = nullptr;
     QString m_areaKey;
+    QGridLayout *m_grid = nullptr;
+    QSize m_defaultSize; // the size given before the window was first shown
 };
 
 } // namespace kapparo

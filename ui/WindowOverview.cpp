@@ -6,9 +6,12 @@
 
 #include <QResizeEvent>
 
+#include "core/Pacing.h"
 #include "core/Proxy.h"
 #include "core/WebRetrieval.h"
 #include "demand/SupplyAlert.h"
+#include "generation/MixFetch.h"
+#include "generation/MixSchedule.h"
 #include "market/PriceFetch.h"
 #include "ui/ChartView.h"
 
@@ -39,11 +42,12 @@ QColor textColour(std::optional<Severity> level) {
 
 WindowOverview::WindowOverview(const Clock &clock, std::function<void(const QString &)> showArea,
                                QWidget *parent)
-    : QWidget(parent, Qt::Window), m_showArea(std::move(showArea)), m_priceSchedule(clock) {
+    : QWidget(parent, Qt::Window), m_showArea(std::move(showArea)), m_priceSchedule(clock),
+      m_clock(clock) {
     setObjectName(QStringLiteral("WindowOverview"));
     setWindowTitle(QStringLiteral("全国の電力需給"));
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(1000, 540);
+    resize(1016, 540);
 
     auto *layout = new QVBoxLayout(this);
     StaticTextTightest = new QLabel(this);
@@ -57,10 +61,10 @@ WindowOverview::WindowOverview(const Clock &clock, std::function<void(const QStr
     TableAreas->setObjectName(QStringLiteral("TableAreas"));
     TableAreas->setHorizontalHeaderLabels(
         {QStringLiteral("エリア"), QStringLiteral("現在の使用率"), QStringLiteral("太陽光"),
-         QStringLiteral("本日の\n予想ピーク"), QStringLiteral("明日の\n予想ピーク"),
-         QStringLiteral("広域予備率\n（本日最小）"), QStringLiteral("広域予備率\n（明日最小）"),
-         QStringLiteral("市場価格"), QStringLiteral("明日の最安"), QStringLiteral("更新"),
-         QStringLiteral("状態")});
+         QStringLiteral("CO2"), QStringLiteral("本日の\n予想ピーク"),
+         QStringLiteral("明日の\n予想ピーク"), QStringLiteral("広域予備率\n（本日最小）"),
+         QStringLiteral("広域予備率\n（明日最小）"), QStringLiteral("市場価格"),
+         QStringLiteral("明日の最安"), QStringLiteral("更新"), QStringLiteral("状態")});
     TableAreas->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TableAreas->setSelectionBehavior(QAbstractItemView::SelectRows);
     TableAreas->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -92,6 +96,8 @@ WindowOverview::WindowOverview(const Clock &clock, std::function<void(const QStr
 
 WindowOverview::~WindowOverview() {
     stopDownloads();
+    for (const QPointer<MixFetch> &fetch : std::as_const(m_mixFetches))
+        delete fetch.data();
 }
 
 void WindowOverview::closeEvent(QCloseEvent *event) {
@@ -100,6 +106,8 @@ void WindowOverview::closeEvent(QCloseEvent *event) {
     m_closed = true;
     stopDownloads();
     delete m_priceFetch.data();
+    for (const QPointer<MixFetch> &fetch : std::as_const(m_mixFetches))
+        delete fetch.data();
     QWidget::closeEvent(event);
 }
 
@@ -134,6 +142,11 @@ void WindowOverview::refresh(const Refresh &refresh) {
         m_areas = areas;
         m_readings = QList<std::optional<DemandReading>>(areas.size());
         m_rows = QList<OverviewRow>(areas.size());
+        for (const QPointer<MixFetch> &fetch : std::as_const(m_mixFetches))
+            delete fetch.data();
+        m_mixes = QList<std::optional<GenerationMix>>(areas.size());
+        m_mixAsked = QList<QDateTime>(areas.size());
+        m_mixFetches = QList<QPointer<MixFetch>>(areas.size());
         TableAreas->setRowCount(int(areas.size()));
     }
     m_today = QList<std::optional<DemandReading>>(areas.size());
@@ -143,6 +156,10 @@ void WindowOverview::refresh(const Refresh &refresh) {
             m_readings[row] = refresh.monitoredReading;
         else
             fetch(row, today, false);
+        if (m_areas[row].key == refresh.monitored && refresh.mixKnown)
+            m_mixes[row] = refresh.mix;
+        else
+            fetchMix(row);
         drawRow(row);
     }
     drawTightest();
@@ -173,6 +190,46 @@ void WindowOverview::fetchPrices() {
                 m_prices = {read ? read : pricesOfDay(m_prices.prices, today), false};
                 drawRows();
             });
+}
+
+void WindowOverview::fetchMix(int row) {
+    const Area &area = m_areas[row];
+    const QDateTime now = m_clock.now();
+    const QDate today = japanTime(now).date();
+    // Nothing of another day passes for today's, the cached copy's neither.
+    m_mixes[row] = m_mixes[row] ? mixOfDay(m_mixes[row], today)
+                                : cachedGenerationMix(m_refresh.cacheFolder, area.key, today);
+    if (m_mixFetches[row] || !intervalPassed(m_mixAsked[row], now, MixSchedule::kPaceSeconds))
+        return;
+    const QString address = loadMixAddress(m_refresh.prefFolder, area.key);
+    if (address.isEmpty())
+        return;
+    m_mixAsked[row] = now;
+    auto *fetch = new MixFetch({mixFileUrl(address, today, m_refresh.endpoints), area.key,
+                                proxyFromSlots(m_refresh.prefSet), m_refresh.cacheFolder,
+                                kMixDeadlineMs, today},
+                               this);
+    m_mixFetches[row] = fetch;
+    connect(fetch, &MixFetch::finished, this,
+            [this, fetch, row, today](const std::optional<GenerationMix> &read) {
+                fetch->deleteLater();
+                if (m_closed)
+                    return;
+                m_mixes[row] = read ? read : mixOfDay(m_mixes[row], today);
+                drawRow(row);
+            });
+}
+
+void WindowOverview::showMix(const std::optional<GenerationMix> &mix) {
+    if (m_closed)
+        return;
+    m_refresh.mix = mix;
+    m_refresh.mixKnown = true;
+    for (int row = 0; row < m_areas.size(); ++row)
+        if (m_areas[row].key == m_refresh.monitored) {
+            m_mixes[row] = mix;
+            drawRow(row);
+        }
 }
 
 void WindowOverview::showPrices(const OverviewPrices &prices) {
@@ -228,6 +285,7 @@ void WindowOverview::drawRow(int row) {
     m_rows[row] = overviewRow(area, m_readings[row], m_refresh.reserve, m_prices,
                               m_refresh.prefSet.value(17), m_refresh.japanNow);
     OverviewRow &data = m_rows[row];
+    data.co2 = overviewCo2Cell(m_mixes.value(row), m_refresh.japanNow);
     // The 2011 file is Tokyo's grid too.
     data.monitored = area.key == m_refresh.monitored ||
                      (m_refresh.monitored == kLegacyAreaKey && area.key == u"tokyo");
@@ -235,6 +293,7 @@ void WindowOverview::drawRow(int row) {
         {data.monitored ? data.label + QStringLiteral("（表示中）") : data.label, std::nullopt},
         data.figure,
         {data.sun, std::nullopt},
+        data.co2,
         data.today,
         data.tomorrow,
         data.reserveToday,

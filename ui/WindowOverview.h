@@ -23,6 +23,7 @@ class QTableWidget;
 namespace kapparo {
 
 class AsyncDownload;
+class MixFetch;
 
 // The window 「全国の電力需給」: every area's figure, outlook and wide-area reserve margins, one
 // row per area north to south, the monitored area marked and the tightest one standing out. Each
@@ -51,6 +52,12 @@ public:
         QString priceAddress;
         QString cacheFolder;
         int priceDeadlineMs = 15000;
+        // The monitored area's generation mix as the main window knows it (mixKnown: it has
+        // asked); each other area's results file is asked for by the overview, at most once
+        // every 30 minutes, from the addresses beside the preference file's areas.
+        std::optional<GenerationMix> mix;
+        bool mixKnown = false;
+        QString prefFolder;
     };
 
     // showArea makes an area the monitored one (「このエリアを表示」, a double click on a row).
@@ -63,6 +70,7 @@ public:
         AreaColumn,
         FigureColumn,
         SunColumn,
+        Co2Column,
         TodayColumn,
         TomorrowColumn,
         ReserveTodayColumn,
@@ -83,6 +91,8 @@ public:
     void refresh(const Refresh &refresh);
     // The main window's prices changed (its download came): the price columns are drawn anew.
     void showPrices(const OverviewPrices &prices);
+    // The main window's generation mix of the monitored area changed.
+    void showMix(const std::optional<GenerationMix> &mix);
     const QList<OverviewRow> &rows() const { return m_rows; }
     int runningDownloads() const; // the price file's included
     // Closed by the user and about to be destroyed: it refreshes no more.
@@ -103,6 +113,7 @@ signals:
 private:
     void stopDownloads();
     void fetchPrices();
+    void fetchMix(int row);
     void drawRows();
     void fetch(int row, QDate day, bool previousDay);
     void received(int row, const DemandReading &reading, bool previousDay);
@@ -129,6 +140,11 @@ private:
     OverviewPrices m_prices;
     PriceSchedule m_priceSchedule;
     QPointer<PriceFetch> m_priceFetch;
+    // Each row's generation mix, when its last download started, and the download under way.
+    const Clock &m_clock;
+    QList<std::optional<GenerationMix>> m_mixes;
+    QList<QDateTime> m_mixAsked;
+    QList<QPointer<MixFetch>> m_mixFetches;
 };
 
 } // namespace kapparo

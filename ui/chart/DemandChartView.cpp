@@ -1,6 +1,7 @@
 // The chart window's drawing with Qt Charts, built as a module so that Qt Charts is loaded only
 // when the window is first opened. It draws the series it is given and decides nothing.
 #include "demand/DemandChart.h"
+#include "generation/MixPlot.h"
 #include "history/HistoryViews.h"
 #include "ui/ChartView.h"
 
@@ -485,6 +486,23 @@ void setUpLowerPlot(QChart *c, const QAbstractAxis *timeAxis) {
     c->setTitleFont(titleFont);
 }
 
+// Ticks every step from the axis' bottom, or every 2, 5, 10… steps where the plot is too low for
+// a label at each (Qt would elide them all).
+void fitTicks(QValueAxis *axis, double step, qreal plotHeight) {
+    const double span = axis->max() - axis->min();
+    if (!(step > 0) || !(span > 0))
+        return;
+    double interval = step;
+    for (const double times : {1.0, 2.0, 5.0, 10.0, 20.0, 50.0}) {
+        interval = step * times;
+        if (plotHeight <= 0 || plotHeight * interval / span >= 22)
+            break;
+    }
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(axis->min());
+    axis->setTickInterval(interval);
+}
+
 // The wide-area reserve margins of today and tomorrow, with the two official levels and the
 // current half hour.
 class ReserveView final : public QChartView {
@@ -672,7 +690,10 @@ public:
         m_note->setZValue(10);
         m_tomorrowNote->setZValue(10);
         m_tomorrowNote->setBrush(QColor(0x60, 0x60, 0x60));
-        connect(c, &QChart::plotAreaChanged, this, [this] { place(); });
+        connect(c, &QChart::plotAreaChanged, this, [this](const QRectF &plot) {
+            place();
+            fitTicks(m_y, m_step, plot.height());
+        });
     }
 
     void draw(const PricePlot &plot) {
@@ -684,7 +705,8 @@ public:
         const double top = plot.hasData() ? plot.axisMax : 10;
         const double step = plot.hasData() && plot.axisStep > 0 ? plot.axisStep : 5;
         m_y->setRange(bottom, top);
-        m_y->setTickCount(int(std::lround((top - bottom) / step)) + 1);
+        m_step = step;
+        fitTicks(m_y, m_step, c->plotArea().height());
         m_midnight->replace(QList<QPointF>{{24, bottom}, {24, top}});
 
         while (m_steps.size() < plot.steps.size())
@@ -760,6 +782,147 @@ private:
     QList<QLineSeries *> m_steps;
     QGraphicsSimpleTextItem *m_note;
     QGraphicsSimpleTextItem *m_tomorrowNote;
+    double m_step = 5;
+    bool m_compact = false;
+};
+
+const QColor kCo2Colour(0x20, 0x20, 0x20);
+// The half hours whose output was thrown away: a light green strip along the top of the plot,
+// over the stack, where it hides nothing the reader needs.
+const QColor kCurtailedColour(0x66, 0xBB, 0x6A, 170);
+constexpr double kCurtailedStrip = 0.06; // of the axis' height
+
+// The day's generation by source as stacked areas per half hour, the CO2 intensity as a line on
+// its own axis on the right, and the half hours in which output was thrown away marked.
+class MixView final : public QChartView {
+public:
+    explicit MixView(QWidget *parent)
+        : QChartView(new QChart, parent), m_note(new QGraphicsSimpleTextItem(chart())) {
+        setObjectName(QStringLiteral("Chart5"));
+        setRenderHint(QPainter::Antialiasing);
+        QChart *c = chart();
+        m_x->setRange(0, 24);
+        m_x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        setTicks(false);
+        m_y->setLabelFormat(QStringLiteral("%d"));
+        m_y->setTitleText(QStringLiteral("万kW"));
+        m_co2->setLabelFormat(QStringLiteral("%d"));
+        m_co2->setTitleText(QStringLiteral("CO2 (g/kWh)"));
+        m_co2->setGridLineVisible(false);
+        c->addAxis(m_x, Qt::AlignBottom);
+        c->addAxis(m_y, Qt::AlignLeft);
+        c->addAxis(m_co2, Qt::AlignRight);
+        setUpLowerPlot(c, m_x);
+        // Filled squares in the sources' colours: an area's own shape would be an empty box.
+        c->legend()->setMarkerShape(QLegend::MarkerShapeRectangle);
+        QFont legendFont = c->legend()->font();
+        legendFont.setPointSizeF(legendFont.pointSizeF() * 0.85);
+        c->legend()->setFont(legendFont);
+        m_note->setZValue(10);
+        connect(c, &QChart::plotAreaChanged, this, [this](const QRectF &plot) {
+            place();
+            fitTicks(m_y, m_step, plot.height());
+            fitTicks(m_co2, 100, plot.height());
+        });
+    }
+
+    void draw(const MixPlot &plot) {
+        QChart *c = chart();
+        // Series are made anew for each drawing: the runs and the sources differ from day to day.
+        for (QAbstractSeries *series : c->series()) {
+            c->removeSeries(series);
+            delete series;
+        }
+        c->setTitle(plot.title);
+        c->legend()->setVisible(plot.hasData());
+        const double top = plot.hasData() ? plot.axisMax : 10;
+        const double step = plot.hasData() && plot.axisStep > 0 ? plot.axisStep : 5;
+        m_y->setRange(0, top);
+        m_step = step;
+        m_co2->setRange(0, plot.co2AxisMax > 0 ? plot.co2AxisMax : 100);
+        m_co2->setVisible(plot.hasData());
+        fitTicks(m_y, m_step, c->plotArea().height());
+        // Every 100 g/kWh where there is room; the grid is the left axis'.
+        fitTicks(m_co2, 100, c->plotArea().height());
+
+        for (const MixBand &band : plot.bands)
+            for (qsizetype run = 0; run < band.upper.size(); ++run) {
+                auto *area = new QAreaSeries;
+                auto *upper = new QLineSeries(area);
+                auto *lower = new QLineSeries(area);
+                upper->replace(band.upper[run]);
+                lower->replace(band.lower.value(run));
+                area->setUpperSeries(upper);
+                area->setLowerSeries(lower);
+                area->setName(band.name);
+                area->setColor(band.colour);
+                area->setBorderColor(band.colour.darker(115));
+                area->setPen(QPen(band.colour.darker(115), 0.5));
+                add(area, m_y, run == 0);
+            }
+        for (qsizetype i = 0; i < plot.curtailed.size(); ++i) {
+            const CurtailmentMark &mark = plot.curtailed[i];
+            auto *area = new QAreaSeries;
+            auto *upper = new QLineSeries(area);
+            auto *lower = new QLineSeries(area);
+            const double bottom = top * (1 - kCurtailedStrip);
+            upper->replace(QList<QPointF>{{mark.from, top}, {mark.to, top}});
+            lower->replace(QList<QPointF>{{mark.from, bottom}, {mark.to, bottom}});
+            area->setUpperSeries(upper);
+            area->setLowerSeries(lower);
+            area->setName(QStringLiteral("出力制御"));
+            area->setColor(kCurtailedColour);
+            area->setPen(Qt::NoPen);
+            add(area, m_y, i == 0);
+        }
+        for (qsizetype run = 0; run < plot.co2.size(); ++run) {
+            QLineSeries *line = lineSeries(QStringLiteral("CO2"), QPen(kCo2Colour, 2));
+            line->replace(plot.co2[run]);
+            add(line, m_co2, run == 0);
+        }
+        m_note->setText(plot.note);
+        m_note->setVisible(!plot.note.isEmpty());
+        place();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override {
+        setTicks(width() < 560);
+        QChartView::resizeEvent(event);
+    }
+
+private:
+    void add(QAbstractSeries *series, QValueAxis *y, bool inLegend) {
+        chart()->addSeries(series);
+        series->attachAxis(m_x);
+        series->attachAxis(y);
+        // One entry names a source however many runs it has.
+        for (QLegendMarker *marker : chart()->legend()->markers(series))
+            marker->setVisible(inLegend);
+    }
+
+    // Ticks every three hours (every six in a small view).
+    void setTicks(bool compact) {
+        if (m_compact == compact && !m_x->categoriesLabels().isEmpty())
+            return;
+        m_compact = compact;
+        for (const QString &label : m_x->categoriesLabels())
+            m_x->remove(label);
+        const int every = compact ? 6 : 3;
+        for (int hour = 0; hour <= 24; hour += every)
+            m_x->append(QStringLiteral("%1:00").arg(hour), hour);
+    }
+
+    void place() {
+        const QRectF plot = chart()->plotArea();
+        m_note->setPos(plot.center() - m_note->boundingRect().center());
+    }
+
+    QCategoryAxis *m_x = new QCategoryAxis;
+    QValueAxis *m_y = new QValueAxis;
+    QValueAxis *m_co2 = new QValueAxis;
+    QGraphicsSimpleTextItem *m_note;
+    double m_step = 5;
     bool m_compact = false;
 };
 
@@ -884,6 +1047,13 @@ public:
     void drawPrices(QWidget *view, const PricePlot &plot) override {
         if (auto *priceView = dynamic_cast<PriceView *>(view))
             priceView->draw(plot);
+    }
+
+    QWidget *createMixView(QWidget *parent) override { return new MixView(parent); }
+
+    void drawMix(QWidget *view, const MixPlot &plot) override {
+        if (auto *mixView = dynamic_cast<MixView *>(view))
+            mixView->draw(plot);
     }
 };
 
