@@ -9,7 +9,9 @@ set -euo pipefail
 source "$(dirname "$0")/e2e_common.sh"
 app=$1 feed=$2 notifier=$3 port=$4 out=$5
 
-faketime_lib=/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1
+# The plain variant: under the one that also wraps the threads' timed waits, a query's exit left
+# Qt's network thread to LeakSanitizer now and then (its join at exit seemed to time out at once).
+faketime_lib=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
 [ -e "$faketime_lib" ] || fail "libfaketime is not installed (tools/setup installs faketime)"
 # Timers keep the machine's monotonic clock; the sanitizer accepts the library preloaded before it.
 offset=$(($(date -d '2026-02-05T23:59:00+09:00' +%s) - $(date +%s)))

@@ -11,7 +11,9 @@ set -euo pipefail
 source "$(dirname "$0")/e2e_common.sh"
 app=$1 feed=$2 notifier=$3 port=$4 fixtures=$5 out=$6
 
-faketime_lib=/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1
+# The plain variant: under the one that also wraps the threads' timed waits, a query's exit left
+# Qt's network thread to LeakSanitizer now and then (its join at exit seemed to time out at once).
+faketime_lib=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
 [ -e "$faketime_lib" ] || fail "libfaketime is not installed (tools/setup installs faketime)"
 # Tokyo's real file of 2026/2/5 15:40 is today's file; the prices and margins are the feed's.
 tokyo_file=$fixtures/tokyo_juyo-d1-j_2026-02-05_1540.csv
