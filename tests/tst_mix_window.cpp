@@ -163,7 +163,9 @@ private slots:
         server.serve(kPath, fixtureBytes(kFile));
         KyushuWindow legacy(server, QStringLiteral("tokyo2011"));
         Window1 &window = legacy.start();
-        QTest::qWait(200);
+        // The refresh ran whole inside the start: a download of the results would be under way.
+        QVERIFY(window.statusInput().japanNow.isValid());
+        QVERIFY(!window.findChild<MixFetch *>());
         QCOMPARE(mixRequests(server).size(), 0);
         QCOMPARE(window.centralWidget()->height(), 470);
         QVERIFY(!legacy.label("StaticTextMix")->isVisibleTo(&window));
