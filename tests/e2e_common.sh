@@ -88,6 +88,18 @@ start_feed() {
   await 100 grep -q '^http' "$out/feed.log" || fail "the sample feed did not start on port $port"
 }
 
+# $home: a home of the program's own for Tokyo's area (hourly figures, notifications on, the window
+# shown at start), with its runtime folder.
+tokyo_home() {
+  home=$work/home
+  mkdir -p "$home/.config" "$work/runtime"
+  chmod 700 "$work/runtime"
+  printf '%s\r' '<period>60</period>' '<growlon>1</growlon>' '<growlmode>2</growlmode>' \
+    '<tepcomode>hour</tepcomode>' '<windowonoff>on</windowonoff>' \
+    >"$home/.config/com.brisklane.Kapparo.pref"
+  printf '<area>tokyo</area>\r' >"$home/.config/com.brisklane.Kapparo.area.pref"
+}
+
 # trayer as tray host, and the notification service writing to $out/notifications.jsonl.
 start_desktop() {
   trayer --edge top --align right --widthtype request --height 28 --SetDockType true \

@@ -23,13 +23,7 @@ pids+=($!)
 await 100 grep -q '^http' "$out/feed.log" || fail "the sample feed did not start on port $port"
 start_desktop
 
-home=$work/home
-mkdir -p "$home/.config" "$work/runtime"
-chmod 700 "$work/runtime"
-printf '%s\r' '<period>60</period>' '<growlon>1</growlon>' '<growlmode>2</growlmode>' \
-  '<tepcomode>hour</tepcomode>' '<windowonoff>on</windowonoff>' \
-  >"$home/.config/com.brisklane.Kapparo.pref"
-printf '<area>tokyo</area>\r' >"$home/.config/com.brisklane.Kapparo.area.pref"
+tokyo_home
 kapparo=("${on_clock[@]}" HOME="$home" XDG_CONFIG_HOME="$home/.config"
   XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8 "$app")
 

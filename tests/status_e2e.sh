@@ -20,13 +20,7 @@ tokyo_file=$fixtures/tokyo_juyo-d1-j_2026-02-05_1540.csv
 start_feed --now 2026-02-05T15:45:00+09:00 --log --area-file "tokyo=$tokyo_file"
 start_desktop
 
-home=$work/home
-mkdir -p "$home/.config" "$work/runtime"
-chmod 700 "$work/runtime"
-printf '%s\r' '<period>60</period>' '<growlon>1</growlon>' '<growlmode>2</growlmode>' \
-  '<tepcomode>hour</tepcomode>' '<windowonoff>on</windowonoff>' \
-  >"$home/.config/com.brisklane.Kapparo.pref"
-printf '<area>tokyo</area>\r' >"$home/.config/com.brisklane.Kapparo.area.pref"
+tokyo_home
 
 # The program and its queries on one clock that runs from 2026/2/5 15:45:00 in Japan (timers keep
 # the machine's monotonic clock). The sanitizer accepts the library preloaded before it.
