@@ -19,6 +19,7 @@
 #include <QTimeZone>
 
 #include <cstdio>
+#include <cstdlib>
 
 using namespace kapparo;
 
@@ -84,5 +85,6 @@ int main(int argc, char *argv[]) {
                         QStringLiteral("%1 MB").arg(procMb("smaps_rollup", "Pss"), 0, 'f', 1));
     feed.kill();
     feed.waitForFinished();
+    if (qEnvironmentVariableIsSet("BAM_EXIT")) std::_Exit(0);
     return 0;
 }

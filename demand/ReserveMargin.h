@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QUrl>
 
@@ -26,8 +27,9 @@ struct ReserveTable {
     QString stamp; // line 1 without " UPDATE" ("2022/08/02 10:05"), "" when missing
     // Area name as the file writes it (北海道, 東北, 東京, 中部, 北陸, 関西, 中国, 四国, 九州,
     // 沖縄)
-    // -> day -> margins.
-    QHash<QString, QHash<QDate, HalfHourMargins>> margins;
+    // -> day -> margins. An area has a day or two: a map holds just those (a hash of a day's
+    // 768-byte margins sets aside room for dozens).
+    QHash<QString, QMap<QDate, HalfHourMargins>> margins;
 };
 
 // Reads the download: UTF-8 with or without a byte-order mark, CR LF or LF, fields quoted or

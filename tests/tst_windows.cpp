@@ -509,6 +509,24 @@ private slots:
         QCOMPARE(drawn.pixelColor(1, 1), fill);
     }
 
+    // The backdrop's picture is read when it is painted and let go a few seconds after the last
+    // paint; the next paint reads it again and draws the same pixels.
+    void backdropPictureLetGoWhenIdle() {
+        BothWindows windows;
+        auto *backdrop = windows.main.findChild<PictureCanvas *>("ST");
+        QVERIFY(backdrop);
+        const auto pixels = [](const QImage &drawn) {
+            return QStringList{drawn.pixelColor(100, 50).name(), drawn.pixelColor(100, 300).name(),
+                               drawn.pixelColor(500, 400).name()};
+        };
+        const QStringList expected{"#183154", "#edf1f5", "#e8edf2"}; // sky, panel, foot
+        QCOMPARE(pixels(backdrop->grab().toImage()), expected);
+        QVERIFY(backdrop->holdsFilePicture());
+        QTRY_VERIFY_WITH_TIMEOUT(!backdrop->holdsFilePicture(),
+                                 PictureCanvas::kKeepAfterPaintMs + 3000);
+        QCOMPARE(pixels(backdrop->grab().toImage()), expected);
+    }
+
     // Buttons: the system font at its default size; none is the default button; the bevel
     // button has a black caption and neither a menu nor a toggle.
     void buttons() {

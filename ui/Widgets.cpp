@@ -4,8 +4,9 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
+#include <QImage>
 #include <QPainter>
+#include <QTimerEvent>
 
 namespace kapparo {
 
@@ -19,43 +20,45 @@ void TextLabel::setText(const QString &text) {
 }
 
 QPixmap resourcePicture(const QString &resourcesDir, const QString &fileName, qreal dpr) {
-    static QHash<QString, QPixmap> cache;
-    const bool hiDpi = dpr > 1.0;
-    const QString key =
-        resourcesDir + u'/' + fileName + (hiDpi ? QStringLiteral("@2x") : QString());
-    if (auto it = cache.constFind(key); it != cache.constEnd())
-        return *it;
-    QPixmap pixmap;
+    // Read with a reader rather than QPixmap::load, which would also keep the pixels in the
+    // application's pixmap cache.
     const QDir dir(resourcesDir);
-    if (hiDpi) {
+    if (dpr > 1.0) {
         const QFileInfo info(fileName);
-        const QString name2x = info.completeBaseName() + QStringLiteral("@2x.") + info.suffix();
-        if (pixmap.load(dir.filePath(name2x)))
+        QImage image(dir.filePath(info.completeBaseName() + QStringLiteral("@2x.") + info.suffix()));
+        if (!image.isNull()) {
+            QPixmap pixmap = QPixmap::fromImage(std::move(image));
             pixmap.setDevicePixelRatio(2.0);
+            return pixmap;
+        }
     }
-    if (pixmap.isNull())
-        pixmap.load(dir.filePath(fileName));
-    cache.insert(key, pixmap);
-    return pixmap;
+    return QPixmap::fromImage(QImage(dir.filePath(fileName)));
 }
 
 PictureCanvas::PictureCanvas(const QString &resourcesDir, const QString &fileName, QWidget *parent)
     : QWidget(parent), m_resourcesDir(resourcesDir), m_fileName(fileName) {}
-
-bool PictureCanvas::hasPicture() const {
-    return !m_drawn.isNull() ||
-           !resourcePicture(m_resourcesDir, m_fileName, devicePixelRatioF()).isNull();
-}
 
 void PictureCanvas::setPicture(const QPixmap &picture) {
     m_drawn = picture;
     update();
 }
 
+void PictureCanvas::timerEvent(QTimerEvent *event) {
+    if (event->timerId() != m_letGo.timerId())
+        return QWidget::timerEvent(event);
+    m_letGo.stop();
+    m_filePicture = QPixmap();
+}
+
 void PictureCanvas::paintEvent(QPaintEvent *) {
-    const QPixmap picture = !m_drawn.isNull()
-                                ? m_drawn
-                                : resourcePicture(m_resourcesDir, m_fileName, devicePixelRatioF());
+    const qreal dpr = devicePixelRatioF();
+    if (m_drawn.isNull() && (m_filePicture.isNull() || m_filePictureRatio != dpr)) {
+        m_filePicture = resourcePicture(m_resourcesDir, m_fileName, dpr);
+        m_filePictureRatio = dpr;
+    }
+    const QPixmap &picture = !m_drawn.isNull() ? m_drawn : m_filePicture;
+    if (!m_filePicture.isNull())
+        m_letGo.start(kKeepAfterPaintMs, this);
     if (picture.isNull())
         return;
     QPainter painter(this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QBasicTimer>
 #include <QColor>
 #include <QLabel>
 #include <QPixmap>
@@ -22,28 +23,38 @@ private:
     QString m_text;
 };
 
-// A picture file of the resources folder, loaded by name on first use and kept for the life of
-// the application; a missing or unreadable file gives a null pixmap, without a message.
+// A picture file of the resources folder, read from disk at each call (the 2x file where the
+// pixel ratio is above 1 and it exists); a missing or unreadable file gives a null pixmap, without
+// a message.
 QPixmap resourcePicture(const QString &resourcesDir, const QString &fileName, qreal dpr = 1.0);
 
 // An area that shows a picture as its backdrop, unscaled from its top-left corner and clipped.
+// The file's picture is read when the area is painted and kept while paints follow one another
+// (a hover, a refresh's labels); a few seconds after the last paint it is let go, so that an idle
+// window holds none of its pictures' pixels (the window system keeps what is on screen).
 class PictureCanvas : public QWidget {
     Q_OBJECT
 public:
     PictureCanvas(const QString &resourcesDir, const QString &fileName, QWidget *parent = nullptr);
     QString pictureFile() const { return m_fileName; }
-    bool hasPicture() const;
     // A picture drawn by the program in place of the file's; a null one brings the file back.
     void setPicture(const QPixmap &picture);
-    QPixmap drawnPicture() const { return m_drawn; }
+    // Whether the file's picture is held now (between paints).
+    bool holdsFilePicture() const { return !m_filePicture.isNull(); }
+
+    static constexpr int kKeepAfterPaintMs = 5000;
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    void timerEvent(QTimerEvent *event) override;
 
 private:
     QString m_resourcesDir;
     QString m_fileName;
     QPixmap m_drawn;
+    QPixmap m_filePicture;
+    qreal m_filePictureRatio = 1.0; // the screen's pixel ratio it was read for
+    QBasicTimer m_letGo;
 };
 
 // A filled rectangle with an optional one-pixel border (top/left and bottom/right colours).
