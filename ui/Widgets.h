@@ -42,7 +42,7 @@ public:
     // Whether the file's picture is held now (between paints).
     bool holdsFilePicture() const { return !m_filePicture.isNull(); }
 
-    static constexpr int kKeepAfterPaintMs = 5000;
+    static constexpr int kKeepAfterPaintMs = 2000;
 
 protected:
     void paintEvent(QPaintEvent *) override;
