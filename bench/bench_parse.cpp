@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 
 #include <cstdio>
+#include <malloc.h>
 #include <ctime>
 #include <functional>
 #include <string_view>
@@ -26,6 +27,13 @@
 using namespace kapparo;
 
 namespace {
+
+// Bytes of the heap in use (the main arena and its own mappings): the benchmark runs on one thread.
+std::size_t heapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
 
 // CPU time of this thread: the machine is shared, and wall time counts the others' work too.
 double threadMicroseconds() {
@@ -122,21 +130,22 @@ int main(int argc, char **argv) {
     const QString today =
         decodeShiftJis(test::fixtureBytes(QStringLiteral("tokyo_juyo-d1-j_2026-02-05_1540.csv")));
 
+    // What a reading keeps: the heap in use while its result lives, less the heap in use before
+    // it (the reading's own temporaries are gone by then).
     const QByteArray reserve = reserveDownload();
+    const std::size_t beforeReserve = heapInUse();
     const std::optional<ReserveTable> reserveTable = readReserveDownload(reserve);
+    const qint64 reserveKept = qint64(heapInUse() - beforeReserve);
     if (!reserveTable || reserveTable->margins.size() != 10)
         qFatal("the generated reserve download was not read");
 
     const QByteArray year = yearOfPrices();
     const QDate lastButOne(2027, 3, 30);
+    const std::size_t beforePrices = heapInUse();
     const std::optional<MarketPrices> yearPrices = readMarketPrices(year, {}, lastButOne);
+    const qint64 kept = qint64(heapInUse() - beforePrices);
     if (!yearPrices || !yearPrices->hasTomorrow())
         qFatal("the generated year of prices was not read");
-    // What the reading keeps: the half hours of two days for each area, with the areas' names.
-    qint64 kept = 0;
-    for (const AreaPrices *day : {&yearPrices->todayPrices, &yearPrices->tomorrowPrices})
-        for (auto it = day->cbegin(); it != day->cend(); ++it)
-            kept += qint64(sizeof(HalfHourPrices) + sizeof(QString) + it.key().size() * 2);
 
     // Kansai's results of 2025-10: the whole month, 1,488 half hours, CP932.
     const QByteArray month = test::fixtureBytes(QStringLiteral("kansai_eria_jukyu_202510_06.csv"));
@@ -205,6 +214,10 @@ int main(int argc, char **argv) {
             bench::reportFigure(
                 QStringLiteral("reading a two-day wide-area reserve download (960 rows), CPU"),
                 QStringLiteral("<= 1 ms"), QStringLiteral("%1 µs").arg(f.cpu, 0, 'f', 1));
+        if (c.name == std::string_view("reserve download, 2 days (960 rows)"))
+            bench::reportFigure(
+                QStringLiteral("margins kept of a two-day wide-area reserve download (10 areas)"),
+                QString(), QStringLiteral("%1 KB").arg(double(reserveKept) / 1024, 0, 'f', 1));
         if (c.name == std::string_view("price file, a year: today + tomorrow")) {
             bench::reportFigure(
                 QStringLiteral("today's and tomorrow's prices out of a year's price file "

@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
+#include <QMap>
 #include <QString>
 #include <QUrl>
 
@@ -19,8 +20,9 @@ struct Endpoints;
 // (i+1)*30 min of the day (the exchange's 時刻コード i+1). Unset where the file leaves it empty.
 using HalfHourPrices = std::array<std::optional<double>, 48>;
 
-// Area name as the price columns write it (北海道 … 九州) -> the day's half hours.
-using AreaPrices = QHash<QString, HalfHourPrices>;
+// Area name as the price columns write it (北海道 … 九州) -> the day's half hours. A map: it holds
+// just the nine areas, where a hash would set aside room for 48 days' worth of 768-byte entries.
+using AreaPrices = QMap<QString, HalfHourPrices>;
 
 // The days of a yearly price file that were asked for, each with all 48 half hours.
 struct PriceFile {
