@@ -34,6 +34,10 @@ constexpr int kContentWidth = 508;
 constexpr int kExpandedHeight = 470;
 constexpr int kCollapsedHeight = 145;
 constexpr int kAlertLineHeight = 22; // added to the collapsed window while an alert stands
+// The figure's panel and the backdrop's canvas as the 2011 layout has them; both grow by the mix's
+// rows in an area's layout.
+constexpr int kFigurePanelHeight = 128;
+constexpr int kBackdropHeight = 503;
 const QColor kPanelFill(0xD8, 0xD8, 0xD8);
 } // namespace
 
@@ -121,11 +125,11 @@ void Window1::buildControls() {
     const QFont systemFont;
 
     // Listed back to front: later controls are drawn over earlier ones.
-    ST = addCanvas("ST", {-3, -9, 544, 503}, QStringLiteral("back.png"));
+    ST = addCanvas("ST", {-3, -9, 544, kBackdropHeight}, QStringLiteral("back.png"));
 
     Rectangle2 = new FilledRect(kPanelFill, m_content);
     Rectangle2->setObjectName(QStringLiteral("Rectangle2"));
-    Rectangle2->setGeometry(20, 145, 466, 128);
+    Rectangle2->setGeometry(20, 145, 466, kFigurePanelHeight);
     Rectangle2->setBorder(kPanelFill, Qt::black);
 
     Message = addLabel("Message", {30, 156, 441, 60}, untitled);
@@ -231,9 +235,9 @@ void Window1::placeMixRows() {
     const int grown = mixRowsHeight();
     for (const auto &[control, place] : std::as_const(m_lowerControls))
         control->move(place.x(), place.y() + grown);
-    Rectangle2->resize(Rectangle2->width(), 128 + grown);
+    Rectangle2->resize(Rectangle2->width(), kFigurePanelHeight + grown);
     // The picture's last row carries on under it.
-    ST->resize(ST->width(), 503 + grown);
+    ST->resize(ST->width(), kBackdropHeight + grown);
     for (TextLabel *label : {StaticTextMix, StaticTextCurtail})
         label->setVisible(grown > 0 && !label->text().isEmpty());
     applyHeight();
