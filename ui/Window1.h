@@ -314,8 +314,8 @@ private:
     void keepForChart(const DemandParse &parse, const QString &mode);
     // Gives the chart the area's market prices of Japan's today and tomorrow and the day's
     // generation mix, and redraws it.
-    void keepPricesForChart();
-    void addPricesForChart(DemandChartSource &source) const;
+    void keepMarketAndMixForChart();
+    void addMarketAndMixForChart(DemandChartSource &source) const;
     void connectChartClicks();
     // Gives an open overview the refresh's reading of the monitored area (none: it downloads that
     // area too) and the reserve download.

@@ -66,7 +66,7 @@ void Window1::keepForChart(const DemandParse &parse, const QString &mode) {
     }
     source.japanNow = japanTime(m_services.clock->now());
     source.yesterday = yesterdayLine(m_yesterday);
-    addPricesForChart(source);
+    addMarketAndMixForChart(source);
     m_chartSource = source;
     if (m_chart)
         m_chart->setChart(demandChart(*m_chartSource));
@@ -82,21 +82,21 @@ void Window1::keepOutlookForChart(const DemandOutlook &outlook,
     m_chartSource->reserveArea = reserveArea;
     m_chartSource->japanNow = japanTime(m_services.clock->now());
     m_chartSource->yesterday = yesterdayLine(m_yesterday);
-    addPricesForChart(*m_chartSource);
+    addMarketAndMixForChart(*m_chartSource);
     if (m_chart)
         m_chart->setChart(demandChart(*m_chartSource));
 }
 
-void Window1::keepPricesForChart() {
+void Window1::keepMarketAndMixForChart() {
     if (!m_chartSource)
         m_chartSource = DemandChartSource{};
     m_chartSource->japanNow = japanTime(m_services.clock->now());
-    addPricesForChart(*m_chartSource);
+    addMarketAndMixForChart(*m_chartSource);
     if (m_chart)
         m_chart->setChart(demandChart(*m_chartSource));
 }
 
-void Window1::addPricesForChart(DemandChartSource &source) const {
+void Window1::addMarketAndMixForChart(DemandChartSource &source) const {
     // The 2011 mode stays as it was: no price plot there.
     source.priceArea = m_area.isLegacy() ? QString() : priceAreaName(m_area.key);
     const std::optional<MarketPrices> current = pricesOfDay(m_prices, source.japanNow.date());

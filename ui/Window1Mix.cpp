@@ -48,7 +48,7 @@ void Window1::mixArrived(const std::optional<GenerationMix> &read, QDate day) {
     if (read)
         recordMix();
     showMix(m_services.clock->now());
-    keepPricesForChart();
+    keepMarketAndMixForChart();
     SetUpMenu();
     announceCurtailment();
     overviewMix();

@@ -46,7 +46,7 @@ void Window1::pricesArrived(const std::optional<MarketPrices> &read, QDate day) 
     if (read)
         recordPrices();
     showPrices(m_services.clock->now());
-    keepPricesForChart();
+    keepMarketAndMixForChart();
     SetUpMenu();
     announcePrices();
     overviewPrices();
