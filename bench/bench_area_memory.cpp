@@ -19,7 +19,6 @@
 #include <QTimeZone>
 
 #include <cstdio>
-#include <cstdlib>
 
 using namespace kapparo;
 
@@ -85,6 +84,5 @@ int main(int argc, char *argv[]) {
                         QStringLiteral("%1 MB").arg(procMb("smaps_rollup", "Pss"), 0, 'f', 1));
     feed.kill();
     feed.waitForFinished();
-    if (qEnvironmentVariableIsSet("BAM_EXIT")) std::_Exit(0);
     return 0;
 }

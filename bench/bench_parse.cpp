@@ -19,9 +19,9 @@
 #include <QElapsedTimer>
 
 #include <cstdio>
-#include <malloc.h>
 #include <ctime>
 #include <functional>
+#include <malloc.h>
 #include <string_view>
 
 using namespace kapparo;
@@ -33,7 +33,6 @@ std::size_t heapInUse() {
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
 }
-
 
 // CPU time of this thread: the machine is shared, and wall time counts the others' work too.
 double threadMicroseconds() {

@@ -20,12 +20,13 @@ void TextLabel::setText(const QString &text) {
 }
 
 QPixmap resourcePicture(const QString &resourcesDir, const QString &fileName, qreal dpr) {
-    // Read with a reader rather than QPixmap::load, which would also keep the pixels in the
+    // Read as an image rather than with QPixmap::load, which would also keep the pixels in the
     // application's pixmap cache.
     const QDir dir(resourcesDir);
     if (dpr > 1.0) {
         const QFileInfo info(fileName);
-        QImage image(dir.filePath(info.completeBaseName() + QStringLiteral("@2x.") + info.suffix()));
+        QImage image(
+            dir.filePath(info.completeBaseName() + QStringLiteral("@2x.") + info.suffix()));
         if (!image.isNull()) {
             QPixmap pixmap = QPixmap::fromImage(std::move(image));
             pixmap.setDevicePixelRatio(2.0);
