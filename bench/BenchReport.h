@@ -3,6 +3,7 @@
 // benchmark: "| figure | target | measured |". Benchmarks may print more around it.
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QString>
 
 #include <cstdio>
@@ -31,6 +32,18 @@ inline double residentMb() {
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
     return -1;
+}
+
+// A "Field:  N kB" line of /proc/<pid>/<file> (status, smaps_rollup), in kB; 0 when it cannot be
+// read.
+inline qint64 procFieldKb(qint64 pid, const char *file, const char *field) {
+    QFile f(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(file)));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QRegularExpression re(QStringLiteral("^%1:\\s+(\\d+) kB").arg(QLatin1String(field)),
+                                QRegularExpression::MultilineOption);
+    const auto match = re.match(QString::fromLatin1(f.readAll()));
+    return match.hasMatch() ? match.captured(1).toLongLong() : 0;
 }
 
 } // namespace kapparo::bench

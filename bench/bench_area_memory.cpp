@@ -11,9 +11,7 @@
 #include "ui/Window1.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
@@ -24,15 +22,9 @@ using namespace kapparo;
 
 namespace {
 
-// A field of /proc/self/status or smaps_rollup, in MB.
+// A field of this process's /proc/self/status or smaps_rollup, in MB.
 double procMb(const char *file, const char *field) {
-    QFile f(QStringLiteral("/proc/self/%1").arg(QLatin1String(file)));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QRegularExpression re(QStringLiteral("^%1:\\s+(\\d+) kB").arg(QLatin1String(field)),
-                                QRegularExpression::MultilineOption);
-    const auto match = re.match(QString::fromLatin1(f.readAll()));
-    return match.hasMatch() ? match.captured(1).toLongLong() / 1024.0 : -1;
+    return bench::procFieldKb(QCoreApplication::applicationPid(), file, field) / 1024.0;
 }
 
 } // namespace

@@ -21,7 +21,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 
@@ -30,17 +29,6 @@
 using namespace kapparo;
 
 namespace {
-
-// A field of /proc/<pid>/status or smaps_rollup, in kB.
-qint64 procField(qint64 pid, const char *file, const char *field) {
-    QFile f(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(file)));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QRegularExpression re(QStringLiteral("^%1:\\s+(\\d+) kB").arg(QLatin1String(field)),
-                                QRegularExpression::MultilineOption);
-    const auto match = re.match(QString::fromLatin1(f.readAll()));
-    return match.hasMatch() ? match.captured(1).toLongLong() : 0;
-}
 
 // The process and its descendants (the web engine's helper processes).
 QList<qint64> processTree(qint64 pid) {
@@ -63,12 +51,12 @@ void report(const char *when) {
     const QList<qint64> tree = processTree(self);
     qint64 treePss = 0;
     for (qint64 pid : tree)
-        treePss += procField(pid, "smaps_rollup", "Pss");
+        treePss += bench::procFieldKb(pid, "smaps_rollup", "Pss");
     std::printf("%-36s RSS %6.1f MB; own anonymous %5.1f MB; PSS with %lld helper processes "
                 "%6.1f MB\n",
-                when, procField(self, "status", "VmRSS") / 1024.0,
-                procField(self, "smaps_rollup", "Anonymous") / 1024.0, qint64(tree.size() - 1),
-                treePss / 1024.0);
+                when, bench::procFieldKb(self, "status", "VmRSS") / 1024.0,
+                bench::procFieldKb(self, "smaps_rollup", "Anonymous") / 1024.0,
+                qint64(tree.size() - 1), treePss / 1024.0);
     std::fflush(stdout);
 }
 
@@ -127,7 +115,8 @@ int main(int argc, char *argv[]) {
     QTest::qWait(kSettleMs);
     const auto megabytes = [](const char *file, const char *field) {
         return QStringLiteral("%1 MB").arg(
-            procField(QCoreApplication::applicationPid(), file, field) / 1024.0, 0, 'f', 1);
+            bench::procFieldKb(QCoreApplication::applicationPid(), file, field) / 1024.0, 0, 'f',
+            1);
     };
     const auto residentText = [&] { return megabytes("status", "VmRSS"); };
     report("idle, forecast and chart never opened");
