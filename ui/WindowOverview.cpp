@@ -96,8 +96,7 @@ WindowOverview::WindowOverview(const Clock &clock, std::function<void(const QStr
 
 WindowOverview::~WindowOverview() {
     stopDownloads();
-    for (const QPointer<MixFetch> &fetch : std::as_const(m_mixFetches))
-        delete fetch.data();
+    dropMixFetches();
 }
 
 void WindowOverview::closeEvent(QCloseEvent *event) {
@@ -106,8 +105,7 @@ void WindowOverview::closeEvent(QCloseEvent *event) {
     m_closed = true;
     stopDownloads();
     delete m_priceFetch.data();
-    for (const QPointer<MixFetch> &fetch : std::as_const(m_mixFetches))
-        delete fetch.data();
+    dropMixFetches();
     QWidget::closeEvent(event);
 }
 
@@ -115,6 +113,11 @@ void WindowOverview::stopDownloads() {
     for (const QPointer<AsyncDownload> &download : std::as_const(m_downloads))
         delete download.data();
     m_downloads.clear();
+}
+
+void WindowOverview::dropMixFetches() {
+    for (const QPointer<MixFetch> &fetch : std::as_const(m_mixFetches))
+        delete fetch.data();
 }
 
 int WindowOverview::runningDownloads() const {
@@ -142,8 +145,7 @@ void WindowOverview::refresh(const Refresh &refresh) {
         m_areas = areas;
         m_readings = QList<std::optional<DemandReading>>(areas.size());
         m_rows = QList<OverviewRow>(areas.size());
-        for (const QPointer<MixFetch> &fetch : std::as_const(m_mixFetches))
-            delete fetch.data();
+        dropMixFetches();
         m_mixes = QList<std::optional<GenerationMix>>(areas.size());
         m_mixAsked = QList<QDateTime>(areas.size());
         m_mixFetches = QList<QPointer<MixFetch>>(areas.size());

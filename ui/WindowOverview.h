@@ -114,6 +114,8 @@ private:
     void stopDownloads();
     void fetchPrices();
     void fetchMix(int row);
+    // The generation results downloads under way are dropped (they outlive a refresh otherwise).
+    void dropMixFetches();
     void drawRows();
     void fetch(int row, QDate day, bool previousDay);
     void received(int row, const DemandReading &reading, bool previousDay);
