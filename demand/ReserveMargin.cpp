@@ -2,7 +2,6 @@
 
 #include "core/Areas.h"
 #include "core/CsvLines.h"
-#include "core/Pacing.h"
 
 #include <QVarLengthArray>
 
@@ -246,11 +245,6 @@ QUrl reserveDownloadUrl(const QString &address, QDate japanToday, const Endpoint
     filled.replace(QStringLiteral("{FROM}"), slashedDate(japanToday))
         .replace(QStringLiteral("{TO}"), slashedDate(japanToday.addDays(1)));
     return withServerOf(QUrl(filled), endpoints.reserveBase);
-}
-
-bool reserveDue(const QDateTime &lastAsked, const QDateTime &now, bool forced) {
-    return forced || intervalPassed(lastAsked, now, kReserveIntervalSecs) ||
-           japanTime(lastAsked).date() != japanTime(now).date();
 }
 
 } // namespace kapparo

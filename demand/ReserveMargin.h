@@ -58,12 +58,9 @@ struct ReserveMinimum {
 };
 std::optional<ReserveMinimum> lowestMargin(const HalfHourMargins &margins, int from = 0);
 
-// The download is asked for every 30 minutes, at once when forced (a manual refresh), when none
-// was asked for yet, when the clock went back, and on a new day of Japan's calendar (the held one
-// lacks the new tomorrow). A tick within the refresh's slack of the half hour counts as at it
-// (intervalPassed).
+// The download is asked for every 30 minutes (DownloadSchedule: at once on a manual refresh, and on
+// a new day of Japan's calendar, when the held one lacks the new tomorrow).
 inline constexpr qint64 kReserveIntervalSecs = 30 * 60;
-bool reserveDue(const QDateTime &lastAsked, const QDateTime &now, bool forced);
 // The largest reply taken: two days of every area are under 100 KB; a larger one is no download
 // of the table and is cut off as a failure.
 inline constexpr qint64 kReserveMaxBytes = 4 * 1024 * 1024;

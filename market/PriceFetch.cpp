@@ -1,5 +1,9 @@
 #include "market/PriceFetch.h"
 
+#include "core/ConditionalDownload.h"
+
+#include <QDir>
+
 namespace kapparo {
 
 PriceFetch::PriceFetch(const Request &request, QObject *parent)
@@ -11,25 +15,34 @@ PriceFetch::PriceFetch(const Request &request, QObject *parent)
     fetchNext();
 }
 
+QString priceCacheBase(const QString &cacheFolder, int fiscalYear) {
+    if (cacheFolder.isEmpty())
+        return {};
+    return QDir(cacheFolder).filePath(QStringLiteral("spot_summary_%1").arg(fiscalYear));
+}
+
 void PriceFetch::fetchNext() {
-    const int year = m_years[m_replies.size()];
+    const qsizetype index = m_files.size();
+    const int year = m_years[index];
     const QDate tomorrow = m_request.japanToday.addDays(1);
-    const QDate first = m_replies.isEmpty() ? m_request.japanToday : tomorrow;
-    std::optional<CachedPriceFile> cached = readCachedPriceFile(m_request.cacheFolder, year);
-    // A cached copy that does not read (cut, altered) or lacks its day is no condition: the
-    // server would answer 304 to it for as long as the exchange's file stays the same.
-    if (cached) {
-        const std::optional<PriceFile> read = readPriceFile(cached->bytes, first, tomorrow);
-        if (!read || !read->days.contains(first))
-            cached->etag = cached->lastModified = QByteArray();
-    }
-    auto *download =
-        new PriceDownload(priceFileUrl(m_request.address, year, m_request.endpoints),
-                          m_request.proxy, cached, m_request.deadlineMs, kMaxPriceBytes, this);
-    connect(download, &PriceDownload::finished, this, [this, download](const PriceReply &reply) {
-        download->deleteLater();
-        m_replies << reply;
-        if (m_replies.size() < m_years.size())
+    const QDate first = index == 0 ? m_request.japanToday : tomorrow;
+    SourceRequest source{priceFileUrl(m_request.address, year, m_request.endpoints),
+                         m_request.proxy,
+                         m_request.deadlineMs,
+                         kMaxPriceBytes,
+                         {{"Referer", kPriceReferer}},
+                         priceCacheBase(m_request.cacheFolder, year),
+                         [first, tomorrow](const QByteArray &bytes) {
+                             const std::optional<PriceFile> read =
+                                 readPriceFile(bytes, first, tomorrow);
+                             return read && read->days.contains(first);
+                         }};
+    auto *download = new ConditionalDownload(source, this);
+    m_downloads << download;
+    connect(download, &ConditionalDownload::finished, this, [this](const SourceReply &reply) {
+        m_files << reply.bytes;
+        m_newFile << reply.isNew();
+        if (m_files.size() < m_years.size())
             fetchNext();
         else
             arrived();
@@ -38,16 +51,14 @@ void PriceFetch::fetchNext() {
 
 void PriceFetch::arrived() {
     const QDate today = m_request.japanToday;
-    std::optional<MarketPrices> read = readMarketPrices(
-        m_replies[0].bytes, m_replies.size() > 1 ? m_replies[1].bytes : QByteArray(), today);
+    std::optional<MarketPrices> read =
+        readMarketPrices(m_files[0], m_files.size() > 1 ? m_files[1] : QByteArray(), today);
     if (read) {
-        // Only a file that was read whole is kept as the last good one.
-        for (qsizetype i = 0; i < m_replies.size(); ++i) {
-            const PriceReply &reply = m_replies[i];
+        // Only a new file that reads is kept as the last good one.
+        for (qsizetype i = 0; i < m_files.size(); ++i) {
             const QDate first = i == 0 ? today : today.addDays(1);
-            if (!reply.notModified && readPriceFile(reply.bytes, first, today.addDays(1)))
-                storeCachedPriceFile(m_request.cacheFolder, m_years[i],
-                                     {reply.bytes, reply.etag, reply.lastModified});
+            if (m_newFile[i] && readPriceFile(m_files[i], first, today.addDays(1)))
+                m_downloads[i]->keep();
         }
     }
     emit finished(read);
@@ -55,7 +66,8 @@ void PriceFetch::arrived() {
 
 std::optional<MarketPrices> cachedMarketPrices(const QString &cacheFolder, QDate japanToday) {
     const auto bytesOf = [&cacheFolder](int year) {
-        const std::optional<CachedPriceFile> cached = readCachedPriceFile(cacheFolder, year);
+        const std::optional<CachedCopy> cached =
+            readCachedCopy(priceCacheBase(cacheFolder, year), kMaxPriceBytes);
         return cached ? cached->bytes : QByteArray();
     };
     const int year = fiscalYear(japanToday), next = fiscalYear(japanToday.addDays(1));

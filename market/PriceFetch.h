@@ -3,7 +3,6 @@
 #include "core/Endpoints.h"
 #include "core/Proxy.h"
 #include "market/MarketPrice.h"
-#include "market/PriceDownload.h"
 
 #include <QDate>
 #include <QList>
@@ -14,10 +13,18 @@
 
 namespace kapparo {
 
+class ConditionalDownload;
+struct SourceReply;
+
+// Where the last good copy of a fiscal year's price file is kept (CachedCopy): named by the fiscal
+// year only, so that nothing from outside chooses the path.
+QString priceCacheBase(const QString &cacheFolder, int fiscalYear);
+
 // Fetches the price files a day needs, one after the other: its fiscal year's and, on March 31,
-// the next year's for tomorrow. Each is asked on condition of its cached copy when that copy
-// reads and holds its day (else whole), and a file read whole becomes the new cached copy. It says finished once, with the prices the replies give
-// (nothing when they hold no prices of the day). Deleting it ends the download without a word.
+// the next year's for tomorrow. Each is a ConditionalDownload (with the exchange's Referer) on its
+// cached copy where that copy reads and holds its day, and a new file that reads becomes the cached
+// copy. It says finished once, with the prices the replies give (nothing when they hold no prices
+// of the day). Deleting it ends the download without a word.
 class PriceFetch : public QObject {
     Q_OBJECT
 public:
@@ -40,7 +47,9 @@ private:
 
     Request m_request;
     QList<int> m_years;
-    QList<PriceReply> m_replies;
+    QList<QByteArray> m_files;
+    QList<bool> m_newFile;
+    QList<ConditionalDownload *> m_downloads;
 };
 
 // Today's prices (and tomorrow's where known) out of the cached files: a start without network

@@ -84,7 +84,7 @@ private slots:
         QVERIFY(!fetch(server, cache.path()).mix);
         QVERIFY(cachedGenerationMix(cache.path(), QStringLiteral("kyushu"), kDay));
         // An area key that is no plain name chooses no path.
-        QVERIFY(!storeCachedMixFile(cache.path(), QStringLiteral("../x"), {"a", {}, {}, {}}));
+        QCOMPARE(mixCacheBase(cache.path(), QStringLiteral("../x")), QString());
     }
 
     void failures() {

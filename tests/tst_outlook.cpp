@@ -2,6 +2,7 @@
 // tests/fixtures and one small file per variant the areas write) and the wide-area reserve
 // download, with its address.
 #include "core/Areas.h"
+#include "core/DownloadSchedule.h"
 #include "core/PrefFolder.h"
 #include "core/WebRetrieval.h"
 #include "demand/DemandOutlook.h"
@@ -9,6 +10,7 @@
 #include "demand/ReserveMargin.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/LocalServer.h"
+#include "tests/support/TestSeams.h"
 
 #include <QFile>
 #include <QStringEncoder>
@@ -667,7 +669,14 @@ void TestOutlook::reservePace() {
     QFETCH(QDateTime, lastAsked);
     QFETCH(QDateTime, now);
     QFETCH(bool, forced);
-    QTEST(reserveDue(lastAsked, now, forced), "due");
+    test::FixedClock clock(lastAsked);
+    DownloadSchedule schedule(clock, kReserveIntervalSecs);
+    if (lastAsked.isValid())
+        schedule.started();
+    if (forced)
+        schedule.askNow();
+    clock.at = now;
+    QTEST(schedule.isDue(), "due");
 }
 
 void TestOutlook::reserveAddress_data() {

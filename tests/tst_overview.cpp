@@ -6,6 +6,7 @@
 #include "core/WebRetrieval.h"
 #include "demand/AreaOverview.h"
 #include "demand/DemandReading.h"
+#include "core/CacheFile.h"
 #include "market/MarketPrice.h"
 #include "market/PriceFetch.h"
 #include "tests/support/Fixtures.h"
@@ -723,7 +724,8 @@ void TestOverview::ownPricesBeside2011() {
     // and not again while nothing new is due. Meanwhile the cached prices stand, not 取得中….
     PriceSession session(kLegacyAreaKey);
     const QByteArray file = fixtureBytes(kYearFile);
-    QVERIFY(storeCachedPriceFile(session.env.services.cacheFolder, 2026, {file, {}, {}}));
+    QVERIFY(storeCachedCopy(priceCacheBase(session.env.services.cacheFolder, 2026),
+                            {file, {}, {}, {}}));
     session.server.serveDelayed(kPricePath, file, 300);
     session.window = std::make_unique<Window1>(
         session.env.services, QStringLiteral("<growlon>0</growlon><tepcomode>hour</tepcomode>"));

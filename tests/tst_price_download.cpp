@@ -4,7 +4,7 @@
 #include "core/Areas.h"
 #include "core/OwnSettings.h"
 #include "market/MarketPrice.h"
-#include "market/PriceDownload.h"
+#include "core/ConditionalDownload.h"
 #include "market/PriceFetch.h"
 #include "tests/support/FakeNotificationService.h"
 #include "tests/support/Fixtures.h"
@@ -32,17 +32,25 @@ const QString kPath =
     QStringLiteral("/js/csv_read.php?dir=spot_summary&file=spot_summary_2026.csv");
 const QString kYearFile = QStringLiteral("jepx_spot_summary_2026_to-0419.csv");
 
-PriceReply fetch(LocalServer &server, const std::optional<CachedPriceFile> &cached,
-                 int deadlineMs = 15000, qint64 maxBytes = kMaxPriceBytes) {
+QUrl yearUrl(const LocalServer &server) {
     Endpoints endpoints;
     endpoints.priceBase = server.baseUrl();
-    PriceDownload download(priceFileUrl(kPriceAddress, 2026, endpoints), {}, cached, deadlineMs,
-                           maxBytes);
-    PriceReply result;
+    return priceFileUrl(kPriceAddress, 2026, endpoints);
+}
+
+// The year's file asked for as the price fetch asks for it, on the cached copy in cacheFolder
+// (none where empty); a new file is kept there.
+SourceReply fetch(LocalServer &server, const QString &cacheFolder = {}, int deadlineMs = 15000,
+                  qint64 maxBytes = kMaxPriceBytes) {
+    ConditionalDownload download({yearUrl(server), {}, deadlineMs, maxBytes,
+                                  {{"Referer", kPriceReferer}},
+                                  priceCacheBase(cacheFolder, 2026), {}});
+    SourceReply result;
     bool done = false;
-    QObject::connect(&download, &PriceDownload::finished, [&](const PriceReply &reply) {
+    QObject::connect(&download, &ConditionalDownload::finished, [&](const SourceReply &reply) {
         result = reply;
         done = true;
+        download.keep();
     });
     QElapsedTimer waited;
     waited.start();
@@ -135,47 +143,48 @@ private slots:
         const QByteArray file = fixtureBytes(kYearFile);
         server.serve(kPath, file, 200,
                      {{"ETag", "\"abc-1\""}, {"Last-Modified", "Sat, 18 Apr 2026 03:00:00 GMT"}});
-        const PriceReply first = fetch(server, std::nullopt);
+        QTemporaryDir cache;
+        const SourceReply first = fetch(server, cache.path());
         QCOMPARE(first.bytes, file);
         QVERIFY(!first.notModified);
-        QCOMPARE(first.etag, "\"abc-1\"");
-        QCOMPARE(first.lastModified, "Sat, 18 Apr 2026 03:00:00 GMT");
         QCOMPARE(server.requests().size(), 1);
         const LocalServer::Request request = server.requests().first();
         QCOMPARE(request.path, kPath);
         QCOMPARE(request.header("Referer"), "https://www.jepx.jp/electricpower/market-data/spot/");
         QCOMPARE(request.header("If-None-Match"), QByteArray());
 
-        // Kept in the cache folder, asked for again on condition; 304 gives the kept copy.
-        QTemporaryDir cache;
-        QVERIFY(storeCachedPriceFile(cache.path(), 2026,
-                                     {first.bytes, first.etag, first.lastModified}));
-        const std::optional<CachedPriceFile> kept = readCachedPriceFile(cache.path(), 2026);
+        // Kept in the cache folder with its address and validators, asked for again on
+        // condition; 304 gives the kept copy.
+        const std::optional<CachedCopy> kept =
+            readCachedCopy(priceCacheBase(cache.path(), 2026), kMaxPriceBytes);
         QVERIFY(kept);
         QCOMPARE(kept->bytes, file);
+        QCOMPARE(kept->url, yearUrl(server));
+        QCOMPARE(kept->etag, "\"abc-1\"");
+        QCOMPARE(kept->lastModified, "Sat, 18 Apr 2026 03:00:00 GMT");
         server.serve(kPath, QByteArray(), 304);
         server.clearRequests();
-        const PriceReply second = fetch(server, kept);
+        const SourceReply second = fetch(server, cache.path());
         QVERIFY(second.notModified);
         QCOMPARE(second.bytes, file);
         QCOMPARE(server.requests().first().header("If-None-Match"), "\"abc-1\"");
         QCOMPARE(server.requests().first().header("If-Modified-Since"),
                  "Sat, 18 Apr 2026 03:00:00 GMT");
         // A 304 without a kept copy is no file.
-        QCOMPARE(fetch(server, std::nullopt).bytes, QByteArray());
-        QVERIFY(!readCachedPriceFile(cache.path(), 2027));
+        QCOMPARE(fetch(server).bytes, QByteArray());
+        QVERIFY(!readCachedCopy(priceCacheBase(cache.path(), 2027), kMaxPriceBytes));
     }
 
     void failures() {
         LocalServer server;
         // An error page is no file.
         server.serve(kPath, "<html>busy</html>", 503);
-        QCOMPARE(fetch(server, std::nullopt).bytes, QByteArray());
+        QCOMPARE(fetch(server).bytes, QByteArray());
         // A body above the cap (small here, 8 MB in use) is cut off and fails.
         server.serve(kPath, QByteArray(4096, '1'));
-        QCOMPARE(fetch(server, std::nullopt, 15000, 1024).bytes, QByteArray());
+        QCOMPARE(fetch(server, {}, 15000, 1024).bytes, QByteArray());
         server.serve(kPath, QByteArray(1024, '1'));
-        QCOMPARE(fetch(server, std::nullopt, 15000, 1024).bytes.size(), 1024);
+        QCOMPARE(fetch(server, {}, 15000, 1024).bytes.size(), 1024);
         // An endless body and a server that never answers end at the deadline.
         for (const bool endless : {true, false}) {
             if (endless)
@@ -184,7 +193,7 @@ private slots:
                 server.neverAnswer(kPath);
             QElapsedTimer timer;
             timer.start();
-            QCOMPARE(fetch(server, std::nullopt, 400).bytes, QByteArray());
+            QCOMPARE(fetch(server, {}, 400).bytes, QByteArray());
             QVERIFY(timer.elapsed() < 5000);
         }
     }
@@ -254,15 +263,15 @@ private slots:
         const QByteArray file = fixtureBytes(kYearFile);
         serveConditionally(server, file);
         TokyoWindow tokyo(server);
-        QVERIFY(storeCachedPriceFile(tokyo.env.services.cacheFolder, 2026,
-                                     {cached, kEtag, kLastModified}));
+        QVERIFY(storeCachedCopy(priceCacheBase(tokyo.env.services.cacheFolder, 2026),
+                                {cached, yearUrl(server), kEtag, kLastModified}));
         tokyo.start();
         QTRY_COMPARE(tokyo.line()->text(), kTokyoLine);
         QCOMPARE(priceRequests(server).first().header("If-None-Match"), QByteArray());
         QCOMPARE(priceRequests(server).first().header("If-Modified-Since"), QByteArray());
         QVERIFY(fetched(server, *tokyo.window, 1));
-        const std::optional<CachedPriceFile> kept =
-            readCachedPriceFile(tokyo.env.services.cacheFolder, 2026);
+        const std::optional<CachedCopy> kept =
+            readCachedCopy(priceCacheBase(tokyo.env.services.cacheFolder, 2026), kMaxPriceBytes);
         QVERIFY(kept);
         QVERIFY(kept->bytes == file);
         QCOMPARE(kept->etag, kEtag);
@@ -275,8 +284,8 @@ private slots:
         const QByteArray file = fixtureBytes(kYearFile);
         serveConditionally(server, file);
         TokyoWindow tokyo(server);
-        QVERIFY(storeCachedPriceFile(tokyo.env.services.cacheFolder, 2026,
-                                     {file, kEtag, kLastModified}));
+        QVERIFY(storeCachedCopy(priceCacheBase(tokyo.env.services.cacheFolder, 2026),
+                                {file, yearUrl(server), kEtag, kLastModified}));
         Window1 &window = tokyo.start();
         QVERIFY(fetched(server, window, 1));
         QCOMPARE(tokyo.line()->text(), kTokyoLine);
@@ -289,8 +298,8 @@ private slots:
             QCOMPARE(request.header("If-Modified-Since"), kLastModified);
         }
         QCOMPARE(tokyo.line()->text(), kTokyoLine);
-        const std::optional<CachedPriceFile> kept =
-            readCachedPriceFile(tokyo.env.services.cacheFolder, 2026);
+        const std::optional<CachedCopy> kept =
+            readCachedCopy(priceCacheBase(tokyo.env.services.cacheFolder, 2026), kMaxPriceBytes);
         QVERIFY(kept);
         QCOMPARE(kept->etag, kEtag);
         QCOMPARE(kept->lastModified, kLastModified);

@@ -51,7 +51,8 @@ Window1::Window1(const Services &services, const QString &preftext, QWidget *par
       m_priceAddress(loadPriceAddress(services.prefFolder)),
       m_priceSchedule(std::make_unique<PriceSchedule>(*services.clock)),
       m_mixAddress(loadMixAddress(services.prefFolder, m_area.key)),
-      m_mixSchedule(std::make_unique<MixSchedule>(*services.clock)) {
+      m_mixSchedule(std::make_unique<MixSchedule>(*services.clock)),
+      m_reserveSchedule(std::make_unique<DownloadSchedule>(*services.clock, kReserveIntervalSecs)) {
     setObjectName(QStringLiteral("Window1"));
     setWindowTitle(mainWindowTitle(m_area));
     BasicData.resize(101);
@@ -361,7 +362,8 @@ void Window1::LoadTOKYO() {
     emit statusChanged();
     if (std::exchange(m_refreshPending, false)) {
         QTimer::singleShot(0, this, [this] {
-            m_reserveForced = std::exchange(m_manualPending, false);
+            if (std::exchange(m_manualPending, false))
+                m_reserveSchedule->askNow();
             LoadTOKYO();
         });
     }
@@ -430,7 +432,7 @@ void Window1::PushButton4_Action() {
         m_refreshPending = true;
         return;
     }
-    m_reserveForced = true;
+    m_reserveSchedule->askNow();
     LoadTOKYO();
 }
 

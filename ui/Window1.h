@@ -10,6 +10,7 @@
 #include "demand/SupplyAlert.h"
 #include "demand/UsageEvaluation.h"
 #include "generation/GenerationMix.h"
+#include "core/DownloadSchedule.h"
 #include "generation/MixSchedule.h"
 #include "history/HistoryDay.h"
 #include "market/MarketPrice.h"
@@ -372,8 +373,7 @@ private:
     // whether the next refresh asks again whatever the time (a manual refresh).
     QString m_reserveAddress;
     std::optional<ReserveTable> m_reserve;
-    QDateTime m_reserveFetched;
-    bool m_reserveForced = false;
+    std::unique_ptr<DownloadSchedule> m_reserveSchedule;
     QDateTime m_lastCheck;
     // The market prices (nothing when none is known), their pacing, and the download under way.
     QString m_priceAddress;

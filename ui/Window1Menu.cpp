@@ -146,7 +146,8 @@ void Window1::dispatchMenuTag(int tag) {
         break;
     case kTagRefresh:
         if (admit(SlotCommand::Refresh)) {
-            m_reserveForced = !m_refreshing;
+            if (!m_refreshing)
+                m_reserveSchedule->askNow();
             m_priceSchedule->askNow();
             LoadTOKYO();
         }

@@ -65,9 +65,9 @@ void Window1::placeOutlookLines(bool withPriceLine) {
 
 bool Window1::LoadReserve(const QDateTime &checkTime) {
     const QDateTime japanNow = japanTime(checkTime);
-    if (!reserveDue(m_reserveFetched, checkTime, std::exchange(m_reserveForced, false)))
+    if (!m_reserveSchedule->isDue())
         return false;
-    m_reserveFetched = checkTime;
+    m_reserveSchedule->started();
     Download request{reserveDownloadUrl(m_reserveAddress, japanNow.date(), m_services.endpoints),
                      proxyFromSlots(PrefSet), false};
     request.deadlineMs = m_services.reserveDeadlineMs;
