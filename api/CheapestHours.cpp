@@ -5,7 +5,6 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 
 #include <cmath>
 #include <vector>
@@ -22,18 +21,6 @@ QString clockOf(int minutes) {
 }
 
 } // namespace
-
-std::optional<int> parseDuration(const QString &text) {
-    // At most four digits a part: "99999999h" is refused here, not by an overflow.
-    static const QRegularExpression form(QStringLiteral("^(?:(\\d{1,4})h)?(?:(\\d{1,4})m)?$"));
-    const QRegularExpressionMatch match = form.match(text);
-    if (text.isEmpty() || !match.hasMatch())
-        return std::nullopt;
-    const int minutes = match.captured(1).toInt() * 60 + match.captured(2).toInt();
-    if (minutes < 30 || minutes > 24 * 60 || minutes % 30 != 0)
-        return std::nullopt;
-    return minutes / 30;
-}
 
 CheapestAnswer cheapestAhead(const std::optional<MarketPrices> &prices, const QString &areaKey,
                              const QDateTime &japanNow, int halfHours) {

@@ -10,11 +10,6 @@
 
 namespace kapparo {
 
-// The length of `kapparo --cheapest`: "90m", "3h", "2h30m" in whole half hours, from 30 minutes
-// to 24 hours; the number of half hours, or nothing for anything else ("0h", "25h", "45m", "abc",
-// "-1h", "", digits beyond any sensible length).
-std::optional<int> parseDuration(const QString &text);
-
 // The contiguous run of half hours with the lowest mean price among those that start from the
 // next half-hour boundary on (the rest of today, then tomorrow once published), the earliest on a
 // tie.

@@ -4,7 +4,6 @@
 #include "core/OwnSettings.h"
 #include "core/PrefFolder.h"
 #include "core/Text.h"
-#include "prefs/PrefSlots.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,16 +1,28 @@
 #include "core/CommandLine.h"
 
-#include "api/CheapestHours.h"
 #include "core/Version.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cstdio>
 
 namespace kapparo {
+
+std::optional<int> parseDuration(const QString &text) {
+    // At most four digits a part: "99999999h" is refused here, not by an overflow.
+    static const QRegularExpression form(QStringLiteral("^(?:(\\d{1,4})h)?(?:(\\d{1,4})m)?$"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (text.isEmpty() || !match.hasMatch())
+        return std::nullopt;
+    const int minutes = match.captured(1).toInt() * 60 + match.captured(2).toInt();
+    if (minutes < 30 || minutes > 24 * 60 || minutes % 30 != 0)
+        return std::nullopt;
+    return minutes / 30;
+}
 
 namespace {
 
@@ -39,7 +51,8 @@ CommandLineAnswer answerCommandLine(const QStringList &arguments) {
         QStringLiteral("ログイン時の起動として、後から現れるパネルのトレイを長めに待ちます。"));
     const QCommandLineOption status(
         QStringLiteral("status"),
-        QStringLiteral("使用率、見通し、市場価格、太陽光、発電の内訳、需給警告の要約を表示して終了します。"));
+        QStringLiteral(
+            "使用率、見通し、市場価格、太陽光、発電の内訳、需給警告の要約を表示して終了します。"));
     const QCommandLineOption json(
         QStringLiteral("json"),
         QStringLiteral("--status と --cheapest の結果を JSON（1行）で表示します。"));

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace kapparo {
 
 // What the command line asks for: start as usual, or print a text and end with an exit code
@@ -25,6 +27,11 @@ struct CommandLineAnswer {
     bool follow = false;
     int halfHours = 0; // --cheapest's length in half hours
 };
+
+// The length of `kapparo --cheapest`: "90m", "3h", "2h30m" in whole half hours, from 30 minutes
+// to 24 hours; the number of half hours, or nothing for anything else ("0h", "25h", "45m", "abc",
+// "-1h", "", digits beyond any sensible length).
+std::optional<int> parseDuration(const QString &text);
 
 // arguments as QCoreApplication::arguments() gives them, the program's name first. Qt's own
 // window-system options (-platform, -style, -display, ...) are let through for QApplication.

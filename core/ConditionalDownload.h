@@ -28,7 +28,7 @@ struct SourceRequest {
     int deadlineMs = 15000;
     qint64 maxBytes = 4 * 1024 * 1024;
     QList<std::pair<QByteArray, QByteArray>> headers; // sent as they are (a Referer)
-    QString cacheBase;                                 // the cached copy (CachedCopy), or none
+    QString cacheBase;                                // the cached copy (CachedCopy), or none
     // Whether the cached copy may stand as the condition: one that no longer reads (cut, altered,
     // without its day) would be answered 304 for as long as the server's file stays the same.
     std::function<bool(const QByteArray &)> cachedStillReads;

@@ -7,6 +7,9 @@
 
 namespace kapparo {
 
+// The 18-line preference file in the preferences folder.
+inline const QString kPrefFileName = QStringLiteral("com.brisklane.Kapparo.pref");
+
 // The whole content of a file in the preferences folder; nothing when the folder is unknown or
 // the file cannot be read.
 std::optional<QByteArray> readPrefFolderFile(const QString &folder, const QString &fileName);

@@ -16,9 +16,13 @@ QString mixCacheBase(const QString &folder, const QString &areaKey) {
 
 MixFetch::MixFetch(const Request &request, QObject *parent)
     : QObject(parent), m_request(request),
-      m_download(new ConditionalDownload({request.url, request.proxy, request.deadlineMs,
-                                          kMaxMixBytes, {},
-                                          mixCacheBase(request.cacheFolder, request.areaKey), {}},
+      m_download(new ConditionalDownload({request.url,
+                                          request.proxy,
+                                          request.deadlineMs,
+                                          kMaxMixBytes,
+                                          {},
+                                          mixCacheBase(request.cacheFolder, request.areaKey),
+                                          {}},
                                          this)) {
     connect(m_download, &ConditionalDownload::finished, this, &MixFetch::arrived);
 }

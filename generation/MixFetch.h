@@ -24,8 +24,9 @@ inline constexpr int kMixDeadlineMs = 15000;
 QString mixCacheBase(const QString &folder, const QString &areaKey);
 
 // Fetches an area's generation results file once, as a ConditionalDownload on the cached copy of
-// the same address (a 304 reads the cached copy). A file that reads becomes the cached copy. It says finished once, with today's and yesterday's half hours
-// (nothing when the reply holds none). Deleting it ends the download without a word.
+// the same address (a 304 reads the cached copy). A file that reads becomes the cached copy. It
+// says finished once, with today's and yesterday's half hours (nothing when the reply holds none).
+// Deleting it ends the download without a word.
 class MixFetch : public QObject {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/PrefFolder.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -19,8 +21,6 @@ extern const std::array<QString, kPrefSlotCount> kPrefDefaults;
 // The seven place labels and the 26 group labels, in the order the user picks them.
 extern const QStringList kPlaceLabels;
 extern const QStringList kGroupLabels;
-
-inline const QString kPrefFileName = QStringLiteral("com.brisklane.Kapparo.pref");
 
 // A fresh, empty PrefSet of kPrefSetSize slots.
 QStringList emptyPrefSet();

@@ -2,7 +2,7 @@
 // leaves the application running with the texts the user is meant to see, and the next good
 // refresh shows the figures again.
 #include "prefs/PrefSlots.h"
-#include "prefs/WindowPreference.h"
+#include "ui/WindowPreference.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/SampleOutage.h"

@@ -5,7 +5,7 @@
 #include "menubar/TrayFigure.h"
 #include "menubar/TrayHostWatch.h"
 #include "prefs/PrefSlots.h"
-#include "prefs/WindowPreference.h"
+#include "ui/WindowPreference.h"
 #include "tests/support/FakeNotificationService.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/SampleOutage.h"

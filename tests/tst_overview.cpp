@@ -3,10 +3,10 @@
 // download beside them, the proxy of the preferences, the row's action, and the downloads that end
 // with the window.
 #include "core/Areas.h"
+#include "core/CacheFile.h"
 #include "core/WebRetrieval.h"
 #include "demand/AreaOverview.h"
 #include "demand/DemandReading.h"
-#include "core/CacheFile.h"
 #include "market/MarketPrice.h"
 #include "market/PriceFetch.h"
 #include "tests/support/Fixtures.h"

@@ -1,6 +1,6 @@
 #include "core/Areas.h"
 #include "prefs/PrefSlots.h"
-#include "prefs/WindowPreference.h"
+#include "ui/WindowPreference.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/TestSeams.h"
 #include "ui/Widgets.h"

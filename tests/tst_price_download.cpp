@@ -2,9 +2,9 @@
 // conditional request over the cached copy and its 304, the size cap and the deadline; and the
 // price line of the main window fed by it.
 #include "core/Areas.h"
+#include "core/ConditionalDownload.h"
 #include "core/OwnSettings.h"
 #include "market/MarketPrice.h"
-#include "core/ConditionalDownload.h"
 #include "market/PriceFetch.h"
 #include "tests/support/FakeNotificationService.h"
 #include "tests/support/Fixtures.h"
@@ -42,9 +42,13 @@ QUrl yearUrl(const LocalServer &server) {
 // (none where empty); a new file is kept there.
 SourceReply fetch(LocalServer &server, const QString &cacheFolder = {}, int deadlineMs = 15000,
                   qint64 maxBytes = kMaxPriceBytes) {
-    ConditionalDownload download({yearUrl(server), {}, deadlineMs, maxBytes,
+    ConditionalDownload download({yearUrl(server),
+                                  {},
+                                  deadlineMs,
+                                  maxBytes,
                                   {{"Referer", kPriceReferer}},
-                                  priceCacheBase(cacheFolder, 2026), {}});
+                                  priceCacheBase(cacheFolder, 2026),
+                                  {}});
     SourceReply result;
     bool done = false;
     QObject::connect(&download, &ConditionalDownload::finished, [&](const SourceReply &reply) {

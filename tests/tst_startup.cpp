@@ -1,6 +1,6 @@
 #include "menubar/StatusMenu.h"
 #include "prefs/PrefSlots.h"
-#include "prefs/WindowPreference.h"
+#include "ui/WindowPreference.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/SampleDemand.h"
 #include "tests/support/SampleOutage.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Areas.h"
+#include "core/DownloadSchedule.h"
 #include "core/Seams.h"
 #include "core/StartupCommands.h"
 #include "core/WebRetrieval.h"
@@ -10,7 +11,6 @@
 #include "demand/SupplyAlert.h"
 #include "demand/UsageEvaluation.h"
 #include "generation/GenerationMix.h"
-#include "core/DownloadSchedule.h"
 #include "generation/MixSchedule.h"
 #include "history/HistoryDay.h"
 #include "market/MarketPrice.h"

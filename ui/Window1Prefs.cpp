@@ -3,7 +3,7 @@
 
 #include "core/Autostart.h"
 #include "core/OwnSettings.h"
-#include "prefs/WindowPreference.h"
+#include "ui/WindowPreference.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "prefs/WindowPreference.h"
+#include "ui/WindowPreference.h"
 
 #include "market/MarketPrice.h"
 #include "outage/OutageQuery.h"
