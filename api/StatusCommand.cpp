@@ -2,10 +2,10 @@
 
 #include "api/CheapestHours.h"
 #include "core/Areas.h"
+#include "core/ConditionalDownload.h"
 #include "core/PlatformSeams.h"
 #include "core/Proxy.h"
 #include "core/SingleInstance.h"
-#include "core/WebRetrieval.h"
 #include "demand/DemandDownload.h"
 #include "demand/DemandReading.h"
 #include "demand/UsageEvaluation.h"
@@ -67,6 +67,23 @@ std::optional<MarketPrices> pricesOfStatus(const QJsonObject &status, QDate japa
     if (const auto tomorrow = halfHours(price.value(QStringLiteral("tomorrow"))))
         prices.tomorrowPrices.insert(name, *tomorrow);
     return prices;
+}
+
+// Starts a source's fetch beside the others: what it brings replaces `value` where it reads, and
+// the loop ends when the last of them has finished.
+template <typename Fetch, typename Value>
+std::unique_ptr<Fetch> fetchBeside(const typename Fetch::Request &request,
+                                   std::optional<Value> &value, QEventLoop &loop, int &waiting) {
+    auto fetch = std::make_unique<Fetch>(request);
+    ++waiting;
+    QObject::connect(fetch.get(), &Fetch::finished, &loop,
+                     [&value, &loop, &waiting](const std::optional<Value> &read) {
+                         if (read)
+                             value = read;
+                         if (--waiting == 0)
+                             loop.quit();
+                     });
+    return fetch;
 }
 
 // Connects to the instance of the folder and sends a request; nothing when none listens.
@@ -162,39 +179,26 @@ StatusInput refreshOnce(const QueryPlaces &places, bool *anyFigure) {
     }
 
     if (!area.isLegacy()) {
-        Download request{
-            reserveDownloadUrl(loadReserveAddress(places.prefFolder), today, places.endpoints),
-            proxyFromSlots(prefSet), false};
-        request.deadlineMs = defaults.reserveDeadlineMs;
-        request.failOnHttpError = true;
-        request.maxBytes = kReserveMaxBytes;
-        if (const std::optional<ReserveTable> table = readReserveDownload(retrieve(request))) {
+        if (const std::optional<ReserveTable> table = readReserveDownload(retrieveSource(
+                {reserveDownloadUrl(loadReserveAddress(places.prefFolder), today, places.endpoints),
+                 proxyFromSlots(prefSet), defaults.reserveDeadlineMs, kReserveMaxBytes}))) {
             input.reserve = areaReserve(*table, areaShortName(area.key), today);
             known = known || input.reserve.has_value();
         }
     }
 
-    // The price file and the generation results come in side by side.
+    // The price file and the generation results come in side by side, each from its cached copy
+    // until its download brings a file that reads.
     QEventLoop loop;
     int waiting = 0;
-    const auto arrived = [&] {
-        if (--waiting == 0)
-            loop.quit();
-    };
     std::optional<MarketPrices> prices;
     std::unique_ptr<PriceFetch> priceFetch;
     if (!area.isLegacy() && !priceAreaName(area.key).isEmpty()) {
         prices = cachedMarketPrices(places.cacheFolder, today);
-        priceFetch = std::make_unique<PriceFetch>(PriceFetch::Request{
-            loadPriceAddress(places.prefFolder), places.endpoints, proxyFromSlots(prefSet),
-            places.cacheFolder, defaults.priceDeadlineMs, today});
-        ++waiting;
-        QObject::connect(priceFetch.get(), &PriceFetch::finished, &loop,
-                         [&](const std::optional<MarketPrices> &read) {
-                             if (read)
-                                 prices = read;
-                             arrived();
-                         });
+        priceFetch = fetchBeside<PriceFetch>({loadPriceAddress(places.prefFolder), places.endpoints,
+                                              proxyFromSlots(prefSet), places.cacheFolder,
+                                              defaults.priceDeadlineMs, today},
+                                             prices, loop, waiting);
     }
     std::optional<GenerationMix> mix;
     std::unique_ptr<MixFetch> mixFetch;
@@ -202,16 +206,10 @@ StatusInput refreshOnce(const QueryPlaces &places, bool *anyFigure) {
         area.isLegacy() ? QString() : loadMixAddress(places.prefFolder, area.key);
     if (!mixAddress.isEmpty()) {
         mix = cachedGenerationMix(places.cacheFolder, area.key, today);
-        mixFetch = std::make_unique<MixFetch>(
-            MixFetch::Request{mixFileUrl(mixAddress, today, places.endpoints), area.key,
-                              proxyFromSlots(prefSet), places.cacheFolder, kMixDeadlineMs, today});
-        ++waiting;
-        QObject::connect(mixFetch.get(), &MixFetch::finished, &loop,
-                         [&](const std::optional<GenerationMix> &read) {
-                             if (read)
-                                 mix = read;
-                             arrived();
-                         });
+        mixFetch = fetchBeside<MixFetch>({mixFileUrl(mixAddress, today, places.endpoints), area.key,
+                                          proxyFromSlots(prefSet), places.cacheFolder,
+                                          kMixDeadlineMs, today},
+                                         mix, loop, waiting);
     }
     if (waiting > 0)
         loop.exec();

@@ -4,6 +4,23 @@
 
 namespace kapparo {
 
+namespace {
+
+Download downloadOf(const SourceRequest &request) {
+    Download download{request.url, request.proxy};
+    download.deadlineMs = request.deadlineMs;
+    download.maxBytes = request.maxBytes;
+    download.failOnHttpError = true;
+    download.headers = request.headers;
+    return download;
+}
+
+} // namespace
+
+QByteArray retrieveSource(const SourceRequest &request) {
+    return retrieve(downloadOf(request));
+}
+
 ConditionalDownload::ConditionalDownload(const SourceRequest &request, QObject *parent)
     : QObject(parent), m_request(request),
       m_cached(readCachedCopy(request.cacheBase, request.maxBytes)) {
@@ -11,11 +28,7 @@ ConditionalDownload::ConditionalDownload(const SourceRequest &request, QObject *
     if (m_cached && (m_cached->url != request.url ||
                      (request.cachedStillReads && !request.cachedStillReads(m_cached->bytes))))
         m_cached.reset();
-    Download download{request.url, request.proxy};
-    download.deadlineMs = request.deadlineMs;
-    download.maxBytes = request.maxBytes;
-    download.failOnHttpError = true;
-    download.headers = request.headers;
+    Download download = downloadOf(request);
     if (m_cached) {
         if (!m_cached->etag.isEmpty())
             download.headers.append({"If-None-Match", m_cached->etag});

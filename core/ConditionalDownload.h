@@ -34,6 +34,10 @@ struct SourceRequest {
     std::function<bool(const QByteArray &)> cachedStillReads;
 };
 
+// The same download waited for (the event loop runs meanwhile), without a cached copy: the body,
+// empty on any failure.
+QByteArray retrieveSource(const SourceRequest &request);
+
 // What the server gave: the new file, or the cached copy on 304; empty on any failure.
 struct SourceReply {
     QByteArray bytes;

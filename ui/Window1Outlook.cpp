@@ -2,6 +2,7 @@
 // the tray's outlook lines and the supply alerts.
 #include "ui/Window1.h"
 
+#include "core/ConditionalDownload.h"
 #include "core/OwnSettings.h"
 #include "demand/DemandReading.h"
 #include "demand/UsageEvaluation.h"
@@ -67,12 +68,9 @@ bool Window1::LoadReserve(const QDateTime &checkTime) {
     if (!m_reserveSchedule->isDue())
         return false;
     m_reserveSchedule->started();
-    Download request{reserveDownloadUrl(m_reserveAddress, japanNow.date(), m_services.endpoints),
-                     proxyFromSlots(PrefSet), false};
-    request.deadlineMs = m_services.reserveDeadlineMs;
-    request.failOnHttpError = true;
-    request.maxBytes = kReserveMaxBytes;
-    const QByteArray reply = retrieve(request);
+    const QByteArray reply =
+        retrieveSource({reserveDownloadUrl(m_reserveAddress, japanNow.date(), m_services.endpoints),
+                        proxyFromSlots(PrefSet), m_services.reserveDeadlineMs, kReserveMaxBytes});
     if (m_quitting)
         return false;
     // A failed download keeps nothing: the panel says it cannot be had.
