@@ -277,12 +277,16 @@ QString priceLine(const std::optional<MarketPrices> &prices, const QString &area
     const std::optional<MarketPrices> current = pricesOfDay(prices, japanNow.date());
     if (!current || !current->todayPrices.contains(area))
         return QStringLiteral("市場価格：取得できません");
-    const int index = halfHourIndex(japanNow.time());
-    const std::optional<double> now = current->todayPrices.value(area)[std::size_t(index)];
-    QString line = QStringLiteral("市場価格：現在 ") +
-                   (now ? priceText(*now) : QStringLiteral("―")) + u'（' + bandText(index, index) +
-                   u'）' + QStringLiteral("明日 ");
-    const HalfHourPrices *tomorrow = tomorrowOf(current, area);
+    return dayPriceLine(QStringLiteral("市場価格："), current->todayPrices.value(area),
+                        tomorrowOf(current, area), halfHourIndex(japanNow.time()));
+}
+
+QString dayPriceLine(const QString &heading, const HalfHourPrices &today,
+                     const HalfHourPrices *tomorrow, int index) {
+    const std::optional<double> now = today[std::size_t(index)];
+    const QString line = heading + QStringLiteral("現在 ") +
+                         (now ? priceText(*now) : QStringLiteral("―")) + u'（' +
+                         bandText(index, index) + u'）' + QStringLiteral("明日 ");
     const QString bands = tomorrow ? cheapestAndDearest(*tomorrow) : QString();
     return line + (bands.isEmpty() ? QStringLiteral("まだ発表されていません") : bands);
 }

@@ -121,6 +121,10 @@ QString bandText(int first, int last);
 // today).
 QString priceLine(const std::optional<MarketPrices> &prices, const QString &areaKey,
                   const QString &areaLabel, const QDateTime &japanNow);
+// The same line's shape for any day of prices per half hour, at the half hour `index`, under its
+// heading ("市場価格：", "あなたの単価：").
+QString dayPriceLine(const QString &heading, const HalfHourPrices &today,
+                     const HalfHourPrices *tomorrow, int index);
 // The texts below take the prices as of today (pricesOfDay); priceLine and currentPriceCell
 // adjust them to japanNow's day themselves.
 // "明日いちばん安い3時間：9:30〜12:30（平均 0.01円）"; "" without tomorrow's prices.

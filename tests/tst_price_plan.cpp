@@ -1,0 +1,246 @@
+// The household's own price: the market-linked formula and its rounding, the time-of-use bands,
+// the plan as the settings keep it, and the panel's line on the exchange's real file.
+#include "market/PricePlan.h"
+#include "tests/support/Fixtures.h"
+
+#include <QHash>
+#include <QTest>
+#include <QTimeZone>
+
+#include <cmath>
+
+Q_DECLARE_METATYPE(kapparo::PricePlan)
+
+using namespace kapparo;
+
+namespace {
+
+PricePlan marketPlan(double loss = 6.9, double adder = 0, double tax = 10, double other = 15.28,
+                     double surcharge = 4.18) {
+    PricePlan plan;
+    plan.kind = PricePlan::Kind::Market;
+    plan.lossPercent = loss;
+    plan.adderYen = adder;
+    plan.taxPercent = tax;
+    plan.otherYen = other;
+    plan.surchargeYen = surcharge;
+    return plan;
+}
+
+PricePlan nightPlan() {
+    PricePlan plan;
+    plan.kind = PricePlan::Kind::TimeOfUse;
+    plan.bands = *readBands(QStringLiteral("1:00-6:00=28.85;6:00-1:00=35.76"));
+    return plan;
+}
+
+QDateTime japanAt(int year, int month, int day, int hour, int minute) {
+    return QDateTime(QDate(year, month, day), QTime(hour, minute), QTimeZone("Asia/Tokyo"));
+}
+
+// Tokyo's prices of 2026/4/18 and 4/19 out of the exchange's real yearly file.
+std::optional<MarketPrices> tokyoApril() {
+    return readMarketPrices(
+        test::fixtureBytes(QStringLiteral("jepx_spot_summary_2026_to-0419.csv")), {},
+        QDate(2026, 4, 18));
+}
+
+} // namespace
+
+class TestPricePlan : public QObject {
+    Q_OBJECT
+private slots:
+    // Worked by hand: ⌊(price ÷ (1 − loss) + adder) × (1 + tax)⌋ to 0.01 円 + other + surcharge.
+    void marketFormula_data() {
+        QTest::addColumn<PricePlan>("plan");
+        QTest::addColumn<double>("area");
+        QTest::addColumn<double>("paid");
+        QTest::newRow("10 円, Tokyo's loss") << marketPlan() << 10.0 << 31.27;
+        QTest::newRow("0.01 円") << marketPlan() << 0.01 << 19.47;
+        QTest::newRow("0 円") << marketPlan() << 0.0 << 19.46;
+        QTest::newRow("below 0: rounded down, not toward 0") << marketPlan() << -5.0 << 13.55;
+        QTest::newRow("above 100 円") << marketPlan() << 150.0 << 196.68;
+        QTest::newRow("an adder before the tax")
+            << marketPlan(5, 1.5, 10, 10, 4.18) << 12.34 << 30.11;
+        QTest::newRow("no loss, no tax, nothing added")
+            << marketPlan(0, 0, 0, 0, 0) << 10.0 << 10.0;
+        // 2.3 × 1.1 is 2.5299999… in binary: whole in decimal, it keeps its last sen.
+        QTest::newRow("whole in decimal") << marketPlan(0, 0, 10, 0, 0) << 2.3 << 2.53;
+    }
+    void marketFormula() {
+        QFETCH(PricePlan, plan);
+        QFETCH(double, area);
+        QFETCH(double, paid);
+        const std::optional<double> price = paidPrice(plan, area, 20);
+        QVERIFY(price);
+        QCOMPARE(std::llround(*price * 100), std::llround(paid * 100));
+        QVERIFY(!paidPrice(plan, std::nullopt, 20)); // no area price, no price paid
+        QVERIFY(!paidPrice(PricePlan{}, area, 20));  // no plan
+    }
+
+    void bandsAndFlat() {
+        const PricePlan night = nightPlan();
+        QCOMPARE(paidPrice(night, 99.0, 0), 35.76);  // 0:00, the band past midnight
+        QCOMPARE(paidPrice(night, 99.0, 1), 35.76);  // 0:30
+        QCOMPARE(paidPrice(night, 99.0, 2), 28.85);  // 1:00
+        QCOMPARE(paidPrice(night, 99.0, 11), 28.85); // 5:30
+        QCOMPARE(paidPrice(night, 99.0, 12), 35.76); // 6:00
+        QCOMPARE(paidPrice(night, std::nullopt, 47), 35.76);
+        QCOMPARE(bandsText(night.bands), QStringLiteral("1:00-6:00=28.85;6:00-1:00=35.76"));
+        PricePlan flat;
+        flat.kind = PricePlan::Kind::Flat;
+        flat.flatYen = 31;
+        QCOMPARE(paidPrice(flat, std::nullopt, 30), 31.0);
+        // Known for both days without the market, Okinawa's too.
+        const std::optional<PaidPrices> paid =
+            paidPrices(night, std::nullopt, QStringLiteral("okinawa"), QDate(2026, 4, 18));
+        QVERIFY(paid && paid->tomorrow);
+        QCOMPARE((*paid->tomorrow)[4], 28.85);
+    }
+
+    void bandErrors_data() {
+        QTest::addColumn<QString>("bands");
+        QTest::addColumn<QString>("error"); // "unreadable" where the text does not read
+        QTest::newRow("whole day in one band") << "0:00-24:00=30"
+                                               << "";
+        QTest::newRow("overlap") << "0:00-12:00=10;11:00-0:00=20"
+                                 << "時間帯が重なっています（11:00）。";
+        QTest::newRow("gap") << "0:00-12:00=10;13:00-0:00=20"
+                             << "時間帯に抜けがあります（12:00〜）。";
+        QTest::newRow("seven bands")
+            << "0:00-1:00=1;1:00-2:00=1;2:00-3:00=1;3:00-4:00=1;4:00-5:00=1;5:00-6:00=1;6:00-0:00=1"
+            << "時間帯は6つまでです。";
+        QTest::newRow("a price beyond sense")
+            << "0:00-12:00=10;12:00-0:00=1001"
+            << "時間帯の単価は−100〜1,000円/kWhで入力して下さい。";
+        QTest::newRow("cut") << "1:00-6:00=28.85;6:00-1:"
+                             << "unreadable";
+        QTest::newRow("not on the half hour") << "1:15-6:00=28.85;6:00-1:15=35.76"
+                                              << "unreadable";
+        QTest::newRow("starting at 24:00") << "24:00-6:00=1;6:00-0:00=2"
+                                           << "unreadable";
+        QTest::newRow("no price") << "1:00-6:00=;6:00-1:00=35.76"
+                                  << "unreadable";
+    }
+    void bandErrors() {
+        QFETCH(QString, bands);
+        QFETCH(QString, error);
+        const std::optional<QList<TariffBand>> read = readBands(bands);
+        if (error == u"unreadable") {
+            QVERIFY(!read);
+            return;
+        }
+        QVERIFY(read);
+        PricePlan plan;
+        plan.kind = PricePlan::Kind::TimeOfUse;
+        plan.bands = *read;
+        QCOMPARE(planError(plan), error);
+    }
+
+    // A hand-edited settings file: a bad value leaves no plan and one clear line, never a price.
+    void fromSettings_data() {
+        QTest::addColumn<QStringList>("settings"); // tag=value, …
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<double>("atTen"); // the price paid on 10 円 at 0:00, or NaN
+        QTest::addColumn<QString>("error");
+        const double none = std::nan("");
+        QTest::newRow("nothing set") << QStringList{} << int(PricePlan::Kind::None) << none << "";
+        QTest::newRow("market, every figure")
+            << QStringList{"plan=market", "planloss=6.9",    "planadder=0",
+                           "plantax=10",  "planother=15.28", "plansurcharge=4.18"}
+            << int(PricePlan::Kind::Market) << 31.27 << "";
+        QTest::newRow("market, defaults for the tax and the surcharge")
+            << QStringList{"plan=market", "planloss=6.9", "planother=15.28"}
+            << int(PricePlan::Kind::Market) << 31.27 << "";
+        QTest::newRow("time of use")
+            << QStringList{"plan=tou", "planbands=1:00-6:00=28.85;6:00-1:00=35.76"}
+            << int(PricePlan::Kind::TimeOfUse) << 35.76 << "";
+        QTest::newRow("flat") << QStringList{"plan=flat", "planflat=31.00"}
+                              << int(PricePlan::Kind::Flat) << 31.0 << "";
+        QTest::newRow("a loss that does not read")
+            << QStringList{"plan=market", "planloss=6,9"} << int(PricePlan::Kind::None) << none
+            << "料金プランを設定しないものとして扱います：<planloss> の値を読めません。";
+        QTest::newRow("a loss beyond sense")
+            << QStringList{"plan=market", "planloss=31"} << int(PricePlan::Kind::None) << none
+            << "料金プランを設定しないものとして扱います：損失率は0〜30%で入力して下さい。";
+        QTest::newRow("a tax beyond sense")
+            << QStringList{"plan=market", "plantax=-1"} << int(PricePlan::Kind::None) << none
+            << "料金プランを設定しないものとして扱います：消費税率は0〜25%で入力して下さい。";
+        QTest::newRow("bands cut by hand")
+            << QStringList{"plan=tou", "planbands=1:00-6:00=28.85;6:00-1:"}
+            << int(PricePlan::Kind::None) << none
+            << "料金プランを設定しないものとして扱います：<planbands> の値を読めません。";
+        QTest::newRow("bands with a gap")
+            << QStringList{"plan=tou", "planbands=1:00-6:00=28.85;7:00-1:00=35.76"}
+            << int(PricePlan::Kind::None) << none
+            << "料金プランを設定しないものとして扱います：時間帯に抜けがあります（6:00〜）。";
+        QTest::newRow("flat without its price")
+            << QStringList{"plan=flat"} << int(PricePlan::Kind::None) << none
+            << "料金プランを設定しないものとして扱います：<planflat> の値を読めません。";
+        QTest::newRow("an unknown kind")
+            << QStringList{"plan=cheap"} << int(PricePlan::Kind::None) << none
+            << "料金プランを設定しないものとして扱います：<plan> の値を読めません。";
+    }
+    void fromSettings() {
+        QFETCH(QStringList, settings);
+        QFETCH(int, kind);
+        QFETCH(double, atTen);
+        QFETCH(QString, error);
+        QHash<QString, QString> values;
+        for (const QString &setting : settings)
+            values.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
+        const PlanReading reading = readPlan([&](const QString &tag) { return values.value(tag); });
+        QCOMPARE(int(reading.plan.kind), kind);
+        QCOMPARE(reading.error, error);
+        const std::optional<double> paid = paidPrice(reading.plan, 10.0, 0);
+        QCOMPARE(paid.has_value(), !std::isnan(atTen));
+        if (paid)
+            QCOMPARE(std::llround(*paid * 100), std::llround(atTen * 100));
+        // What is written back reads the same.
+        if (reading.plan.isSet()) {
+            QHash<QString, QString> written;
+            for (const auto &[tag, value] : planSettings(reading.plan))
+                written.insert(tag, value);
+            const PlanReading again =
+                readPlan([&](const QString &tag) { return written.value(tag); });
+            QCOMPARE(again.error, QString());
+            QCOMPARE(paidPrice(again.plan, 10.0, 0), paid);
+        }
+    }
+
+    // The panel's line and its tooltip on the exchange's real file, on Japan's clock.
+    void lineOnTheRealFile() {
+        const std::optional<MarketPrices> prices = tokyoApril();
+        QVERIFY(prices);
+        const QString tokyo = QStringLiteral("tokyo"), label = QStringLiteral("東京エリア");
+        const QDateTime at = japanAt(2026, 4, 18, 16, 40);
+        QCOMPARE(planLine(marketPlan(), prices, tokyo, label, at),
+                 QStringLiteral("あなたの単価：現在 44.27円（16:30〜17:00）明日 最安 19.47円"
+                                "（9:30〜13:00）最高 78.53円（20:00〜20:30）"));
+        QCOMPARE(
+            planToolTip(marketPlan(), prices, tokyo, at),
+            QStringLiteral("明日いちばん安い3時間（あなたの単価）：9:30〜12:30（平均 19.47円）\n"
+                           "単価 ＝ (エリアプライス ÷ (1 − 6.9%) ＋ 0.00円) × 1.10"
+                           "（0.01円未満切り捨て）＋ 15.28円 ＋ 再エネ賦課金 4.18円"));
+        // Tomorrow not yet published; today's prices unknown; no market in Okinawa.
+        std::optional<MarketPrices> todayOnly = prices;
+        todayOnly->tomorrowPrices.clear();
+        QCOMPARE(planLine(marketPlan(), todayOnly, tokyo, label, at),
+                 QStringLiteral(
+                     "あなたの単価：現在 44.27円（16:30〜17:00）明日 まだ発表されていません"));
+        QCOMPARE(planLine(marketPlan(), std::nullopt, tokyo, label, at),
+                 QStringLiteral("あなたの単価：取得できません"));
+        QCOMPARE(planLine(marketPlan(), prices, QStringLiteral("okinawa"),
+                          QStringLiteral("沖縄エリア"), at),
+                 QStringLiteral("あなたの単価：沖縄エリアには市場価格がありません"));
+        // A time-of-use plan says its band and the next; no plan says nothing.
+        QCOMPARE(planLine(nightPlan(), prices, tokyo, label, at),
+                 QStringLiteral("あなたの単価：現在 35.76円（6:00〜1:00）次は 1:00から 28.85円"));
+        QCOMPARE(planLine(nightPlan(), std::nullopt, tokyo, label, japanAt(2026, 4, 18, 3, 10)),
+                 QStringLiteral("あなたの単価：現在 28.85円（1:00〜6:00）次は 6:00から 35.76円"));
+        QCOMPARE(planLine(PricePlan{}, prices, tokyo, label, at), QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPricePlan)
+#include "tst_price_plan.moc"
