@@ -60,6 +60,7 @@ private slots:
     void smallFiles();
     void notYetPublished_data();
     void notYetPublished();
+    void afterADownload();
     void otherDays();
     void cleanestHours();
     void oneSource_data();
@@ -315,6 +316,26 @@ void TestGenerationMix::notYetPublished() {
     if (!mixStatus(mix, now))
         QCOMPARE(tip, "送配電事業者のエリア需給実績は、今日の分がまだ発表されていません。");
     QTEST(mixPlot(QStringLiteral("九州"), now.date(), mix->todayMix).note, "chartNote");
+}
+
+void TestGenerationMix::afterADownload() {
+    // April's last half hour known from April's file; at 0:10 on May 1st May's file has no row.
+    const QDateTime now = japanAt({2026, 5, 1}, {0, 10});
+    const std::optional<GenerationMix> april = readGenerationMix(
+        kHeader20 + '\n' + rowOf("2026/4/30", "23:30", {{"火力(LNG)", "100"}}), QDate(2026, 4, 30));
+    const std::optional<GenerationMix> may = readGenerationMix(kHeader20 + '\n', now.date());
+    const QString yesterday = QStringLiteral("CO2 490g/kWh（23:30〜24:00）LNG 100%");
+    QCOMPARE(mixLine(mixAfterDownload(may, april, now.date()), now), yesterday);
+    // A failed download keeps what was known; a file with yesterday's rows gives its own.
+    QCOMPARE(mixLine(mixAfterDownload(std::nullopt, april, now.date()), now), yesterday);
+    const std::optional<GenerationMix> withYesterday = readGenerationMix(
+        kHeader20 + '\n' + rowOf("2026/4/30", "23:30", {{"原子力", "100"}}), now.date());
+    QCOMPARE(mixLine(mixAfterDownload(withYesterday, april, now.date()), now),
+             "CO2 12g/kWh（23:30〜24:00）原子力 100%");
+    // Two days on, nothing of April passes for current.
+    QCOMPARE(mixLine(mixAfterDownload(std::nullopt, april, QDate(2026, 5, 2)),
+                     japanAt({2026, 5, 2}, {0, 10})),
+             "発電の内訳：取得できません");
 }
 
 void TestGenerationMix::otherDays() {
