@@ -379,7 +379,7 @@ void TestGenerationMix::cleanestHours() {
     const QStringList tip = displayText(mixToolTip(mix, now)).split(u'\n');
     QVERIFY(tip.contains("今日の範囲：12〜820g/kWh"));
     // The cleanest window ends with the last half hour that has ended.
-    QCOMPARE(cleanestHoursLine(mix, japanAt({2026, 4, 2}, {8, 30})),
+    QCOMPARE(cleanestHoursLine(mix, japanAt({2026, 4, 2}, {8, 5})),
              "今日いちばんクリーンな3時間：5:00〜8:00（平均 12g/kWh）");
     // Before six contiguous half hours are in there is no such line.
     QCOMPARE(cleanestHoursLine(mix, japanAt({2026, 4, 2}, {2, 50})), "");

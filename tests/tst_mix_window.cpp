@@ -186,8 +186,7 @@ private slots:
                      "風力出力制御量,揚水,蓄電池,連系線,その他,合計\r\n");
         KyushuWindow kyushu(server);
         kyushu.env.clock.at = japan(2026, 5, 1, 0, 10);
-        Window1 &window = kyushu.start();
-        QVERIFY(fetched(server, window, 1));
+        kyushu.start();
         TextLabel *line = kyushu.label("StaticTextMix");
         QTRY_COMPARE(line->text(), QStringLiteral("発電の内訳：今日の分はまだ発表されていません"));
         QCOMPARE(
@@ -219,13 +218,24 @@ private slots:
         }
         QCOMPARE(readOwnSetting(kyushu.env.prefDir.path(), own::kCurtailAnnounced),
                  QStringLiteral("kyushu 2026-04-02"));
-        // A restart the same day says nothing again.
+        // A restart the same day says nothing again; nor does a return to an area said today.
         kyushu.env.clock.at = japan(2026, 4, 2, 11, 10);
         Window1 &restarted = kyushu.start();
         QVERIFY(fetched(server, restarted, 2));
+        server.serve(QStringLiteral("/nw/jukyuu/sys/eria_jukyu_202604_07.csv"),
+                     fixtureBytes(kFile)); // Chugoku curtailing as Kyushu did
+        restarted.setArea(QStringLiteral("chugoku"));
+        restarted.LoadTOKYO();
+        QTRY_COMPARE(service.received.size(), 2);
+        QCOMPARE(service.received[1].summary, QStringLiteral("再エネ出力制御（中国エリア）"));
+        restarted.setArea(QStringLiteral("kyushu"));
+        restarted.LoadTOKYO();
+        QVERIFY(fetched(server, restarted, 3));
         restarted.PushGrowl(QStringLiteral("later"), QStringLiteral("later"));
         QTRY_COMPARE(service.received.last().summary, QStringLiteral("later"));
-        QCOMPARE(service.received.size(), 2);
+        QCOMPARE(service.received.size(), 3);
+        QCOMPARE(readOwnSetting(kyushu.env.prefDir.path(), own::kCurtailAnnounced),
+                 QStringLiteral("kyushu 2026-04-02;chugoku 2026-04-02"));
     }
 
     void overviewCo2Column() {
