@@ -158,6 +158,12 @@ OverviewRow overviewRow(const Area &area, const std::optional<DemandReading> &re
     return row;
 }
 
+OverviewCell overviewTableCell(const OverviewCell &cell) {
+    if (cell.text == kOverviewUnavailable || cell.text == kOverviewUnpublished)
+        return {kOverviewNoFigure, cell.level, cell.text};
+    return cell;
+}
+
 OverviewCell overviewCo2Cell(const std::optional<GenerationMix> &mix, const QDateTime &japanNow) {
     const QString co2 = co2Cell(mix, japanNow);
     const QString curtailment = curtailmentCell(mix, japanNow);

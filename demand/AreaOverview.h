@@ -18,16 +18,25 @@ namespace kapparo {
 
 // The window 「全国の電力需給」: one row per area, north to south.
 
-// One cell: its text and the level that colours it (none: not coloured).
+// One cell: its text, the level that colours it (none: not coloured) and its tooltip.
 struct OverviewCell {
     QString text;
     std::optional<Severity> level;
+    QString toolTip;
 };
 
 // What a row shows while its area's file has not answered yet.
 inline const QString kOverviewWaiting = QStringLiteral("取得中…");
 inline const QString kOverviewUnavailable = QStringLiteral("取得できません");
 inline const QString kOverviewUnpublished = QStringLiteral("まだ発表されていません");
+
+// What a figure's cell shows where it has no figure: the reason goes to its tooltip.
+inline const QString kOverviewNoFigure = QStringLiteral("—");
+
+// A cell as the table draws it: 「取得できません」 and 「まだ発表されていません」 are too long for
+// a narrow column (they would break mid-word) and become 「—」 with the reason as the tooltip; a
+// figure, 「取得中…」 and any other text stay as they are.
+OverviewCell overviewTableCell(const OverviewCell &cell);
 
 struct OverviewRow {
     QString key;
@@ -38,10 +47,11 @@ struct OverviewRow {
     OverviewCell reserveToday;    // 「7.80%（16:30〜17:00）」: the lowest of today's remaining
     OverviewCell reserveTomorrow; // half hours, and of tomorrow's
     QString sun;                  // 「42%（11:30）」, the latest solar share; "" without one
-    OverviewCell co2; // 「174g」 of the latest half hour, 「174g」「制御中」 on two lines while curtailing (green)
-    QString price;                // 「21.00円」, the current half hour's market price
-    QString cheapestTomorrow;     // 「0.01円 9:30〜13:00」, tomorrow's cheapest band
-    QString stamp;                // the file's stamp, 「2026/2/5 15:40」
+    OverviewCell co2; // 「174g」 of the latest half hour, 「174g」「制御中」 on two lines while
+                      // curtailing (green)
+    QString price;            // 「21.00円」, the current half hour's market price
+    QString cheapestTomorrow; // 「0.01円 9:30〜13:00」, tomorrow's cheapest band
+    QString stamp;            // the file's stamp, 「2026/2/5 15:40」
     QString note; // 「取得できません」, the stale notice, 「まだ発表されていません」
     bool monitored = false;
     // The worst level of the row's cells (none when no cell has one), and its lowest margin.

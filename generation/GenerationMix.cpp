@@ -315,7 +315,7 @@ std::optional<GenerationMix> readGenerationMix(QByteArrayView bytes, QDate japan
 
     const QDate yesterday = japanToday.addDays(-1);
     Slots today{}, before{};
-    bool anyDay = false, sawEndOfDay = false;
+    bool anyRow = false, anyDay = false, sawEndOfDay = false;
     int firstMinutes = -1;
     while (lines.next(line)) {
         const ByteFields fields = fieldsOf(line);
@@ -325,6 +325,7 @@ std::optional<GenerationMix> readGenerationMix(QByteArrayView bytes, QDate japan
         const int minutes = minutesOf(fields[columns.time]);
         if (!day.isValid() || minutes < 0)
             continue;
+        anyRow = true;
         if (firstMinutes < 0)
             firstMinutes = minutes;
         sawEndOfDay = sawEndOfDay || minutes == 24 * 60;
@@ -346,7 +347,9 @@ std::optional<GenerationMix> readGenerationMix(QByteArrayView bytes, QDate japan
             return std::nullopt; // a row cut short: the download broke off
         (day == japanToday ? today : before)[std::size_t(minutes / 30)] = half;
     }
-    if (!anyDay)
+    // A new month's file before its first row is a day with nothing published yet; a file of
+    // other days only is none.
+    if (!anyDay && anyRow)
         return std::nullopt;
     // Files that run 0:30 … 24:00 label a half hour by its end.
     const int shift = sawEndOfDay || firstMinutes == 30 ? 1 : 0;
@@ -371,6 +374,22 @@ std::optional<GenerationMix> mixOfDay(const std::optional<GenerationMix> &mix, Q
         return moved;
     }
     return std::nullopt;
+}
+
+std::optional<GenerationMix> mixAfterDownload(const std::optional<GenerationMix> &read,
+                                              const std::optional<GenerationMix> &known,
+                                              QDate japanToday) {
+    const std::optional<GenerationMix> before = mixOfDay(known, japanToday);
+    if (!read)
+        return before;
+    GenerationMix mix = *read;
+    const auto anyPublished = [](const DayMix &day) {
+        return std::any_of(day.cbegin(), day.cend(),
+                           [](const HalfHourMix &half) { return half.published; });
+    };
+    if (before && read->today == japanToday && !anyPublished(mix.yesterdayMix))
+        mix.yesterdayMix = before->yesterdayMix;
+    return mix;
 }
 
 std::optional<MixHalfHour> latestMixHalfHour(const std::optional<GenerationMix> &mix,
@@ -420,7 +439,9 @@ QString mixLine(const std::optional<GenerationMix> &mix, const QDateTime &japanN
     const std::optional<MixHalfHour> latest = latestMixHalfHour(mix, japanNow);
     const std::optional<double> co2 = latest ? co2Intensity(latest->mix) : std::nullopt;
     if (!co2)
-        return QStringLiteral("発電の内訳：取得できません");
+        return mixOfDay(mix, japanNow.date()) && !latest
+                   ? QStringLiteral("発電の内訳：今日の分はまだ発表されていません")
+                   : QStringLiteral("発電の内訳：取得できません");
     const std::array<int, kMixSources> shares = mixShares(latest->mix);
     std::array<int, kMixSources> order;
     for (int s = 0; s < kMixSources; ++s)
@@ -462,7 +483,10 @@ QString mixToolTip(const std::optional<GenerationMix> &mix, const QDateTime &jap
     const std::optional<MixHalfHour> latest = latestMixHalfHour(mix, japanNow);
     const std::optional<double> co2 = latest ? co2Intensity(latest->mix) : std::nullopt;
     if (!co2)
-        return QStringLiteral("送配電事業者のエリア需給実績を取得できていません。");
+        return mixOfDay(mix, japanNow.date()) && !latest
+                   ? QStringLiteral(
+                         "送配電事業者のエリア需給実績は、今日の分がまだ発表されていません。")
+                   : QStringLiteral("送配電事業者のエリア需給実績を取得できていません。");
     QStringList lines{QStringLiteral("発電の内訳") + whenText(*latest, isLate(*latest, japanNow))};
     const std::array<int, kMixSources> shares = mixShares(latest->mix);
     for (int s = 0; s < kMixSources; ++s)
@@ -484,7 +508,10 @@ QString mixToolTip(const std::optional<GenerationMix> &mix, const QDateTime &jap
             low = std::min(low.value_or(*value), *value);
             high = std::max(high.value_or(*value), *value);
         }
-    if (low)
+    // One figure where the day's half hours so far give one.
+    if (low && std::lround(*low) == std::lround(*high))
+        lines << QStringLiteral("今日の範囲：%1g/kWh").arg(std::lround(*low));
+    else if (low)
         lines << QStringLiteral("今日の範囲：%1〜%2g/kWh")
                      .arg(std::lround(*low))
                      .arg(std::lround(*high));
@@ -511,6 +538,22 @@ std::optional<CurtailmentNotice> curtailmentNotice(const std::optional<Generatio
                              curtailedText(cut->mix) + u'（' + bandText(cut->index, cut->index) +
                                  QStringLiteral("）の出力を捨てています。") + CR +
                                  QStringLiteral("今は電気を使うのに良い時間です。")};
+}
+
+std::optional<QString> curtailmentAnnouncedAfter(const QString &announced, const QString &areaKey,
+                                                 QDate day) {
+    const QString entry = areaKey + u' ' + day.toString(Qt::ISODate);
+    const QString suffix = u' ' + day.toString(Qt::ISODate);
+    QStringList kept;
+    for (const QString &said : announced.split(u';', Qt::SkipEmptyParts)) {
+        const QString trimmed = said.trimmed();
+        if (trimmed == entry)
+            return std::nullopt;
+        if (trimmed.endsWith(suffix) && !kept.contains(trimmed))
+            kept << trimmed;
+    }
+    kept << entry;
+    return kept.join(u';');
 }
 
 QString co2Cell(const std::optional<GenerationMix> &mix, const QDateTime &japanNow) {

@@ -79,6 +79,13 @@ std::optional<GenerationMix> readGenerationMix(QByteArrayView bytes, QDate japan
 // any older one is gone. Nothing of another day passes for today.
 std::optional<GenerationMix> mixOfDay(const std::optional<GenerationMix> &mix, QDate japanToday);
 
+// The mix after a download: the new reading, whose missing yesterday (a new month's file) is
+// taken from the mix known before; a failed download (nothing read) keeps today's last good
+// half hours, nothing older.
+std::optional<GenerationMix> mixAfterDownload(const std::optional<GenerationMix> &read,
+                                              const std::optional<GenerationMix> &known,
+                                              QDate japanToday);
+
 // A half hour of a day.
 struct MixHalfHour {
     QDate day;
@@ -102,8 +109,9 @@ bool hasCurtailment(const HalfHourMix &mix);
 inline constexpr int kMixLateSeconds = 3 * 3600;
 
 // The panel's line: "CO2 420g/kWh（13:00〜13:30）石炭 38%・LNG 27%・太陽光 20%" (its three
-// largest sources); "…（4月15日 21:00時点）…" when late; "発電の内訳：取得できません" without
-// any published half hour.
+// largest sources); "…（4月15日 21:00時点）…" when late; "発電の内訳：今日の分はまだ発表されていま
+// せん" when the file holds no published half hour of today or yesterday yet, "発電の内訳：取得でき
+// ません" without a file.
 QString mixLine(const std::optional<GenerationMix> &mix, const QDateTime &japanNow);
 // "再エネ出力制御：太陽光 114万kW（10:00〜10:30）" while the latest half hour (not late) has
 // curtailment, else "".
@@ -126,6 +134,12 @@ struct CurtailmentNotice {
 std::optional<CurtailmentNotice> curtailmentNotice(const std::optional<GenerationMix> &mix,
                                                    const QDateTime &japanNow,
                                                    const QString &areaLabel);
+
+// The curtailment notices already said, as the settings keep them: "kyushu 2026-04-02;chugoku
+// 2026-04-02" (an older single entry reads as a list of one). The list to keep once the area's
+// notice of the day is said, other days dropped; nothing when it was said already.
+std::optional<QString> curtailmentAnnouncedAfter(const QString &announced, const QString &areaKey,
+                                                 QDate day);
 
 // The overview's cells: "420g" of the latest half hour ("" when none or late), and "制御中" while
 // curtailing ("" otherwise).

@@ -110,8 +110,13 @@ MixPlot mixPlot(const QString &area, QDate day, const std::optional<DayMix> &mix
             plot.curtailed.append({i / 2.0, (i + 1) / 2.0,
                                    tenThousandKw(half.solarCurtailedMw + half.windCurtailedMw)});
     }
+    // The file was read, but the day's first half hour is not in it yet (just after midnight,
+    // or a new month's file before its first row).
     if (!plot.hasData()) {
-        plot.note = QStringLiteral("発電の内訳：取得できません");
+        plot.note = std::none_of(mix->cbegin(), mix->cend(),
+                                 [](const HalfHourMix &half) { return half.published; })
+                        ? QStringLiteral("発電の内訳：今日の分はまだ発表されていません")
+                        : QStringLiteral("発電の内訳：取得できません");
         return plot;
     }
     plot.axisStep = niceStep(highest);

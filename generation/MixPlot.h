@@ -50,7 +50,8 @@ struct MixPlot {
 };
 
 // The plot of an area's day. area is the area's short name ("九州"), "" where the mode draws no
-// mix (the 2011 mode); mix the day's half hours when known.
+// mix (the 2011 mode); mix the day's half hours when known (known with none published: the day's
+// first half hour is not out yet).
 MixPlot mixPlot(const QString &area, QDate day, const std::optional<DayMix> &mix);
 
 } // namespace kapparo

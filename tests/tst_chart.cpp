@@ -1450,6 +1450,12 @@ private slots:
         QVERIFY(window.Chart5->isVisible());
         QVERIFY(!labelBox(window.Chart5, QStringLiteral("発電の内訳：取得できません")).isEmpty());
         QVERIFY(visibleLegend(window.Chart5).isEmpty());
+        // Just after midnight the file is read but holds nothing of today yet.
+        source.mix = DayMix{};
+        window.setChart(demandChart(source));
+        QVERIFY(
+            !labelBox(window.Chart5, QStringLiteral("発電の内訳：今日の分はまだ発表されていません"))
+                 .isEmpty());
     }
 
     // A past day draws the mix the record kept of it, titled with its date.

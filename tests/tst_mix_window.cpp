@@ -177,6 +177,23 @@ private slots:
         QTRY_COMPARE(legacy.label("StaticTextMix")->text(), kLine);
     }
 
+    void newMonthBeforeItsFirstRow() {
+        // 0:10 on May 1st: May's file is there, with its header and no row yet.
+        LocalServer server;
+        server.serve(QStringLiteral("/td_area_jukyu/csv/eria_jukyu_202605_09.csv"),
+                     "DATE,TIME,エリア需要,原子力,火力(LNG),火力(石炭),火力(石油),火力(その他),"
+                     "水力,地熱,バイオマス,太陽光発電実績,太陽光出力制御量,風力発電実績,"
+                     "風力出力制御量,揚水,蓄電池,連系線,その他,合計\r\n");
+        KyushuWindow kyushu(server);
+        kyushu.env.clock.at = japan(2026, 5, 1, 0, 10);
+        kyushu.start();
+        TextLabel *line = kyushu.label("StaticTextMix");
+        QTRY_COMPARE(line->text(), QStringLiteral("発電の内訳：今日の分はまだ発表されていません"));
+        QCOMPARE(
+            line->toolTip(),
+            QStringLiteral("送配電事業者のエリア需給実績は、今日の分がまだ発表されていません。"));
+    }
+
     void curtailmentAnnouncedOnceADay() {
         test::PrivateBus bus;
         QVERIFY2(!bus.address().isEmpty(), "dbus-daemon did not start");
@@ -201,13 +218,24 @@ private slots:
         }
         QCOMPARE(readOwnSetting(kyushu.env.prefDir.path(), own::kCurtailAnnounced),
                  QStringLiteral("kyushu 2026-04-02"));
-        // A restart the same day says nothing again.
+        // A restart the same day says nothing again; nor does a return to an area said today.
         kyushu.env.clock.at = japan(2026, 4, 2, 11, 10);
         Window1 &restarted = kyushu.start();
         QVERIFY(fetched(server, restarted, 2));
+        server.serve(QStringLiteral("/nw/jukyuu/sys/eria_jukyu_202604_07.csv"),
+                     fixtureBytes(kFile)); // Chugoku curtailing as Kyushu did
+        restarted.setArea(QStringLiteral("chugoku"));
+        restarted.LoadTOKYO();
+        QTRY_COMPARE(service.received.size(), 2);
+        QCOMPARE(service.received[1].summary, QStringLiteral("再エネ出力制御（中国エリア）"));
+        restarted.setArea(QStringLiteral("kyushu"));
+        restarted.LoadTOKYO();
+        QVERIFY(fetched(server, restarted, 3));
         restarted.PushGrowl(QStringLiteral("later"), QStringLiteral("later"));
         QTRY_COMPARE(service.received.last().summary, QStringLiteral("later"));
-        QCOMPARE(service.received.size(), 2);
+        QCOMPARE(service.received.size(), 3);
+        QCOMPARE(readOwnSetting(kyushu.env.prefDir.path(), own::kCurtailAnnounced),
+                 QStringLiteral("kyushu 2026-04-02;chugoku 2026-04-02"));
     }
 
     void overviewCo2Column() {

@@ -7,6 +7,7 @@
 #include "core/WebRetrieval.h"
 #include "demand/AreaOverview.h"
 #include "demand/DemandReading.h"
+#include "generation/MixFetch.h"
 #include "market/MarketPrice.h"
 #include "market/PriceFetch.h"
 #include "tests/support/Fixtures.h"
@@ -317,6 +318,7 @@ private slots:
     void heading_data();
     void heading();
     void everyAreaInOneRefresh();
+    void co2ColumnPacedAndKept();
     void proxyForEveryArea();
     void rowActionsSwitchTheArea();
     void silentAreaHoldsUpNoOther();
@@ -426,37 +428,33 @@ void TestOverview::heading() {
 
 namespace {
 // The rows of the session's files at 2026/2/5 15:45 with the tokyo area monitored.
-// The market price columns say 取得できません: this session's server has no price file.
+// The market price columns have none (「—」, 取得できません in the tooltip): this session's
+// server has no price file. A cell without a figure says 「—」 and why in its tooltip.
 const QStringList kRows[] = {
     {"北海道エリア", "86.93%（23:00〜0:00）", "0%（23:55）", "", "91%（17:00〜18:00）",
-     "92%（0:00〜1:00）", "12.00%（15:30〜16:00）", "12.00%（0:00〜0:30）", "取得できません",
-     "取得できません", "2026/2/6 17:05", ""},
-    {"東北エリア", "取得できません", "", "", "―", "―", "4.50%（17:30〜18:00）",
-     "12.00%（0:00〜0:30）", "取得できません", "取得できません", "", "取得できません"},
-    {"東京エリア（表示中）", "86.99%（14:00〜15:00）", "10%（15:40）", "", "90%（5:00〜6:00）",
-     "まだ発表されていません", "4.50%（17:30〜18:00）", "12.00%（0:00〜0:30）", "取得できません",
-     "取得できません", "2026/2/5 15:40", ""},
-    {"中部エリア", "85.97%（14:00〜15:00）", "16%（15:35）", "", "89%（2:00〜3:00）",
-     "まだ発表されていません", "12.00%（15:30〜16:00）", "12.00%（0:00〜0:30）", "取得できません",
-     "取得できません", "2026/02/05 15:40", ""},
-    {"北陸エリア", "まだ発表されていません", "", "", "まだ発表されていません",
-     "まだ発表されていません", "12.00%（15:30〜16:00）", "12.00%（0:00〜0:30）", "取得できません",
-     "取得できません", "2026/2/5 15:35", "まだ発表されていません"},
+     "92%（0:00〜1:00）", "12.00%（15:30〜16:00）", "12.00%（0:00〜0:30）", "—", "—",
+     "2026/2/6 17:05", ""},
+    {"東北エリア", "—", "", "", "―", "―", "4.50%（17:30〜18:00）", "12.00%（0:00〜0:30）", "—", "—",
+     "", "取得できません"},
+    {"東京エリア（表示中）", "86.99%（14:00〜15:00）", "10%（15:40）", "", "90%（5:00〜6:00）", "—",
+     "4.50%（17:30〜18:00）", "12.00%（0:00〜0:30）", "—", "—", "2026/2/5 15:40", ""},
+    {"中部エリア", "85.97%（14:00〜15:00）", "16%（15:35）", "", "89%（2:00〜3:00）", "—",
+     "12.00%（15:30〜16:00）", "12.00%（0:00〜0:30）", "—", "—", "2026/02/05 15:40", ""},
+    {"北陸エリア", "—", "", "", "—", "—", "12.00%（15:30〜16:00）", "12.00%（0:00〜0:30）", "—",
+     "—", "2026/2/5 15:35", "まだ発表されていません"},
     {"関西エリア", "87.23%（12:00〜13:00）", "3%（13:25）", "", "（12月25日のデータ）",
-     "（12月25日のデータ）", "12.00%（15:30〜16:00）", "12.00%（0:00〜0:30）", "取得できません",
-     "取得できません", "2025/12/25 13:45", "データは2025/12/25 13:45から更新されていません。"},
+     "（12月25日のデータ）", "12.00%（15:30〜16:00）", "12.00%（0:00〜0:30）", "—", "—",
+     "2025/12/25 13:45", "データは2025/12/25 13:45から更新されていません。"},
     {"中国エリア", "67.03%（23:00〜0:00）", "0%（23:55）", "", "（1月1日のデータ）",
-     "（1月1日のデータ）", "12.00%（15:30〜16:00）", "12.00%（0:00〜0:30）", "取得できません",
-     "取得できません", "2023/01/02 00:04", "データは2023/01/02 00:04から更新されていません。"},
+     "（1月1日のデータ）", "12.00%（15:30〜16:00）", "12.00%（0:00〜0:30）", "—", "—",
+     "2023/01/02 00:04", "データは2023/01/02 00:04から更新されていません。"},
     {"四国エリア", "75.97%（19:00〜20:00）", "0%（20:55）", "", "83%（7:00〜8:00）",
-     "82%（18:00〜19:00）", "12.00%（15:30〜16:00）", "12.00%（0:00〜0:30）", "取得できません",
-     "取得できません", "2026/02/05 20:55", ""},
-    {"九州エリア", "97.00%（14:00〜15:00）", "", "", "まだ発表されていません",
-     "まだ発表されていません", "12.00%（15:30〜16:00）", "2.90%（18:00〜18:30）", "取得できません",
-     "取得できません", "2026/2/5 15:35", ""},
-    {"沖縄エリア", "75.00%（14:00〜15:00）", "", "", "まだ発表されていません",
-     "まだ発表されていません", "12.00%（15:30〜16:00）", "12.00%（0:00〜0:30）", "なし", "なし",
-     "2026/2/5 15:35", ""},
+     "82%（18:00〜19:00）", "12.00%（15:30〜16:00）", "12.00%（0:00〜0:30）", "—", "—",
+     "2026/02/05 20:55", ""},
+    {"九州エリア", "97.00%（14:00〜15:00）", "", "", "—", "—", "12.00%（15:30〜16:00）",
+     "2.90%（18:00〜18:30）", "—", "—", "2026/2/5 15:35", ""},
+    {"沖縄エリア", "75.00%（14:00〜15:00）", "", "", "—", "—", "12.00%（15:30〜16:00）",
+     "12.00%（0:00〜0:30）", "なし", "なし", "2026/2/5 15:35", ""},
 };
 const QStringList kAreaOrder = {"hokkaido", "tohoku",  "tokyo",   "chubu",  "hokuriku",
                                 "kansai",   "chugoku", "shikoku", "kyushu", "okinawa"};
@@ -480,6 +478,13 @@ void TestOverview::everyAreaInOneRefresh() {
     QCOMPARE(w->StaticTextTightest->text(),
              QStringLiteral("最も厳しいエリア：九州エリア（現在 非常に厳しい・使用率 97.00%）"));
     QCOMPARE(w->TableAreas->item(8, 0)->background().color(), QColor(0xFF, 0xE4, 0xC8));
+    const auto tip = [w](int row, int column) {
+        return w->TableAreas->item(row, column)->toolTip();
+    };
+    QCOMPARE(tip(1, WindowOverview::FigureColumn), QStringLiteral("取得できません"));
+    QCOMPARE(tip(4, WindowOverview::TodayColumn), QStringLiteral("まだ発表されていません"));
+    QCOMPARE(tip(0, WindowOverview::PriceColumn), QStringLiteral("取得できません"));
+    QCOMPARE(tip(0, WindowOverview::FigureColumn), QString());
     // At its own size, within a 1024 x 768 screen, every column is whole in view.
     QCOMPARE(w->size(), QSize(1016, 540));
     w->show();
@@ -501,6 +506,63 @@ void TestOverview::everyAreaInOneRefresh() {
     QCOMPARE(asked.size(), 10);
     for (int row = 0; row < 10; ++row)
         QCOMPARE(rowTexts(w, row), kRows[row]);
+}
+
+void TestOverview::co2ColumnPacedAndKept() {
+    // Kyushu's results file of February: the half hour 15:00〜15:30 of the 5th, of coal (820 g)
+    // in the cached copy, of LNG (490 g) on the server once it answers.
+    const QString path = QStringLiteral("/td_area_jukyu/csv/eria_jukyu_202602_09.csv");
+    const auto file = [](const char *source) {
+        return QByteArray("DATE,TIME,原子力,火力(LNG),火力(石炭),火力(石油),火力(その他),水力,地熱,"
+                          "バイオマス,太陽光発電実績,太陽光出力制御量,風力発電実績,風力出力制御量,"
+                          "その他\n2026/2/5,15:00,") +
+               source + '\n';
+    };
+    Session session("tokyo");
+    const QUrl url(session.server.baseUrl() + path);
+    QVERIFY(storeCachedMixFile(session.env.services.cacheFolder, QStringLiteral("kyushu"),
+                               {file("0,0,1000,0,0,0,0,0,0,0,0,0,0"), url, {}, {}}));
+    const auto co2 = [&session] {
+        return session.overview()->TableAreas->item(8, WindowOverview::Co2Column)->text();
+    };
+    // The results files the overview asked for: every area's but the monitored one.
+    const auto mixRequests = [&session] {
+        int asked = 0;
+        for (const LocalServer::Request &request : session.server.requests())
+            asked += request.path.contains(u"jukyu_") && !request.path.endsWith(u"_03.csv");
+        return asked;
+    };
+    // Without network for the file the cached copy stands.
+    session.server.serve(path, "<html>busy</html>", 503);
+    session.start();
+    session.server.clearRequests();
+    WindowOverview *w = session.open();
+    QVERIFY(w);
+    QTRY_VERIFY(!w->findChild<MixFetch *>());
+    QCOMPARE(mixRequests(), 9);
+    QCOMPARE(co2(), QStringLiteral("820g"));
+
+    // A refresh within 30 minutes asks for none of them again.
+    session.server.serve(path, file("0,1000,0,0,0,0,0,0,0,0,0,0,0"));
+    session.server.clearRequests();
+    session.env.clock.at = japan(2026, 2, 5, 16, 10);
+    session.window->findChild<QPushButton *>("PushButton4")->click();
+    QTRY_COMPARE(w->runningDownloads(), 0);
+    QCOMPARE(mixRequests(), 0);
+    QCOMPARE(co2(), QStringLiteral("820g"));
+    // Half an hour after the last, every one is asked for anew.
+    session.env.clock.at = japan(2026, 2, 5, 16, 16);
+    session.window->findChild<QPushButton *>("PushButton4")->click();
+    QTRY_COMPARE(co2(), QStringLiteral("490g"));
+    QTRY_VERIFY(!w->findChild<MixFetch *>());
+    QCOMPARE(mixRequests(), 9);
+    // A failed download keeps the last good figure.
+    session.server.serve(path, "<html>busy</html>", 503);
+    session.server.clearRequests();
+    session.env.clock.at = japan(2026, 2, 5, 16, 47);
+    session.window->findChild<QPushButton *>("PushButton4")->click();
+    QTRY_VERIFY(mixRequests() == 9 && !w->findChild<MixFetch *>());
+    QCOMPARE(co2(), QStringLiteral("490g"));
 }
 
 void TestOverview::proxyForEveryArea() {
@@ -549,7 +611,7 @@ void TestOverview::rowActionsSwitchTheArea() {
 
 void TestOverview::silentAreaHoldsUpNoOther() {
     // Okinawa never answers: the other rows come with their replies; Okinawa's row waits and says
-    // 取得できません at the deadline. Closing the window ends its downloads and asks for no more.
+    // 「—」 (取得できません) at the deadline. Closing the window ends its downloads and asks for no more.
     Session session("tokyo");
     session.server.neverAnswer(kPaths["okinawa"]);
     session.start();
@@ -560,7 +622,9 @@ void TestOverview::silentAreaHoldsUpNoOther() {
     for (int row = 0; row < 9; ++row)
         QCOMPARE(rowTexts(w, row), kRows[row]);
     QCOMPARE(rowTexts(w, 9)[1], QStringLiteral("取得中…"));
-    QTRY_COMPARE_WITH_TIMEOUT(rowTexts(w, 9)[1], QStringLiteral("取得できません"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(rowTexts(w, 9)[1], QStringLiteral("—"), 5000);
+    QCOMPARE(w->TableAreas->item(9, WindowOverview::FigureColumn)->toolTip(),
+             QStringLiteral("取得できません"));
 
     // Again, twice: the next refresh ends the download still waiting, so one stays.
     session.window->findChild<QPushButton *>("PushButton4")->click();
@@ -704,7 +768,7 @@ void TestOverview::pricesOfTheMainWindow() {
     QTRY_COMPARE(priceAndSunTexts(w, 2)[1], QStringLiteral("21.00円"));
     QTRY_COMPARE(w->runningDownloads(), 0);
     shown.removeDuplicates();
-    QCOMPARE(shown, (QStringList{"取得できません", "取得中…", "21.00円"}));
+    QCOMPARE(shown, (QStringList{"—", "取得中…", "21.00円"}));
     QCOMPARE(priceAndSunTexts(w, 1),
              (QStringList{"太陽光・風力 38%（11:30）", "13.00円", "0.01円 7:30〜16:00"}));
     QCOMPARE(priceAndSunTexts(w, 2),

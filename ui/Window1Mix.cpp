@@ -42,8 +42,8 @@ void Window1::LoadMix(const QDateTime &checkTime) {
 void Window1::mixArrived(const std::optional<GenerationMix> &read, QDate day) {
     if (m_quitting)
         return;
-    // A failed download keeps today's last good half hours, nothing older.
-    m_mix = read ? read : mixOfDay(m_mix, day);
+    // A failed download keeps today's last good half hours; a new month's file yesterday's.
+    m_mix = mixAfterDownload(read, m_mix, day);
     m_mixAsked = true;
     if (read)
         recordMix();
@@ -90,10 +90,14 @@ void Window1::announceCurtailment() {
         curtailmentNotice(m_mix, japanTime(m_services.clock->now()), m_area.label);
     if (!notice)
         return;
-    // Once a day and area: what was announced is kept, so a restart does not repeat it.
-    const QString announced = m_area.key + u' ' + notice->day.toString(Qt::ISODate);
-    if (firstAnnouncement(m_services.prefFolder, own::kCurtailAnnounced, announced))
-        PushGrowl(notice->summary, notice->body);
+    // Once a day and area, across changes of area: each area announced today is kept, so a
+    // restart does not repeat it either.
+    const std::optional<QString> announced = curtailmentAnnouncedAfter(
+        readOwnSetting(m_services.prefFolder, own::kCurtailAnnounced), m_area.key, notice->day);
+    if (!announced)
+        return;
+    writeOwnSetting(m_services.prefFolder, own::kCurtailAnnounced, *announced);
+    PushGrowl(notice->summary, notice->body);
 }
 
 void Window1::recordMix() {

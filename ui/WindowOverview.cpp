@@ -217,7 +217,7 @@ void WindowOverview::fetchMix(int row) {
                 fetch->deleteLater();
                 if (m_closed)
                     return;
-                m_mixes[row] = read ? read : mixOfDay(m_mixes[row], today);
+                m_mixes[row] = mixAfterDownload(read, m_mixes[row], today);
                 drawRow(row);
             });
 }
@@ -311,8 +311,12 @@ void WindowOverview::drawRow(int row) {
             item = new QTableWidgetItem;
             TableAreas->setItem(row, column, item);
         }
-        item->setText(cells[column].text);
-        item->setForeground(textColour(cells[column].level));
+        // The figures' cells mark a missing figure short; 状態 has room for the words.
+        const OverviewCell cell =
+            column == NoteColumn ? cells[column] : overviewTableCell(cells[column]);
+        item->setText(cell.text);
+        item->setToolTip(cell.toolTip);
+        item->setForeground(textColour(cell.level));
         item->setData(Qt::UserRole, area.key);
     }
     emit rowChanged(row);
