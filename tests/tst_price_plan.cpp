@@ -1,6 +1,7 @@
 // The household's own price: the market-linked formula and its rounding, the time-of-use bands,
 // the plan as the settings keep it, and the panel's line on the exchange's real file.
 #include "market/PricePlan.h"
+#include "market/PriceThreshold.h"
 #include "tests/support/Fixtures.h"
 
 #include <QHash>
@@ -239,6 +240,94 @@ private slots:
         QCOMPARE(planLine(nightPlan(), std::nullopt, tokyo, label, japanAt(2026, 4, 18, 3, 10)),
                  QStringLiteral("あなたの単価：現在 28.85円（1:00〜6:00）次は 6:00から 35.76円"));
         QCOMPARE(planLine(PricePlan{}, prices, tokyo, label, at), QString());
+    }
+
+    // A price that crosses the low line back and forth through a day: said when it first
+    // reaches the line, not again until it went back above it by 1 円, never twice in a half
+    // hour; a new day and another area start afresh; the state read back from its text goes on.
+    void thresholdAcrossADay() {
+        ThresholdLines lines;
+        lines.lowYen = 10;
+        lines.highYen = 50;
+        ThresholdState state;
+        QStringList said;
+        const auto at = [&](const QString &area, QDate day, int halfHour, double price) {
+            ThresholdReading reading;
+            reading.area = area;
+            reading.areaLabel =
+                area == u"tokyo" ? QStringLiteral("東京エリア") : QStringLiteral("九州エリア");
+            reading.day = day;
+            reading.halfHour = halfHour;
+            reading.priceYen = price;
+            reading.ownPrice = true;
+            const ThresholdOutcome outcome = checkThresholds(state, lines, reading);
+            // Kept in the settings and read back at each refresh, as a restart would.
+            state = thresholdStateFromText(thresholdStateText(outcome.state));
+            for (const ThresholdNotice &notice : outcome.notices)
+                said << notice.summary + u'|' + notice.body;
+        };
+        const QString tokyo = QStringLiteral("tokyo");
+        const QDate day(2026, 4, 18);
+        at(tokyo, day, 20, 12.00); // above the line
+        at(tokyo, day, 22, 8.51);  // reaches it: said
+        at(tokyo, day, 22, 8.40);  // the same half hour again
+        at(tokyo, day, 22, 11.50); // back above by more than 1 円 …
+        at(tokyo, day, 22, 9.00);  // … and under again in the same half hour: nothing
+        at(tokyo, day, 23, 10.60);
+        at(tokyo, day, 24, 9.90);           // under the line in a new half hour: said
+        at(tokyo, day, 25, 10.60);          // back above, but by less than 1 円
+        at(tokyo, day, 26, 9.50);           // hovering on the line: nothing
+        at(tokyo, day, 27, 11.20);          // back above by more than 1 円
+        at(tokyo, day, 28, 9.00);           // reaches it again: said
+        at(tokyo, day, 40, 52.10);          // the high line
+        at(tokyo, day.addDays(1), 0, 9.50); // a new day under the line: said for that day
+        at(QStringLiteral("kyushu"), day.addDays(1), 0, 9.50); // another area: its own state
+        QCOMPARE(said, QStringList({
+                           "単価のお知らせ（東京エリア）|単価 8.51円（11:00〜11:30）：設定した "
+                           "10円 を下回りました",
+                           "単価のお知らせ（東京エリア）|単価 9.90円（12:00〜12:30）：設定した "
+                           "10円 を下回りました",
+                           "単価のお知らせ（東京エリア）|単価 9.00円（14:00〜14:30）：設定した "
+                           "10円 を下回りました",
+                           "単価のお知らせ（東京エリア）|単価 52.10円（20:00〜20:30）：設定した "
+                           "50円 を上回りました",
+                           "単価のお知らせ（東京エリア）|単価 9.50円（0:00〜0:30）：設定した 10円 "
+                           "を下回りました",
+                           "単価のお知らせ（九州エリア）|単価 9.50円（0:00〜0:30）：設定した 10円 "
+                           "を下回りました",
+                       }));
+        QCOMPARE(thresholdStateText(state), QStringLiteral("kyushu 2026-04-19 1:0 0:-1 0:-1 0"));
+        QCOMPARE(thresholdStateFromText(QStringLiteral("tokyo 2026-04-19 2:0 0:-1 0:-1 0")).area,
+                 QString());
+    }
+
+    // The mix's line, and tomorrow's half hours under the low line listed once when they come in.
+    void thresholdCo2AndTomorrow() {
+        ThresholdLines lines;
+        lines.lowYen = 1;
+        lines.co2Grams = 300;
+        ThresholdReading reading;
+        reading.area = QStringLiteral("tokyo");
+        reading.areaLabel = QStringLiteral("東京エリア");
+        reading.day = QDate(2026, 4, 18);
+        reading.halfHour = 33;
+        reading.priceYen = 21;
+        reading.co2HalfHour = 22;
+        reading.co2Grams = 280.4;
+        const std::optional<MarketPrices> prices = tokyoApril();
+        QVERIFY(prices);
+        reading.tomorrow = prices->tomorrowPrices.value(QStringLiteral("東京"));
+        const ThresholdOutcome first = checkThresholds({}, lines, reading);
+        QCOMPARE(first.notices.size(), 2);
+        QCOMPARE(first.notices[0].summary, QStringLiteral("CO2のお知らせ（東京エリア）"));
+        QCOMPARE(first.notices[0].body,
+                 QStringLiteral("CO2 280g/kWh（11:00〜11:30）：設定した 300g/kWh を下回りました"));
+        QCOMPARE(first.notices[1].body,
+                 QStringLiteral("明日 市場価格1円以下：8:30〜13:30、14:30〜16:00"));
+        // The next refresh says neither again.
+        reading.co2HalfHour = 23;
+        reading.co2Grams = 290;
+        QVERIFY(checkThresholds(first.state, lines, reading).notices.isEmpty());
     }
 };
 
