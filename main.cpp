@@ -5,6 +5,7 @@
 #include "core/PlatformSeams.h"
 #include "core/QtTranslations.h"
 #include "core/SingleInstance.h"
+#include "core/WakeWatch.h"
 #include "menubar/TrayHostWatch.h"
 #include "prefs/PrefSlots.h"
 #include "ui/Widgets.h"
@@ -65,6 +66,12 @@ int main(int argc, char *argv[]) {
     services.trayHosts = &trayHosts;
     services.trayWaitMs = trayWaitMs;
     kapparo::settleFirstStartArea(services.prefFolder);
+    // A wake from sleep (logind, on the system bus) and the network's return (NetworkManager)
+    // refresh at once; without either service the refresh keeps to its timer.
+    const std::unique_ptr<kapparo::Reachability> reachability =
+        kapparo::networkManagerReachability();
+    kapparo::WakeWatch wake(clock, QDBusConnection::systemBus(), reachability.get());
+    services.wake = &wake;
 
     // Application open: the preference file is read once, before the main window starts.
     const QString preftext = kapparo::readPrefText(services.prefFolder);

@@ -1,10 +1,12 @@
 // Idle: the controller after its first refresh, with the 60-minute period, left alone in the event
 // loop for a while (a minute, or the seconds given as the only argument), first as it is, then
-// with the session bus's status interface registered as the program registers it. Reports how
+// with the session bus's status interface registered as the program registers it; the wake
+// watch listens throughout (logind's signal, the network's reachability). Reports how
 // often the main thread's event loop woke meanwhile, and the context switches of all the
 // process's threads: with nothing due it should sleep, and the interface should not wake it.
 #include "api/StatusService.h"
 #include "bench/BenchReport.h"
+#include "core/WakeWatch.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/SampleDemand.h"
 #include "tests/support/SampleOutage.h"
@@ -67,6 +69,18 @@ int main(int argc, char *argv[]) {
     env.services.endpoints = {feed.baseUrl(), feed.baseUrl(), feed.baseUrl()};
     env.services.endpoints.reserveBase = feed.baseUrl();
     env.services.trayAvailable = [] { return true; };
+    // Listening as the program does: logind's signal on the system bus (the session bus stands in
+    // where there is none, so that the match is a real bus's) and NetworkManager's reachability
+    // where it runs.
+    QDBusConnection systemBus = QDBusConnection::systemBus();
+    if (!systemBus.isConnected())
+        systemBus = QDBusConnection::sessionBus();
+    const std::unique_ptr<Reachability> reachability = networkManagerReachability();
+    WakeWatch wake(env.clock, systemBus, reachability.get());
+    env.services.wake = &wake;
+    std::printf("wake watch: logind's signal %s, reachability %s\n",
+                wake.hearsSleep() ? "heard" : "not heard",
+                reachability ? "from NetworkManager" : "unknown (no NetworkManager)");
     Window1 window(env.services, QStringLiteral("<period>60</period><growlon>0</growlon>"));
     window.show();
     window.StartABC();

@@ -12,6 +12,7 @@ class QWidget;
 namespace kapparo {
 
 class TrayHostWatch;
+class WakeWatch;
 
 // Modal message with a single OK button. Returns when the user has dismissed it.
 class MessageBoxes {
@@ -66,6 +67,9 @@ struct Services {
     // for one: trayWaitMs before the window stands in for it, and for the rest of the run.
     TrayHostWatch *trayHosts = nullptr;
     int trayWaitMs = 2000;
+    // Tells of a wake from sleep, a clock that jumped and the network's return; null: the refresh
+    // keeps to its timer alone.
+    WakeWatch *wake = nullptr;
     // Whether a web view can be created in this process; empty means ask the process
     // (webEngineCanStart). Without one the forecast page opens in the desktop's browser.
     std::function<bool()> webEngineUsable;

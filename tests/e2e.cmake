@@ -24,5 +24,8 @@ if(KAPPARO_FORECAST_BASE_URL MATCHES "^http://127\\.0\\.0\\.1:([0-9]+)$"
     kapparo_e2e_test(e2e_status status_e2e.sh 180 ${CMAKE_MATCH_1} e2e-status ${KAPPARO_FIXTURES_DIR})
     # The running program across midnight in Japan, the program and the feed on one clock.
     kapparo_e2e_test(e2e_midnight midnight_e2e.sh 240 ${CMAKE_MATCH_1} e2e-midnight)
+    # A night's sleep: the clock jumps to the morning and logind (a fake, on a bus of its own)
+    # says the machine woke; the morning's figures come at once.
+    kapparo_e2e_test(e2e_wake wake_e2e.sh 240 ${CMAKE_MATCH_1} e2e-wake)
   endif()
 endif()

@@ -4,6 +4,7 @@
 
 #include "core/Extraction.h"
 #include "core/Text.h"
+#include "core/WakeWatch.h"
 #include "core/WebRetrieval.h"
 #include "demand/DemandParser.h"
 #include "demand/DemandReading.h"
@@ -276,6 +277,7 @@ void Window1::StartABC() {
     applyTimerPeriod();
     Timer1->start();
     armMidnight();
+    watchWakes();
     LoadTOKYO();
     if (m_quitting)
         return;
@@ -437,11 +439,33 @@ void Window1::PushButton4_Action() {
 }
 
 void Window1::Timer1_Action() {
+    // A tick late after a sleep: the watch refreshes once the network is back.
+    if (m_services.wake && m_services.wake->clockJumped())
+        return;
     LoadTOKYO();
 }
 
+void Window1::watchWakes() {
+    if (!m_services.wake)
+        return;
+    connect(m_services.wake, &WakeWatch::woke, this, &Window1::wokeUp, Qt::UniqueConnection);
+    connect(m_services.wake, &WakeWatch::refreshDue, this, &Window1::refreshNow,
+            Qt::UniqueConnection);
+}
+
+void Window1::wokeUp() {
+    if (m_quitting)
+        return;
+    // The midnight timer runs on the monotonic clock, which a sleep stops.
+    if (dayTurnedSince(m_midnightArmedAt, m_services.clock->now()))
+        newDay();
+    else
+        armMidnight();
+}
+
 void Window1::armMidnight() {
-    m_midnight->start(int(msUntilJapanMidnight(m_services.clock->now())));
+    m_midnightArmedAt = m_services.clock->now();
+    m_midnight->start(int(msUntilJapanMidnight(m_midnightArmedAt)));
 }
 
 void Window1::newDay() {

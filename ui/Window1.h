@@ -252,6 +252,12 @@ private:
     void buildControls();
     // Arms the one timer due at Japan's next midnight.
     void armMidnight();
+    // From the start-up on, a wake from sleep, a jumped clock or the network's return refreshes
+    // (the services' WakeWatch).
+    void watchWakes();
+    // After a wake: the new day when its midnight went by unseen, else the midnight timer
+    // re-armed on the wall clock.
+    void wokeUp();
     // Whether a command of the user that reads or writes the slots may act now; one given before
     // the start-up has filled them waits for that or is dropped (commandTiming).
     bool admit(SlotCommand command);
@@ -351,6 +357,7 @@ private:
     Area m_area;
     QWidget *m_content = nullptr;
     QTimer *m_midnight = nullptr;
+    QDateTime m_midnightArmedAt; // when the midnight timer was last armed
     bool m_collapsed = false;
     bool m_refreshing = false;
     bool m_refreshPending = false;
