@@ -22,6 +22,12 @@ inline const QString kPricesAnnounced = QStringLiteral("pricesannounced"); // to
 inline const QString kCurtailNotice =
     QStringLiteral("curtailnotice"); // 再エネ出力制御を通知 ("1": on)
 inline const QString kCurtailAnnounced = QStringLiteral("curtailannounced"); // the day announced
+// The lines of the threshold notices ("" off): 単価 at or under / at or over (円/kWh), CO2 at or
+// under (g/kWh); and what was said of them today.
+inline const QString kNoticeBelow = QStringLiteral("noticebelow");
+inline const QString kNoticeAbove = QStringLiteral("noticeabove");
+inline const QString kNoticeCo2 = QStringLiteral("noticeco2");
+inline const QString kThresholdState = QStringLiteral("thresholdstate");
 } // namespace own
 
 // The value of tag in a settings text; "" when the tag is missing.

@@ -1,6 +1,7 @@
 #include "market/PricePlan.h"
 
 #include "core/HalfHour.h"
+#include "core/OwnSettings.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -242,6 +243,10 @@ PlanReading readPlan(const std::function<QString(const QString &)> &setting) {
     else
         reading.plan = plan;
     return reading;
+}
+
+PlanReading readPlan(const QString &prefFolder) {
+    return readPlan([&prefFolder](const QString &tag) { return readOwnSetting(prefFolder, tag); });
 }
 
 QList<std::pair<QString, QString>> planSettings(const PricePlan &plan) {

@@ -74,6 +74,8 @@ struct PlanReading {
     QString error;
 };
 PlanReading readPlan(const std::function<QString(const QString &)> &setting);
+// The same out of the own settings of a preferences folder.
+PlanReading readPlan(const QString &prefFolder);
 // The plan as the settings keep it, tag by tag (an empty value removes nothing: "" is no plan).
 QList<std::pair<QString, QString>> planSettings(const PricePlan &plan);
 

@@ -1,6 +1,10 @@
 #include "market/PriceThreshold.h"
 
+#include "core/OwnSettings.h"
+
 #include <QStringList>
+
+#include <cmath>
 
 namespace kapparo {
 
@@ -61,6 +65,15 @@ QString halfHoursAtOrUnder(const HalfHourPrices &prices, double line) {
         i = last;
     }
     return runs.join(QStringLiteral("、"));
+}
+
+ThresholdLines readThresholdLines(const QString &prefFolder) {
+    const auto line = [&prefFolder](const QString &tag) -> std::optional<double> {
+        bool ok = false;
+        const double value = readOwnSetting(prefFolder, tag).trimmed().toDouble(&ok);
+        return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+    };
+    return {line(own::kNoticeBelow), line(own::kNoticeAbove), line(own::kNoticeCo2)};
 }
 
 ThresholdOutcome checkThresholds(const ThresholdState &state, const ThresholdLines &lines,

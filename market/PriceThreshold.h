@@ -62,6 +62,10 @@ struct ThresholdOutcome {
     QList<ThresholdNotice> notices;
     ThresholdState state;
 };
+// The lines as Kapparo's own settings of a preferences folder keep them: a figure that does not
+// read leaves its line off.
+ThresholdLines readThresholdLines(const QString &prefFolder);
+
 // The rule: a line is said when the figure first reaches it, then not until the figure has gone
 // back past it by the margin, and never twice in one half hour; a new day or another area starts
 // from a fresh state. When tomorrow's prices come in, one notice lists tomorrow's half hours at or

@@ -77,6 +77,7 @@ Window1::Window1(const Services &services, const QString &preftext, QWidget *par
     buildMenuBar();
     connectChartClicks();
     loadCachedPrices();
+    loadPlan();
     loadCachedMix();
     showAwaitedArea();
 }

@@ -15,6 +15,7 @@
 #include "history/HistoryDay.h"
 #include "market/MarketPrice.h"
 #include "market/PriceFetch.h"
+#include "market/PricePlan.h"
 #include "market/PriceSchedule.h"
 #include "menubar/MyCocoaMBS.h"
 #include "prefs/PreferenceHost.h"
@@ -284,6 +285,9 @@ private:
     void drawOutlookPanel(const OutlookPanel &panel);
     // Steps of the market price and the sun (Window1Price.cpp).
     void loadCachedPrices();
+    // Reads the plan anew (at start and after the preferences are saved); a hand-edited value that
+    // makes no sense leaves none, said once on standard error.
+    void loadPlan();
     // Starts the price file's download when it is due; it never holds up the refresh.
     void LoadPrices(const QDateTime &checkTime);
     void pricesArrived(const std::optional<MarketPrices> &read, QDate day);
@@ -385,6 +389,9 @@ private:
     // The market prices (nothing when none is known), their pacing, and the download under way.
     QString m_priceAddress;
     std::optional<MarketPrices> m_prices;
+    // The household's plan out of the own settings (none in the 2011 mode or where unset).
+    PricePlan m_plan;
+    QString m_planError; // said once
     std::unique_ptr<PriceSchedule> m_priceSchedule;
     QPointer<PriceFetch> m_priceFetch;
     // The generation mix (nothing when none is known), its pacing and the download under way;

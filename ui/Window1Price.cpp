@@ -17,6 +17,14 @@ void Window1::loadCachedPrices() {
         cachedMarketPrices(m_services.cacheFolder, japanTime(m_services.clock->now()).date());
 }
 
+void Window1::loadPlan() {
+    const PlanReading reading = readPlan(m_services.prefFolder);
+    if (!reading.error.isEmpty() && reading.error != m_planError)
+        qWarning("kapparo: %s", qUtf8Printable(reading.error));
+    m_planError = reading.error;
+    m_plan = reading.plan;
+}
+
 void Window1::LoadPrices(const QDateTime &checkTime) {
     // The 2011 layout stays as it was, and Okinawa has no market: no price file for them.
     if (m_area.isLegacy() || priceAreaName(m_area.key).isEmpty() || m_priceFetch)
