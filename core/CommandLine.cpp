@@ -39,7 +39,8 @@ CommandLineAnswer answerCommandLine(const QStringList &arguments) {
         QStringLiteral("ログイン時の起動として、後から現れるパネルのトレイを長めに待ちます。"));
     const QCommandLineOption status(
         QStringLiteral("status"),
-        QStringLiteral("使用率、見通し、市場価格、太陽光、発電の内訳、需給警告の要約を表示して終了します。"));
+        QStringLiteral(
+            "使用率、見通し、市場価格、太陽光、発電の内訳、需給警告の要約を表示して終了します。"));
     const QCommandLineOption json(
         QStringLiteral("json"),
         QStringLiteral("--status と --cheapest の結果を JSON（1行）で表示します。"));
@@ -81,6 +82,8 @@ CommandLineAnswer answerCommandLine(const QStringList &arguments) {
     };
 
     CommandLineAnswer answer;
+    // --follow has one rule, and every refusal of it says that rule.
+    const QString followRule = QStringLiteral("--follow は --status --json と共に使います");
     const auto refuse = [&answer](const QString &reason) {
         answer.start = false;
         answer.exitCode = 2;
@@ -113,7 +116,7 @@ CommandLineAnswer answerCommandLine(const QStringList &arguments) {
         const QString length = parser.values(cheapest).constLast();
         const std::optional<int> halfHours = parseDuration(length);
         if (parser.isSet(follow))
-            refuse(QStringLiteral("--follow は --status --json と共に使います"));
+            refuse(followRule);
         else if (!halfHours)
             refuse(QStringLiteral("--cheapest の長さが正しくありません: '%1'（30分単位で30m〜24h。"
                                   "例: 90m, 3h, 2h30m）")
@@ -126,16 +129,17 @@ CommandLineAnswer answerCommandLine(const QStringList &arguments) {
         }
     } else if (parser.isSet(status)) {
         if (parser.isSet(follow) && !parser.isSet(json)) {
-            refuse(QStringLiteral("--follow は --status --json と共に使います"));
+            refuse(followRule);
         } else {
             answer.start = false;
             answer.query = CommandLineAnswer::Query::Status;
             answer.json = parser.isSet(json);
             answer.follow = parser.isSet(follow);
         }
-    } else if (parser.isSet(json) || parser.isSet(follow)) {
-        refuse(QStringLiteral("--%1 は --status か --cheapest と共に使います")
-                   .arg(parser.isSet(json) ? QStringLiteral("json") : QStringLiteral("follow")));
+    } else if (parser.isSet(follow)) {
+        refuse(followRule);
+    } else if (parser.isSet(json)) {
+        refuse(QStringLiteral("--json は --status か --cheapest と共に使います"));
     }
     answer.loginStart = parsed && parser.isSet(autostart);
     answer.trayWaitMs = answer.loginStart ? 10000 : 2000;

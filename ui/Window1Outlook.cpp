@@ -52,8 +52,7 @@ void Window1::fitOutlookLine(TextLabel *label, const QString &text) {
 void Window1::placeOutlookLines(bool withPriceLine) {
     // Three lines 20 pixels apart and the price line's two rows fit the panel; the outage lines
     // keep their places.
-    const int step = withPriceLine ? 20 : 28,
-              top = (withPriceLine ? 309 : 315) + mixRowsHeight();
+    const int step = withPriceLine ? 20 : 28, top = (withPriceLine ? 309 : 315) + mixRowsHeight();
     PictureCanvas *const icons[] = {Canvas3, Canvas4, Canvas5};
     TextLabel *const lines[] = {StaticTextA1, StaticTextA2, StaticTextA3};
     for (int i = 0; i < 3; ++i) {
@@ -93,8 +92,12 @@ DemandOutlook Window1::currentOutlook(const QDateTime &checkTime) const {
 }
 
 void Window1::keepOutlook(const DemandReading &reading) {
-    if (reading.kind != DemandReading::Kind::Read)
-        return; // a failed download keeps the last good file's outlook for its day
+    if (reading.kind != DemandReading::Kind::Read) {
+        // A failed download keeps the last good file's outlook for its day; with none, the days
+        // cannot be had.
+        m_outlook.unavailable = !m_outlookDay.isValid();
+        return;
+    }
     m_outlook = reading.outlook;
     m_outlookDay = fileDay(reading);
 }
