@@ -88,7 +88,9 @@ bool connectInstance(QLocalSocket &socket, const QString &prefFolder, const QByt
     if (prefFolder.isEmpty())
         return false;
     socket.connectToServer(SingleInstance::serverName(prefFolder));
-    if (!socket.waitForConnected(timeoutMs))
+    // A socket with no one listening (left by a killed instance) or none at all is refused at
+    // once: nothing to wait for.
+    if (socket.state() == QLocalSocket::UnconnectedState || !socket.waitForConnected(timeoutMs))
         return false;
     socket.write(request);
     return socket.waitForBytesWritten(timeoutMs);
