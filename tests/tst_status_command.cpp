@@ -54,6 +54,16 @@ QByteArray readLineFrom(int fd) {
     return line;
 }
 
+// Accepts a connection, or gives up (-1) once stop is set.
+int acceptUnless(int server, const std::atomic<bool> &stop) {
+    while (!stop) {
+        pollfd entry{server, POLLIN, 0};
+        if (::poll(&entry, 1, 100) == 1)
+            return ::accept(server, nullptr, nullptr);
+    }
+    return -1;
+}
+
 void writeAllTo(int fd, const QByteArray &bytes) {
     qsizetype done = 0;
     while (done < bytes.size()) {
@@ -258,13 +268,17 @@ void TestStatusCommand::followerOutlivesTheInstance() {
         }
     });
     std::thread instance([&] {
-        while (printed == 0)
+        while (printed == 0 && !stop)
             ::usleep(50 * 1000);
         // One run with two lines, then it quits; a second run with one line.
         for (const QByteArray &said :
              {QByteArray("{\"n\":1}\n{\"n\":2}\n"), QByteArray("{\"n\":3}\n")}) {
             const int server = bindAt(socketPath());
-            const int connection = ::accept(server, nullptr, nullptr);
+            const int connection = acceptUnless(server, stop);
+            if (connection < 0) {
+                ::close(server);
+                return;
+            }
             requests << readLineFrom(connection);
             writeAllTo(connection, said);
             if (said.startsWith("{\"n\":3}")) {
