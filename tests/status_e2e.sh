@@ -214,7 +214,9 @@ timed_ms() {
   echo $((($(date +%s%N) - started) / 1000000))
 }
 left_ms=$(timed_ms socket-left)
-check_document "$out/socket-left.json" || fail "--status --json beside a killed program printed another document"
+# Its own refresh: the feed's file of 16:10.
+grep -q '"updated":"2026-02-05T16:10:00+09:00"' "$out/socket-left.json" ||
+  fail "--status --json beside a killed program printed $(cat "$out/socket-left.json")"
 rm -f "$socket"
 none_ms=$(timed_ms no-socket)
 [ "$left_ms" -lt $((none_ms + 1000)) ] ||
