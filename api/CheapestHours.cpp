@@ -53,7 +53,9 @@ CheapestAnswer cheapestAhead(const std::optional<MarketPrices> &prices, const QS
 }
 
 QString cheapestText(const CheapestSpan &span) {
-    return clockOf((span.first % 48) * 30) + QChar(0x301C) +
+    // The day is named: a run of tomorrow's prices reads the same clock as one of today's.
+    return (span.first < 48 ? QStringLiteral("今日 ") : QStringLiteral("明日 ")) +
+           clockOf((span.first % 48) * 30) + QChar(0x301C) +
            clockOf((span.first % 48 + span.halfHours) * 30) + QStringLiteral("（平均 ") +
            priceText(span.mean) + u'）';
 }

@@ -26,7 +26,8 @@ struct CheapestAnswer {
 CheapestAnswer cheapestAhead(const std::optional<MarketPrices> &prices, const QString &areaKey,
                              const QDateTime &japanNow, int halfHours);
 
-// "9:30〜12:30（平均 0.01円）" (a run past midnight: "23:00〜1:00（平均 …）").
+// "明日 9:30〜12:30（平均 0.01円）", "今日 12:00〜12:30（平均 …）", named by the day of its start
+// (a run past midnight: "今日 23:00〜1:00（平均 …）").
 QString cheapestText(const CheapestSpan &span);
 // {"start":"2026-04-19T09:30:00+09:00","end":"2026-04-19T12:30:00+09:00","mean_yen_per_kwh":0.01}
 // on one line with a final newline.

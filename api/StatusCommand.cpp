@@ -1,6 +1,7 @@
 #include "api/StatusCommand.h"
 
 #include "api/CheapestHours.h"
+#include "api/StatusService.h"
 #include "core/Areas.h"
 #include "core/ConditionalDownload.h"
 #include "core/PlatformSeams.h"
@@ -8,6 +9,7 @@
 #include "core/SingleInstance.h"
 #include "demand/DemandDownload.h"
 #include "demand/DemandReading.h"
+#include "demand/TodayDemandParser.h"
 #include "demand/UsageEvaluation.h"
 #include "generation/MixFetch.h"
 #include "market/PriceFetch.h"
@@ -25,8 +27,19 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <QDBusConnection>
+#include <QDBusServiceWatcher>
+#include <QScopeGuard>
+#include <QSocketNotifier>
+
 #include <csignal>
+#include <fcntl.h>
 #include <memory>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace kapparo {
 
@@ -92,7 +105,9 @@ bool connectInstance(QLocalSocket &socket, const QString &prefFolder, const QByt
     if (prefFolder.isEmpty())
         return false;
     socket.connectToServer(SingleInstance::serverName(prefFolder));
-    if (!socket.waitForConnected(timeoutMs))
+    // A socket with no one listening (left by a killed instance) or none at all is refused at
+    // once: nothing to wait for.
+    if (socket.state() == QLocalSocket::UnconnectedState || !socket.waitForConnected(timeoutMs))
         return false;
     socket.write(request);
     return socket.waitForBytesWritten(timeoutMs);
@@ -155,10 +170,14 @@ StatusInput refreshOnce(const QueryPlaces &places, bool *anyFigure) {
     DemandReading reading = read(today);
     if (wantsPreviousDay(reading, area, input.japanNow))
         reading = preferredReading(reading, read(today.addDays(-1)));
+    input.demandFailed = reading.kind != DemandReading::Kind::Read;
+    input.outlook.unavailable = input.demandFailed;
     if (reading.kind == DemandReading::Kind::Read) {
         const DemandParse &parse = reading.parse;
         input.stampDate = parse.stampDate.value_or(QString());
         input.stampTime = parse.stampTime.value_or(QString());
+        // The window's note on a file more than two hours old.
+        input.stale = !frozenStampNote(parse, input.japanNow).isEmpty();
         if (showsRow(parse) && !awaitsFigure(parse) && parse.capacity) {
             const UsageView view = evaluateUsage(prefSet[17], parse.rowDemand, parse.rowTime,
                                                  parse.rowDateTime, *parse.capacity, 0);
@@ -220,6 +239,7 @@ StatusInput refreshOnce(const QueryPlaces &places, bool *anyFigure) {
     if (mixFetch) {
         input.mix = mixStatus(mix, input.japanNow);
         input.mixLine = mixLine(mix, input.japanNow);
+        input.curtailmentLine = curtailmentLine(mix, input.japanNow);
         known = known || input.mix.has_value();
     }
     if (anyFigure)
@@ -227,16 +247,162 @@ StatusInput refreshOnce(const QueryPlaces &places, bool *anyFigure) {
     return input;
 }
 
+namespace {
+
+// Whether the reader of the pipe on fd has gone: its write end then polls as an error or hang-up.
+bool readerGone(int fd) {
+    pollfd entry{fd, POLLOUT, 0};
+    return ::poll(&entry, 1, 0) == 1 && (entry.revents & (POLLERR | POLLHUP | POLLNVAL));
+}
+
+// How often a follower without a session bus tries the socket, and how often it tries again
+// when a new instance's bus name came before its socket answered.
+constexpr int kFollowRetryMs = 2000;
+
+// SIGINT and SIGTERM, turned into a byte on a pipe that the event loop reads.
+int g_signalPipe[2] = {-1, -1};
+void onEndSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
+}
+
+// One line each time the figures change: the running instance's lines, and where none runs, one
+// refresh of its own and then a wait for an instance to start. Ends only when the reader goes or
+// on SIGINT or SIGTERM, with 0.
+int followStatus(const QueryPlaces &places, FILE *out) {
+    QEventLoop loop;
+    bool ended = false;
+    const auto end = [&] {
+        ended = true;
+        loop.quit();
+    };
+    const auto print = [&](const QByteArray &line) {
+        if (!ended && !writeOut(out, line))
+            end();
+    };
+
+    // A reader that closes the pipe is noticed at once, not at the next line written.
+    std::unique_ptr<QSocketNotifier> hangUp;
+    const int outFd = fileno(out);
+    struct stat outInfo {};
+    if (outFd >= 0 && ::fstat(outFd, &outInfo) == 0 && S_ISFIFO(outInfo.st_mode)) {
+        // A pipe's write end never polls readable: the notifier wakes on its error or hang-up.
+        hangUp = std::make_unique<QSocketNotifier>(outFd, QSocketNotifier::Read);
+        QObject::connect(hangUp.get(), &QSocketNotifier::activated, &loop, [&] {
+            if (readerGone(outFd))
+                end();
+            else
+                hangUp->setEnabled(false);
+        });
+    }
+    std::unique_ptr<QSocketNotifier> signalled;
+    struct sigaction previous[2]{};
+    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+        struct sigaction action {};
+        action.sa_handler = onEndSignal;
+        ::sigemptyset(&action.sa_mask);
+        ::sigaction(SIGINT, &action, &previous[0]);
+        ::sigaction(SIGTERM, &action, &previous[1]);
+        signalled = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
+        QObject::connect(signalled.get(), &QSocketNotifier::activated, &loop, end);
+    }
+    const auto cleanUp = qScopeGuard([&] {
+        if (!signalled)
+            return;
+        signalled.reset();
+        ::sigaction(SIGINT, &previous[0], nullptr);
+        ::sigaction(SIGTERM, &previous[1], nullptr);
+        ::close(g_signalPipe[0]);
+        ::close(g_signalPipe[1]);
+        g_signalPipe[0] = g_signalPipe[1] = -1;
+    });
+
+    // The instance followed, or none. An instance announces itself on the session bus once its
+    // socket listens; without a bus, the socket is tried now and then.
+    QLocalSocket *instance = nullptr;
+    std::vector<std::unique_ptr<QLocalSocket>> sockets; // followed, and those that have quit
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusServiceWatcher watcher;
+    QTimer retry;
+    retry.setInterval(kFollowRetryMs);
+    const auto attach = [&]() -> bool {
+        if (instance || ended)
+            return instance != nullptr;
+        auto socket = std::make_unique<QLocalSocket>();
+        if (!connectInstance(*socket, places.prefFolder, QByteArrayLiteral("follow\n"),
+                             places.instanceTimeoutMs))
+            return false;
+        const std::optional<QByteArray> first =
+            readLine(*socket, QDeadlineTimer(places.instanceTimeoutMs));
+        if (!first)
+            return false;
+        print(*first);
+        QLocalSocket *const followed = socket.get();
+        sockets.push_back(std::move(socket));
+        instance = followed;
+        const auto drain = [&, followed] {
+            while (followed->canReadLine())
+                print(followed->readLine());
+        };
+        // The instance quit: its lines are all printed, and the next one to start is followed.
+        const auto lost = [&, followed, drain] {
+            drain();
+            if (instance != followed)
+                return;
+            instance = nullptr;
+            if (!bus.isConnected())
+                retry.start();
+        };
+        QObject::connect(followed, &QLocalSocket::readyRead, &loop, drain);
+        QObject::connect(followed, &QLocalSocket::disconnected, &loop, lost);
+        // What came with the first line, and a close that came with it, signal nothing more.
+        drain();
+        if (followed->state() != QLocalSocket::ConnectedState)
+            lost();
+        return true;
+    };
+
+    QObject::connect(&retry, &QTimer::timeout, &loop, [&] {
+        if (attach() && bus.isConnected())
+            retry.stop();
+    });
+    if (bus.isConnected()) {
+        watcher.setConnection(bus);
+        watcher.setWatchMode(QDBusServiceWatcher::WatchForRegistration);
+        watcher.addWatchedService(kStatusService);
+        // The name can come a moment before the socket answers: tried again until it does.
+        QObject::connect(&watcher, &QDBusServiceWatcher::serviceRegistered, &loop, [&] {
+            if (!attach())
+                retry.start();
+        });
+    } else {
+        retry.start();
+    }
+
+    if (!attach())
+        print(statusDocument(refreshOnce(places, nullptr)).toJson());
+    if (!ended)
+        loop.exec();
+    // Closed quietly: a socket's close must not call back into what is being torn down.
+    for (const std::unique_ptr<QLocalSocket> &socket : sockets)
+        QObject::disconnect(socket.get(), nullptr, nullptr, nullptr);
+    sockets.clear();
+    return 0;
+}
+
+} // namespace
+
 int runStatusQuery(const StatusQuery &query, const QueryPlaces &places, FILE *out, FILE *err) {
-    // A closed pipe ends a follower through a failed write, not a signal.
+    // A closed pipe ends a follower through a failed write or its hang-up, not a signal.
     std::signal(SIGPIPE, SIG_IGN);
+    if (query.follow && query.json && query.kind == StatusQuery::Kind::Status)
+        return followStatus(places, out);
     const QDeadlineTimer deadline(places.instanceTimeoutMs);
     QLocalSocket socket;
     std::optional<QByteArray> line;
     const bool summary = query.kind == StatusQuery::Kind::Status && !query.json;
-    const QByteArray request = query.follow ? QByteArrayLiteral("follow\n")
-                               : summary    ? QByteArrayLiteral("summary\n")
-                                            : QByteArrayLiteral("status\n");
+    const QByteArray request =
+        summary ? QByteArrayLiteral("summary\n") : QByteArrayLiteral("status\n");
     if (connectInstance(socket, places.prefFolder, request, places.instanceTimeoutMs)) {
         if (summary) {
             // The summary ends where the instance closes the socket.
@@ -285,24 +451,7 @@ int runStatusQuery(const StatusQuery &query, const QueryPlaces &places, FILE *ou
                                  : (cheapestText(*answer.span) + u'\n').toUtf8());
         return 0;
     }
-    if (!query.json) {
-        writeOut(out, text.toUtf8());
-        return 0;
-    }
-    if (!writeOut(out, json) || !query.follow || !line)
-        return 0;
-    // One line each time the figures change, until the instance quits or the reader goes.
-    QEventLoop loop;
-    QObject::connect(&socket, &QLocalSocket::readyRead, &loop, [&] {
-        while (socket.canReadLine())
-            if (!writeOut(out, socket.readLine())) {
-                loop.quit();
-                return;
-            }
-    });
-    QObject::connect(&socket, &QLocalSocket::disconnected, &loop, &QEventLoop::quit);
-    if (socket.state() == QLocalSocket::ConnectedState)
-        loop.exec();
+    writeOut(out, query.json ? json : text.toUtf8());
     return 0;
 }
 

@@ -166,10 +166,10 @@ QJsonValue mixOf(const StatusInput &input) {
         {QStringLiteral("late"), mix.late},
         {QStringLiteral("share_percent"), shares},
         {QStringLiteral("output_mw"), output},
-        // MW as the other figures: 万kW × 10.
+        // The file's own MW, as output_mw.
         {QStringLiteral("curtailed_mw"),
-         QJsonObject{{QStringLiteral("solar"), mix.solarCurtailedTenThousandKw * 10},
-                     {QStringLiteral("wind"), mix.windCurtailedTenThousandKw * 10}}},
+         QJsonObject{{QStringLiteral("solar"), mix.solarCurtailedMw},
+                     {QStringLiteral("wind"), mix.windCurtailedMw}}},
     };
 }
 
@@ -197,6 +197,7 @@ StatusDocument statusDocument(const StatusInput &input) {
         {QStringLiteral("area"), input.areaKey},
         {QStringLiteral("area_name"), input.areaLabel},
         {QStringLiteral("updated"), updatedOf(input)},
+        {QStringLiteral("stale"), input.stale},
         {QStringLiteral("usage_percent"), input.usagePercent
                                               ? QJsonValue(hundredths(*input.usagePercent))
                                               : QJsonValue(QJsonValue::Null)},
@@ -220,7 +221,8 @@ StatusDocument statusDocument(const StatusInput &input) {
     lines << input.areaLabel +
                  (input.stampDate.isEmpty()
                       ? QString()
-                      : QStringLiteral("　") + stampText(input.stampDate, input.stampTime));
+                      : QStringLiteral("　") + stampText(input.stampDate, input.stampTime) +
+                            (input.stale ? QStringLiteral("（更新されていません）") : QString()));
     if (input.usagePercent) {
         QString usage = QStringLiteral("使用率 ") + QString::number(*input.usagePercent, 'f', 2) +
                         u'%' +
@@ -231,7 +233,8 @@ StatusDocument statusDocument(const StatusInput &input) {
                          .arg(*input.supply);
         lines << usage;
     } else {
-        lines << QStringLiteral("使用率：まだ発表されていません");
+        lines << (input.demandFailed ? QStringLiteral("使用率：取得できません")
+                                     : QStringLiteral("使用率：まだ発表されていません"));
     }
 
     if (legacy) {
@@ -260,6 +263,7 @@ StatusDocument statusDocument(const StatusInput &input) {
         lines << cheapestHoursLine(pricesOfDay(input.prices, input.japanNow.date()), input.areaKey);
         lines << solarShareLine(input.solar);
         lines << input.mixLine;
+        lines << input.curtailmentLine;
     }
     lines << alertText;
     lines.removeAll(QString());

@@ -26,6 +26,12 @@ struct StatusInput {
     QDateTime japanNow;
     // The file's own stamp as it writes it ("2026/2/5", "15:40"); empty when none was read.
     QString stampDate, stampTime;
+    // The file's stamp is more than two hours old: the window's
+    // 「データは…から更新されていません。」
+    bool stale = false;
+    // The demand file could not be downloaded or read: no figure because none came, not because
+    // none is published.
+    bool demandFailed = false;
     std::optional<double> usagePercent; // the figure shown; none while none is shown
     QString usageTime;                  // "13:00〜14:00", "15:40の速報値"
     std::optional<qint32> demand;       // the figure's demand, 万kW
@@ -37,6 +43,7 @@ struct StatusInput {
     QDate solarDay;                     // the day of the file the share is of
     std::optional<MixStatus> mix;       // the generation mix's latest published half hour
     QString mixLine;                    // the window's line of it, "" where it has none
+    QString curtailmentLine; // the window's 「再エネ出力制御：…」, "" when none
 };
 
 // The status document of `kapparo --status --json`, version 1. Keys are snake_case and stable;

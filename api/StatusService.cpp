@@ -1,6 +1,7 @@
 #include "api/StatusService.h"
 
 #include <QDBusMessage>
+#include <QDeadlineTimer>
 #include <QTimer>
 #include <QVariantMap>
 
@@ -93,9 +94,10 @@ void StatusService::update() {
 }
 
 bool StatusService::requestRefresh() {
-    if (m_lastRefresh.isValid() && m_lastRefresh.elapsed() < kRefreshSpacingMs)
+    const qint64 now = m_msecs ? m_msecs() : QDeadlineTimer::current().deadline();
+    if (m_lastRefresh && now - *m_lastRefresh < kRefreshSpacingMs)
         return false;
-    m_lastRefresh.start();
+    m_lastRefresh = now;
     // After the call's reply: the refresh waits for its downloads in a local event loop.
     QTimer::singleShot(0, this, [this] { m_refresh(); });
     return true;

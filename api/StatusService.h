@@ -4,10 +4,10 @@
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
-#include <QElapsedTimer>
 #include <QObject>
 
 #include <functional>
+#include <optional>
 
 namespace kapparo {
 
@@ -39,6 +39,8 @@ public:
     // At most one refresh a minute; more are ignored. True when the refresh was asked for.
     bool requestRefresh();
     static constexpr qint64 kRefreshSpacingMs = 60 * 1000;
+    // The clock the minute is measured on, in milliseconds; the monotonic clock unless set.
+    void setClock(std::function<qint64()> msecs) { m_msecs = std::move(msecs); }
 
 signals:
     void documentChanged();
@@ -49,7 +51,8 @@ private:
     std::function<void()> m_refresh;
     StatusDocument m_document;
     QByteArray m_json;
-    QElapsedTimer m_lastRefresh;
+    std::function<qint64()> m_msecs;
+    std::optional<qint64> m_lastRefresh;
     QDBusConnection m_bus{QString()};
     bool m_registered = false;
 };

@@ -94,6 +94,8 @@ CommandLineAnswer answerCommandLine(const QStringList &arguments) {
     };
 
     CommandLineAnswer answer;
+    // --follow has one rule, and every refusal of it says that rule.
+    const QString followRule = QStringLiteral("--follow は --status --json と共に使います");
     const auto refuse = [&answer](const QString &reason) {
         answer.start = false;
         answer.exitCode = 2;
@@ -126,7 +128,7 @@ CommandLineAnswer answerCommandLine(const QStringList &arguments) {
         const QString length = parser.values(cheapest).constLast();
         const std::optional<int> halfHours = parseDuration(length);
         if (parser.isSet(follow))
-            refuse(QStringLiteral("--follow は --status --json と共に使います"));
+            refuse(followRule);
         else if (!halfHours)
             refuse(QStringLiteral("--cheapest の長さが正しくありません: '%1'（30分単位で30m〜24h。"
                                   "例: 90m, 3h, 2h30m）")
@@ -139,16 +141,17 @@ CommandLineAnswer answerCommandLine(const QStringList &arguments) {
         }
     } else if (parser.isSet(status)) {
         if (parser.isSet(follow) && !parser.isSet(json)) {
-            refuse(QStringLiteral("--follow は --status --json と共に使います"));
+            refuse(followRule);
         } else {
             answer.start = false;
             answer.query = CommandLineAnswer::Query::Status;
             answer.json = parser.isSet(json);
             answer.follow = parser.isSet(follow);
         }
-    } else if (parser.isSet(json) || parser.isSet(follow)) {
-        refuse(QStringLiteral("--%1 は --status か --cheapest と共に使います")
-                   .arg(parser.isSet(json) ? QStringLiteral("json") : QStringLiteral("follow")));
+    } else if (parser.isSet(follow)) {
+        refuse(followRule);
+    } else if (parser.isSet(json)) {
+        refuse(QStringLiteral("--json は --status か --cheapest と共に使います"));
     }
     answer.loginStart = parsed && parser.isSet(autostart);
     answer.trayWaitMs = answer.loginStart ? 10000 : 2000;

@@ -37,6 +37,9 @@ struct DemandOutlook {
     // Set where the outlook stands for a day its file does not cover: the day of that file, whose
     // blocks are of no use for today and tomorrow.
     QDate otherDay;
+    // Set where no file could be had (a failed download): the days are not known, which is not
+    // the same as not yet published.
+    bool unavailable = false;
 };
 
 // Reads the outlook blocks of a decoded demand text of either layout (CR LF or LF, lines padded

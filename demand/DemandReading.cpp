@@ -94,8 +94,11 @@ QDate fileDay(const DemandReading &reading) {
 }
 
 DemandOutlook outlookForDay(const DemandOutlook &fileOutlook, QDate fileDay, QDate japanToday) {
-    if (!fileDay.isValid())
-        return {};
+    if (!fileDay.isValid()) {
+        DemandOutlook none;
+        none.unavailable = fileOutlook.unavailable;
+        return none;
+    }
     if (fileDay == japanToday)
         return fileOutlook;
     DemandOutlook shifted;

@@ -52,7 +52,7 @@ DemandReading preferredReading(const DemandReading &today, const DemandReading &
 // The outlook of a file of fileDay as seen on Japan's day: a file of that day as it stands; the
 // previous day's file (read just after midnight, or held over midnight) gives its tomorrow as
 // today and nothing for tomorrow; a file of any other day gives nothing but its day (otherDay);
-// no readable day gives nothing.
+// no readable day gives nothing but whether it is unavailable.
 DemandOutlook outlookForDay(const DemandOutlook &fileOutlook, QDate fileDay, QDate japanToday);
 // The day of a read file: the day of its hourly table; none for anything else.
 QDate fileDay(const DemandReading &reading);

@@ -101,8 +101,11 @@ QString percentText(int percent) {
     return QString::number(percent) + u'%';
 }
 
-OutlookLine dayLine(const QString &day, const DayOutlook &outlook, QDate otherDay) {
+OutlookLine dayLine(const QString &day, const DayOutlook &outlook, QDate otherDay,
+                    bool unavailable) {
     const PeakForecast &peak = outlook.usagePeak;
+    if (unavailable && !peak.published())
+        return {day + QStringLiteral("：取得できません"), std::nullopt, unknownLevelText()};
     // What the file of another day says is about that day, not this one.
     if (otherDay.isValid())
         return {day + u'：' + otherDayText(otherDay), std::nullopt, unknownLevelText()};
@@ -334,8 +337,10 @@ OutlookPanel outlookPanel(const QString &areaLabel, const QString &operatorName,
                           const QDateTime &japanNow) {
     OutlookPanel panel;
     panel.heading = QStringLiteral("【需給の見通し（") + areaLabel + QStringLiteral("）】");
-    panel.lines[0] = dayLine(QStringLiteral("本日"), outlook.today, outlook.otherDay);
-    panel.lines[1] = dayLine(QStringLiteral("明日"), outlook.tomorrow, outlook.otherDay);
+    panel.lines[0] =
+        dayLine(QStringLiteral("本日"), outlook.today, outlook.otherDay, outlook.unavailable);
+    panel.lines[1] =
+        dayLine(QStringLiteral("明日"), outlook.tomorrow, outlook.otherDay, outlook.unavailable);
 
     OutlookLine &line = panel.lines[2];
     line.text = QStringLiteral("広域予備率：");

@@ -127,7 +127,8 @@ struct OutlookPanel {
 // line in the official levels'): today: "本日：使用率ピーク 89%（2:00〜3:00）予備率 13%（安定的）"
 // ("予備率 N%" left out when the file gives none; "使用率ピーク 89% 予備率 13%（安定的）" when it
 // gives no band) or
-// "本日：まだ発表されていません" ("本日：（2月3日のデータ）" when the file is of another day),
+// "本日：まだ発表されていません" ("本日：（2月3日のデータ）" when the file is of another day,
+// "本日：取得できません" when the outlook is unavailable: no file could be had),
 // tomorrow: "明日：…" likewise, reserve:
 // "広域予備率：本日最小 7.80%（16:30〜17:00）明日最小 2.81%（17:30〜18:00）警報の水準" (…安定的
 // when no margin is below 5 %) or

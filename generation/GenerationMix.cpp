@@ -582,6 +582,8 @@ std::optional<MixStatus> mixStatus(const std::optional<GenerationMix> &mix,
         status.outputMw[std::size_t(s)] = int(std::lround(latest->mix.mw[std::size_t(s)]));
     status.solarCurtailedTenThousandKw = tenThousandKw(latest->mix.solarCurtailedMw);
     status.windCurtailedTenThousandKw = tenThousandKw(latest->mix.windCurtailedMw);
+    status.solarCurtailedMw = int(std::lround(latest->mix.solarCurtailedMw));
+    status.windCurtailedMw = int(std::lround(latest->mix.windCurtailedMw));
     status.late = isLate(*latest, japanNow);
     return status;
 }

@@ -155,6 +155,8 @@ struct MixStatus {
     std::array<int, kMixSources> outputMw{};
     int solarCurtailedTenThousandKw = 0;
     int windCurtailedTenThousandKw = 0;
+    int solarCurtailedMw = 0; // as the file writes it, rounded to whole MW
+    int windCurtailedMw = 0;
     bool late = false; // more than kMixLateSeconds old
 };
 std::optional<MixStatus> mixStatus(const std::optional<GenerationMix> &mix,

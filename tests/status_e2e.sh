@@ -4,7 +4,9 @@
 # trayer and the stand-alone notification service: `--status --json` and `--cheapest` alone (one
 # refresh of their own, no display, nothing written) and beside the running program (its answer,
 # no download, no second window or tray item), and `--status --json --follow` printing a new line
-# when 「手動更新」 is pressed in the window. Each JSON document is read back with Python's parser.
+# when 「手動更新」 is pressed in the window, started before the program, ended by a reader that
+# closes the pipe, outliving the program, and ended by SIGTERM; a killed program's socket holds no
+# query up. Each JSON document is read back with Python's parser.
 #
 #   status_e2e.sh KAPPARO FEED NOTIFICATION_SERVICE PORT FIXTURES_DIR OUTPUT_DIR
 set -euo pipefail
@@ -55,7 +57,7 @@ halves = [10.3, 10.6, 10.9, 11.2, 11.5, 11.8, 12.1] * 7
 day = halves[:20] + [0.01] * 6 + halves[26:34] + [20.2, 21.7, 23.2, 24.7, 26.2, 27.7] + halves[40:48]
 expected = {
     'version': 1, 'area': 'tokyo', 'area_name': '東京エリア',
-    'updated': '2026-02-05T15:40:00+09:00',
+    'updated': '2026-02-05T15:40:00+09:00', 'stale': False,
     'usage_percent': 86.99, 'usage_time': '14:00〜15:00', 'demand_mw': 37580, 'supply_mw': 43200,
     'outlook': {'today': {'usage_peak_percent': 90, 'band': '5:00〜6:00', 'reserve_percent': 11,
                           'level': 'somewhat_tight'},
@@ -107,7 +109,16 @@ env_extra=()
 $(diff <(echo "$before") <(state))"
 [ "$(shown_windows)" -eq 0 ] || fail "a query alone showed a window"
 
+# A follower started before the program: its own refresh's line now, then the program's once it
+# starts.
 command_line
+"${command[@]}" --status --json --follow >"$out/follow-early.jsonl" 2>"$out/follow-early.err" &
+early_pid=$!
+pids+=("$early_pid")
+early_lines_at_least() { [ "$(grep -c . "$out/follow-early.jsonl")" -ge "$1" ]; }
+await 300 early_lines_at_least 1 || fail "the follower started first printed nothing"
+head -n 1 "$out/follow-early.jsonl" >"$out/follow-early-1.json"
+check_document "$out/follow-early-1.json" || fail "the early follower's own line is another document"
 "${command[@]}" >"$out/kapparo.log" 2>&1 &
 app_pid=$!
 pids+=("$app_pid")
@@ -132,7 +143,7 @@ kapparo --status >"$out/beside.txt" || fail "--status beside the program failed"
 grep -qx '使用率 86.99%（14:00〜15:00）　需要 3758万kW／供給力 4320万kW' "$out/beside.txt" &&
   grep -qx '明日いちばん安い3時間：10:00〜13:00（平均 0.01円）' "$out/beside.txt" ||
   fail "--status printed another summary: $(cat "$out/beside.txt")"
-[ "$(kapparo --cheapest 3h)" = '10:00〜13:00（平均 0.01円）' ] ||
+[ "$(kapparo --cheapest 3h)" = '明日 10:00〜13:00（平均 0.01円）' ] ||
   fail "--cheapest 3h printed another window"
 kapparo --cheapest 3h --json >"$out/cheapest-beside.json" || fail "--cheapest 3h --json failed"
 same_json "$out/cheapest-beside.json" "$cheapest_json" ||
@@ -140,6 +151,15 @@ same_json "$out/cheapest-beside.json" "$cheapest_json" ||
 [ "$(requests)" -eq "$requests_before" ] || fail "a query beside the program downloaded"
 [ "$(shown_windows)" -eq "$windows_before" ] || fail "a query beside the program showed a window"
 [ "$(tray_items)" -eq 1 ] || fail "a query beside the program added a tray item"
+
+# The started-first follower follows the program now.
+await 300 early_lines_at_least 2 || fail "the follower started first did not follow the program"
+# A reader that takes one line and closes the pipe ends the follower at once.
+("${command[@]}" --status --json --follow | head -n 1 >"$out/follow-head.json") &
+head_pid=$!
+timeout 10 tail --pid="$head_pid" -f /dev/null ||
+  fail "--status --json --follow | head -n 1 still runs after 10 s"
+check_document "$out/follow-head.json" || fail "--follow | head -n 1 printed another document"
 
 # A follower prints the document now, and again once 「手動更新」 brings new figures: the feed
 # now publishes its own file of 16:10.
@@ -169,11 +189,45 @@ if seen != {'updated': '2026-02-05T16:10:00+09:00', 'usage_time': '15:00〜16:00
             'supply_mw': 48600, 'area': 'tokyo'}:
     sys.exit(f'second line {seen}')
 PY
-# The follower ends with the program.
+# The followers outlive the program and follow its next start.
+follow_before=$(grep -c . "$out/follow.jsonl") early_before=$(grep -c . "$out/follow-early.jsonl")
 kill "$app_pid"
 wait "$app_pid" 2>/dev/null || true
-timeout 20 tail --pid="$follow_pid" -f /dev/null || fail "the follower still runs after the program ended"
-status=0
-wait "$follow_pid" || status=$?
-[ "$status" -eq 0 ] || fail "the follower ended with $status: $(cat "$out/follow.err")"
+sleep 2
+kill -0 "$follow_pid" 2>/dev/null || fail "the follower ended with the program: $(cat "$out/follow.err")"
+"${command[@]}" >"$out/kapparo-2.log" 2>&1 &
+app_pid=$!
+pids+=("$app_pid")
+await 300 lines_at_least $((follow_before + 1)) ||
+  fail "the follower did not follow the program's next start"
+await 300 early_lines_at_least $((early_before + 1)) || fail "the early follower did not follow the program's next start"
+
+# Killed, the program leaves its socket with no one listening: a query does its own refresh at
+# once, as quickly as with no socket at all (not the 2 s it gives a program that does not answer).
+kill -9 "$app_pid"
+wait "$app_pid" 2>/dev/null || true
+socket=$(find "$work/runtime" -maxdepth 1 -type s -name 'kapparo-*' | head -n 1)
+[ -n "$socket" ] || fail "the killed program left no socket"
+timed_ms() {
+  local started=$(date +%s%N)
+  kapparo --status --json >"$out/$1.json" 2>/dev/null || fail "--status --json ($1) failed"
+  echo $((($(date +%s%N) - started) / 1000000))
+}
+left_ms=$(timed_ms socket-left)
+# Its own refresh: the feed's file of 16:10.
+grep -q '"updated":"2026-02-05T16:10:00+09:00"' "$out/socket-left.json" ||
+  fail "--status --json beside a killed program printed $(cat "$out/socket-left.json")"
+rm -f "$socket"
+none_ms=$(timed_ms no-socket)
+[ "$left_ms" -lt $((none_ms + 1000)) ] ||
+  fail "a killed program's socket held the query up: ${left_ms} ms, without it ${none_ms} ms"
+
+# SIGTERM ends a follower with 0.
+for pid in "$follow_pid" "$early_pid"; do
+  kill -TERM "$pid"
+  timeout 20 tail --pid="$pid" -f /dev/null || fail "a follower still runs after SIGTERM"
+  status=0
+  wait "$pid" || status=$?
+  [ "$status" -eq 0 ] || fail "a follower ended with $status after SIGTERM"
+done
 echo "the queries read the same figures alone and beside the program, and the follower the new ones; output in $out"

@@ -72,11 +72,77 @@ StatusInput tokyoInput() {
     return input;
 }
 
+// Tokyo's mix on 2026/04/18 with one half hour published, 9:30〜10:00: coal 647 MW, solar 353 MW,
+// 1,142 MW of solar and 37 MW of wind thrown away by order.
+std::optional<GenerationMix> curtailingMix() {
+    GenerationMix mix;
+    mix.today = QDate(2026, 4, 18);
+    HalfHourMix &half = mix.todayMix[19];
+    half.published = true;
+    half.mw[std::size_t(MixSource::Coal)] = 647;
+    half.mw[std::size_t(MixSource::Solar)] = 353;
+    half.solarCurtailedMw = 1142;
+    half.windCurtailedMw = 37;
+    return mix;
+}
+
 QJsonArray numbers(std::initializer_list<double> values) {
     QJsonArray list;
     for (double value : values)
         list.append(value);
     return list;
+}
+
+// The document of tokyoInput(), written out.
+QJsonObject tokyoDocument() {
+    return QJsonObject{
+        {"version", 1},
+        {"area", "tokyo"},
+        {"area_name", "東京エリア"},
+        {"updated", "2026-04-18T10:05:00+09:00"},
+        {"stale", false},
+        {"usage_percent", 84.49},
+        {"usage_time", "10:00の速報値"},
+        {"demand_mw", 32070},
+        {"supply_mw", 37960},
+        {"outlook", QJsonObject{{"today", QJsonObject{{"usage_peak_percent", 88},
+                                                      {"band", "17:00〜18:00"},
+                                                      {"reserve_percent", 13},
+                                                      {"level", "stable"}}},
+                                {"tomorrow", QJsonObject{{"usage_peak_percent", 91},
+                                                         {"band", "18:00〜19:00"},
+                                                         {"reserve_percent", QJsonValue::Null},
+                                                         {"level", "somewhat_tight"}}}}},
+        {"reserve", QJsonObject{{"today", QJsonObject{{"min_percent", 7.8},
+                                                      {"start", "2026-04-18T16:30:00+09:00"},
+                                                      {"end", "2026-04-18T17:00:00+09:00"},
+                                                      {"level", "stable"}}},
+                                {"tomorrow", QJsonObject{{"min_percent", 4.2},
+                                                         {"start", "2026-04-19T17:30:00+09:00"},
+                                                         {"end", "2026-04-19T18:00:00+09:00"},
+                                                         {"level", "advisory"}}}}},
+        {"alert", QJsonObject{{"level", "advisory"}, {"text", "需給警告：注意報の水準（明日）"}}},
+        {"price",
+         QJsonObject{{"now_yen_per_kwh", 14.68},
+                     {"today",
+                      numbers({22.00, 23.05, 22.00, 22.00, 23.34, 23.63, 23.49, 23.63, 24.21, 24.21,
+                               26.07, 23.49, 18.37, 15.87, 14.80, 12.96, 8.67,  8.61,  8.40,  3.00,
+                               14.68, 12.96, 12.96, 12.96, 14.34, 12.96, 3.01,  7.68,  8.00,  12.96,
+                               14.72, 14.69, 15.95, 21.00, 23.00, 23.05, 30.34, 35.83, 24.35, 23.77,
+                               25.00, 23.49, 23.49, 23.34, 23.77, 18.37, 18.37, 19.00})},
+                     {"tomorrow",
+                      numbers({17.97, 16.31, 15.97, 15.78, 15.78, 16.55, 18.51, 17.61, 23.34, 23.00,
+                               23.34, 18.29, 15.26, 14.56, 14.70, 14.69, 12.37, 0.93,  0.50,  0.01,
+                               0.01,  0.01,  0.01,  0.01,  0.01,  0.01,  1.00,  1.50,  1.02,  0.01,
+                               0.01,  1.00,  10.45, 14.83, 18.00, 25.00, 35.83, 49.04, 24.35, 42.00,
+                               50.00, 45.00, 35.83, 25.00, 23.77, 20.24, 20.28, 17.98})},
+                     {"cheapest_3h_tomorrow", QJsonObject{{"start", "2026-04-19T09:30:00+09:00"},
+                                                          {"end", "2026-04-19T12:30:00+09:00"},
+                                                          {"mean_yen_per_kwh", 0.01}}}}},
+        {"solar",
+         QJsonObject{{"percent", 42}, {"time", "2026-04-18T10:00:00+09:00"}, {"with_wind", false}}},
+        {"mix", QJsonValue::Null},
+    };
 }
 
 // The signals a client on the bus receives.
@@ -163,7 +229,11 @@ private slots:
     void documentOfTokyo();
     void unknownFiguresAreNull_data();
     void unknownFiguresAreNull();
+    void textSummary_data();
     void textSummary();
+    void mixAndStaleInTheDocument_data();
+    void mixAndStaleInTheDocument();
+    void priceGapIsNull();
     void durations_data();
     void durations();
     void cheapestAhead_data();
@@ -179,54 +249,7 @@ void TestApi::documentOfTokyo() {
     QVERIFY(json.endsWith("}\n"));
     QCOMPARE(json.count('\n'), 1);
 
-    const QJsonObject expected{
-        {"version", 1},
-        {"area", "tokyo"},
-        {"area_name", "東京エリア"},
-        {"updated", "2026-04-18T10:05:00+09:00"},
-        {"usage_percent", 84.49},
-        {"usage_time", "10:00の速報値"},
-        {"demand_mw", 32070},
-        {"supply_mw", 37960},
-        {"outlook", QJsonObject{{"today", QJsonObject{{"usage_peak_percent", 88},
-                                                      {"band", "17:00〜18:00"},
-                                                      {"reserve_percent", 13},
-                                                      {"level", "stable"}}},
-                                {"tomorrow", QJsonObject{{"usage_peak_percent", 91},
-                                                         {"band", "18:00〜19:00"},
-                                                         {"reserve_percent", QJsonValue::Null},
-                                                         {"level", "somewhat_tight"}}}}},
-        {"reserve", QJsonObject{{"today", QJsonObject{{"min_percent", 7.8},
-                                                      {"start", "2026-04-18T16:30:00+09:00"},
-                                                      {"end", "2026-04-18T17:00:00+09:00"},
-                                                      {"level", "stable"}}},
-                                {"tomorrow", QJsonObject{{"min_percent", 4.2},
-                                                         {"start", "2026-04-19T17:30:00+09:00"},
-                                                         {"end", "2026-04-19T18:00:00+09:00"},
-                                                         {"level", "advisory"}}}}},
-        {"alert", QJsonObject{{"level", "advisory"}, {"text", "需給警告：注意報の水準（明日）"}}},
-        {"price",
-         QJsonObject{{"now_yen_per_kwh", 14.68},
-                     {"today",
-                      numbers({22.00, 23.05, 22.00, 22.00, 23.34, 23.63, 23.49, 23.63, 24.21, 24.21,
-                               26.07, 23.49, 18.37, 15.87, 14.80, 12.96, 8.67,  8.61,  8.40,  3.00,
-                               14.68, 12.96, 12.96, 12.96, 14.34, 12.96, 3.01,  7.68,  8.00,  12.96,
-                               14.72, 14.69, 15.95, 21.00, 23.00, 23.05, 30.34, 35.83, 24.35, 23.77,
-                               25.00, 23.49, 23.49, 23.34, 23.77, 18.37, 18.37, 19.00})},
-                     {"tomorrow",
-                      numbers({17.97, 16.31, 15.97, 15.78, 15.78, 16.55, 18.51, 17.61, 23.34, 23.00,
-                               23.34, 18.29, 15.26, 14.56, 14.70, 14.69, 12.37, 0.93,  0.50,  0.01,
-                               0.01,  0.01,  0.01,  0.01,  0.01,  0.01,  1.00,  1.50,  1.02,  0.01,
-                               0.01,  1.00,  10.45, 14.83, 18.00, 25.00, 35.83, 49.04, 24.35, 42.00,
-                               50.00, 45.00, 35.83, 25.00, 23.77, 20.24, 20.28, 17.98})},
-                     {"cheapest_3h_tomorrow", QJsonObject{{"start", "2026-04-19T09:30:00+09:00"},
-                                                          {"end", "2026-04-19T12:30:00+09:00"},
-                                                          {"mean_yen_per_kwh", 0.01}}}}},
-        {"solar",
-         QJsonObject{{"percent", 42}, {"time", "2026-04-18T10:00:00+09:00"}, {"with_wind", false}}},
-        {"mix", QJsonValue::Null},
-    };
-    QCOMPARE(parsed(json), QJsonValue(expected));
+    QCOMPARE(parsed(json), QJsonValue(tokyoDocument()));
 
     // The D-Bus properties read the same document.
     QCOMPARE(document.area(), QStringLiteral("tokyo"));
@@ -327,51 +350,164 @@ void TestApi::unknownFiguresAreNull() {
              input.usagePercent.has_value()); // NaN when unknown
 }
 
+void TestApi::textSummary_data() {
+    QTest::addColumn<StatusInput>("input");
+    QTest::addColumn<QString>("text");
+    const QString tokyoTail = QStringLiteral(
+        "本日：使用率ピーク 88%（17:00〜18:00）予備率 13%（安定的）\n"
+        "明日：使用率ピーク 91%（18:00〜19:00）（やや厳しい）\n"
+        "広域予備率：本日最小 7.80%（16:30〜17:00）明日最小 4.20%（17:30〜18:00）注意報の水準\n"
+        "市場価格：現在 14.68円（10:00〜10:30）明日 最安 0.01円（9:30〜13:00）最高 "
+        "50.00円（20:00〜20:30）\n"
+        "明日いちばん安い3時間：9:30〜12:30（平均 0.01円）\n"
+        "太陽光 42%（10:00・需要に対する割合）\n");
+    const QString usage =
+        QStringLiteral("使用率 84.49%（10:00の速報値）　需要 3207万kW／供給力 3796万kW\n");
+    QTest::newRow("Tokyo") << tokyoInput()
+                           << QStringLiteral("東京エリア　2026/4/18 10:05:00 公式情報\n") + usage +
+                                  tokyoTail + QStringLiteral("需給警告：注意報の水準（明日）\n");
+
+    StatusInput stale = tokyoInput();
+    stale.stale = true;
+    QTest::newRow("a file more than two hours old")
+        << stale
+        << QStringLiteral("東京エリア　2026/4/18 10:05:00 公式情報（更新されていません）\n") +
+               usage + tokyoTail + QStringLiteral("需給警告：注意報の水準（明日）\n");
+
+    // The window's curtailment line, made by the window's function.
+    StatusInput curtailed = tokyoInput();
+    curtailed.curtailmentLine = curtailmentLine(curtailingMix(), curtailed.japanNow);
+    QTest::newRow("curtailment")
+        << curtailed
+        << QStringLiteral("東京エリア　2026/4/18 10:05:00 公式情報\n") + usage + tokyoTail +
+               QStringLiteral("再エネ出力制御：太陽光 114万kW・風力 4万kW（9:30〜10:00）\n"
+                              "需給警告：注意報の水準（明日）\n");
+
+    // The downloads failed: nothing could be had, which is not "not yet published".
+    StatusInput failed;
+    failed.areaKey = QStringLiteral("tokyo");
+    failed.areaLabel = QStringLiteral("東京エリア");
+    failed.japanNow = japan(2026, 4, 18, 10, 10);
+    failed.demandFailed = true;
+    failed.outlook.unavailable = true;
+    QTest::newRow("downloads failed") << failed
+                                      << QStringLiteral("東京エリア\n"
+                                                        "使用率：取得できません\n"
+                                                        "本日：取得できません\n"
+                                                        "明日：取得できません\n"
+                                                        "広域予備率：取得できません\n"
+                                                        "市場価格：取得できません\n");
+    StatusInput unpublished = failed;
+    unpublished.demandFailed = false;
+    unpublished.outlook.unavailable = false;
+    QTest::newRow("read, nothing published yet")
+        << unpublished
+        << QStringLiteral("東京エリア\n"
+                          "使用率：まだ発表されていません\n"
+                          "本日：まだ発表されていません\n"
+                          "明日：まだ発表されていません\n"
+                          "広域予備率：取得できません\n"
+                          "市場価格：取得できません\n");
+}
+
 void TestApi::textSummary() {
-    QCOMPARE(
-        statusDocument(tokyoInput()).toText(),
-        QStringLiteral(
-            "東京エリア　2026/4/18 10:05:00 公式情報\n"
-            "使用率 84.49%（10:00の速報値）　需要 3207万kW／供給力 3796万kW\n"
-            "本日：使用率ピーク 88%（17:00〜18:00）予備率 13%（安定的）\n"
-            "明日：使用率ピーク 91%（18:00〜19:00）（やや厳しい）\n"
-            "広域予備率：本日最小 7.80%（16:30〜17:00）明日最小 4.20%（17:30〜18:00）注意報の水準\n"
-            "市場価格：現在 14.68円（10:00〜10:30）明日 最安 0.01円（9:30〜13:00）最高 "
-            "50.00円（20:00〜20:30）\n"
-            "明日いちばん安い3時間：9:30〜12:30（平均 0.01円）\n"
-            "太陽光 42%（10:00・需要に対する割合）\n"
-            "需給警告：注意報の水準（明日）\n"));
+    QFETCH(StatusInput, input);
+    QFETCH(QString, text);
+    QCOMPARE(statusDocument(input).toText(), text);
+}
+
+// The mix through the document: MW as the file writes them, wind's curtailment its own, a late
+// half hour said late; the stale file flagged.
+void TestApi::mixAndStaleInTheDocument_data() {
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<QByteArray>("mix");
+    // Coal 647 MW and solar 353 MW: (647 × 820 + 353 × 45) / 1000 = 546 g/kWh.
+    const QByteArray sources = R"("share_percent":{"nuclear":0,"coal":65,"lng":0,"oil":0,
+        "other_thermal":0,"hydro":0,"geothermal":0,"biomass":0,"solar":35,"wind":0,"other":0},
+        "output_mw":{"nuclear":0,"coal":647,"lng":0,"oil":0,"other_thermal":0,"hydro":0,
+        "geothermal":0,"biomass":0,"solar":353,"wind":0,"other":0},
+        "curtailed_mw":{"solar":1142,"wind":37}})";
+    QTest::newRow("current") << japan(2026, 4, 18, 10, 10)
+                             << QByteArray(R"({"co2_g_per_kwh":546,
+        "start":"2026-04-18T09:30:00+09:00","end":"2026-04-18T10:00:00+09:00","late":false,)") +
+                                    sources;
+    // The half hour ended 3 hours and 10 minutes ago.
+    QTest::newRow("late") << japan(2026, 4, 18, 13, 10)
+                          << QByteArray(R"({"co2_g_per_kwh":546,
+        "start":"2026-04-18T09:30:00+09:00","end":"2026-04-18T10:00:00+09:00","late":true,)") +
+                                 sources;
+}
+
+void TestApi::mixAndStaleInTheDocument() {
+    QFETCH(QDateTime, now);
+    QFETCH(QByteArray, mix);
+    StatusInput input = tokyoInput();
+    input.japanNow = now;
+    input.mix = mixStatus(curtailingMix(), now);
+    const QJsonObject json = parsed(statusDocument(input).toJson()).toObject();
+    QCOMPARE(json.value(QStringLiteral("mix")), parsed(mix));
+    QCOMPARE(json.value(QStringLiteral("stale")), QJsonValue(false));
+    input.stale = true;
+    QCOMPARE(statusDocument(input).json().value(QStringLiteral("stale")), QJsonValue(true));
+}
+
+// A half hour without a price is null, not 0, in the day's list and as the price now.
+void TestApi::priceGapIsNull() {
+    MarketPrices prices;
+    prices.today = QDate(2026, 4, 18);
+    HalfHourPrices today;
+    for (int i = 0; i < 48; ++i)
+        if (i != 21)
+            today[std::size_t(i)] = 10.0;
+    prices.todayPrices.insert(QStringLiteral("東京"), today);
+    StatusInput input = tokyoInput();
+    input.prices = prices;
+    input.japanNow = japan(2026, 4, 18, 10, 40);
+    const QJsonObject price =
+        statusDocument(input).json().value(QStringLiteral("price")).toObject();
+    QJsonArray expected;
+    for (int i = 0; i < 48; ++i)
+        expected.append(i == 21 ? QJsonValue(QJsonValue::Null) : QJsonValue(10));
+    QCOMPARE(price.value(QStringLiteral("today")), QJsonValue(expected));
+    QCOMPARE(price.value(QStringLiteral("now_yen_per_kwh")), QJsonValue(QJsonValue::Null));
+    QVERIFY(std::isnan(statusDocument(input).priceNow()));
 }
 
 void TestApi::durations_data() {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("halfHours"); // 0: refused
+    QTest::addColumn<int>("halfHours"); // -1: refused
     QTest::newRow("90m") << "90m" << 3;
     QTest::newRow("3h") << "3h" << 6;
     QTest::newRow("2h30m") << "2h30m" << 5;
     QTest::newRow("30m") << "30m" << 1;
     QTest::newRow("24h") << "24h" << 48;
     QTest::newRow("23h30m") << "23h30m" << 47;
-    QTest::newRow("0h") << "0h" << 0;
-    QTest::newRow("25h") << "25h" << 0;
-    QTest::newRow("24h30m") << "24h30m" << 0;
-    QTest::newRow("45m") << "45m" << 0;
-    QTest::newRow("abc") << "abc" << 0;
-    QTest::newRow("-1h") << "-1h" << 0;
-    QTest::newRow("empty") << "" << 0;
-    QTest::newRow("3") << "3" << 0;
-    QTest::newRow("h") << "h" << 0;
-    QTest::newRow("3H") << "3H" << 0;
-    QTest::newRow("3h ") << "3h " << 0;
-    QTest::newRow("huge") << "99999999999999999999h" << 0;
-    QTest::newRow("huge minutes") << "4294967296m" << 0;
-    QTest::newRow("full-width") << "３h" << 0;
+    QTest::newRow("0h") << "0h" << -1;
+    QTest::newRow("25h") << "25h" << -1;
+    QTest::newRow("24h30m") << "24h30m" << -1;
+    QTest::newRow("45m") << "45m" << -1;
+    QTest::newRow("abc") << "abc" << -1;
+    QTest::newRow("-1h") << "-1h" << -1;
+    QTest::newRow("empty") << "" << -1;
+    QTest::newRow("3") << "3" << -1;
+    QTest::newRow("h") << "h" << -1;
+    QTest::newRow("3H") << "3H" << -1;
+    QTest::newRow("3h ") << "3h " << -1;
+    QTest::newRow("huge") << "99999999999999999999h" << -1;
+    QTest::newRow("huge minutes") << "4294967296m" << -1;
+    QTest::newRow("full-width") << "３h" << -1;
 }
 
 void TestApi::durations() {
     QFETCH(QString, text);
     QFETCH(int, halfHours);
-    QCOMPARE(parseDuration(text).value_or(0), halfHours);
+    const std::optional<int> parsed = parseDuration(text);
+    if (halfHours < 0) {
+        QVERIFY2(!parsed, qPrintable(QString::number(parsed.value_or(-1))));
+        return;
+    }
+    QVERIFY(parsed);
+    QCOMPARE(*parsed, halfHours);
 }
 
 void TestApi::cheapestAhead_data() {
@@ -381,41 +517,60 @@ void TestApi::cheapestAhead_data() {
     QTest::addColumn<int>("halfHours");
     QTest::addColumn<QString>("text"); // "" with no answer
     QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("error"); // standard error's reason with no answer
 
     const std::optional<MarketPrices> real = realPrices(QDate(2026, 4, 18));
     const QString tokyo = QStringLiteral("tokyo");
     QTest::newRow("3h, real file")
-        << real << tokyo << japan(2026, 4, 18, 10, 10) << 6 << "9:30〜12:30（平均 0.01円）"
+        << real << tokyo << japan(2026, 4, 18, 10, 10) << 6 << "明日 9:30〜12:30（平均 0.01円）"
         << QByteArray(R"({"start":"2026-04-19T09:30:00+09:00",)"
                       R"("end":"2026-04-19T12:30:00+09:00",)"
-                      R"("mean_yen_per_kwh":0.01})");
+                      R"("mean_yen_per_kwh":0.01})")
+        << QString();
     // Today's 9:30〜10:00 at 3.00 円 has begun at 9:40: not offered; 13:00〜13:30 (3.01) is.
     QTest::newRow("30m, the started half hour left out")
         << pricesOfDay(real, QDate(2026, 4, 19)) << tokyo << japan(2026, 4, 19, 9, 40) << 1
-        << "10:00〜10:30（平均 0.01円）"
+        << "今日 10:00〜10:30（平均 0.01円）"
         << QByteArray(R"({"start":"2026-04-19T10:00:00+09:00","end":"2026-04-19T10:30:00+09:00",)"
-                      R"("mean_yen_per_kwh":0.01})");
+                      R"("mean_yen_per_kwh":0.01})")
+        << QString();
+    // Seconds past a boundary: 9:30〜10:00 has begun.
+    QTest::newRow("20 s past a boundary")
+        << pricesOfDay(real, QDate(2026, 4, 19)) << tokyo << japan(2026, 4, 19, 9, 30).addSecs(20)
+        << 1 << "今日 10:00〜10:30（平均 0.01円）"
+        << QByteArray(R"({"start":"2026-04-19T10:00:00+09:00","end":"2026-04-19T10:30:00+09:00",)"
+                      R"("mean_yen_per_kwh":0.01})")
+        << QString();
     QTest::newRow("on a boundary, it counts")
         << pricesOfDay(real, QDate(2026, 4, 19)) << tokyo << japan(2026, 4, 19, 9, 30) << 1
-        << "9:30〜10:00（平均 0.01円）"
+        << "今日 9:30〜10:00（平均 0.01円）"
         << QByteArray(R"({"start":"2026-04-19T09:30:00+09:00","end":"2026-04-19T10:00:00+09:00",)"
-                      R"("mean_yen_per_kwh":0.01})");
+                      R"("mean_yen_per_kwh":0.01})")
+        << QString();
     QTest::newRow("before tomorrow, today's rest only")
         << pricesOfDay(real, QDate(2026, 4, 19)) << tokyo << japan(2026, 4, 19, 14, 0) << 2
-        << "14:30〜15:30（平均 0.01円）"
+        << "今日 14:30〜15:30（平均 0.01円）"
         << QByteArray(R"({"start":"2026-04-19T14:30:00+09:00","end":"2026-04-19T15:30:00+09:00",)"
-                      R"("mean_yen_per_kwh":0.01})");
+                      R"("mean_yen_per_kwh":0.01})")
+        << QString();
     QTest::newRow("too few half hours left")
         << pricesOfDay(real, QDate(2026, 4, 19)) << tokyo << japan(2026, 4, 19, 23, 10) << 2 << ""
-        << QByteArray();
+        << QByteArray()
+        << "発表されている市場価格が足りません（1時間0分の連続した時間帯がありません）。";
+    QTest::newRow("too few for 1h30m")
+        << pricesOfDay(real, QDate(2026, 4, 19)) << tokyo << japan(2026, 4, 19, 22, 40) << 3 << ""
+        << QByteArray()
+        << "発表されている市場価格が足りません（1時間30分の連続した時間帯がありません）。";
     QTest::newRow("24h from the evening, across midnight")
-        << real << tokyo << japan(2026, 4, 18, 23, 50) << 48 << "0:00〜24:00（平均 15.78円）"
+        << real << tokyo << japan(2026, 4, 18, 23, 50) << 48 << "明日 0:00〜24:00（平均 15.78円）"
         << QByteArray(R"({"start":"2026-04-19T00:00:00+09:00","end":"2026-04-20T00:00:00+09:00",)"
-                      R"("mean_yen_per_kwh":15.78})");
+                      R"("mean_yen_per_kwh":15.78})")
+        << QString();
     QTest::newRow("no market") << real << QStringLiteral("okinawa") << japan(2026, 4, 18, 10, 10)
-                               << 6 << "" << QByteArray();
+                               << 6 << "" << QByteArray() << "この地域には市場価格がありません。";
     QTest::newRow("no prices") << std::optional<MarketPrices>() << tokyo
-                               << japan(2026, 4, 18, 10, 10) << 6 << "" << QByteArray();
+                               << japan(2026, 4, 18, 10, 10) << 6 << "" << QByteArray()
+                               << "市場価格を取得できません。";
 
     // Equal means: the earliest; a run over midnight writes the next day's clock.
     MarketPrices flat;
@@ -433,9 +588,10 @@ void TestApi::cheapestAhead_data() {
     flat.tomorrowPrices.insert(QStringLiteral("東京"), tomorrow);
     QTest::newRow("tie, the earliest, over midnight")
         << std::optional(flat) << tokyo << japan(2026, 4, 18, 20, 0) << 3
-        << "23:30〜1:00（平均 1.00円）"
+        << "今日 23:30〜1:00（平均 1.00円）"
         << QByteArray(R"({"start":"2026-04-18T23:30:00+09:00","end":"2026-04-19T01:00:00+09:00",)"
-                      R"("mean_yen_per_kwh":1})");
+                      R"("mean_yen_per_kwh":1})")
+        << QString();
 }
 
 void TestApi::cheapestAhead() {
@@ -445,10 +601,11 @@ void TestApi::cheapestAhead() {
     QFETCH(int, halfHours);
     QFETCH(QString, text);
     QFETCH(QByteArray, json);
+    QFETCH(QString, error);
     const CheapestAnswer answer = kapparo::cheapestAhead(prices, area, now, halfHours);
     if (text.isEmpty()) {
         QVERIFY(!answer.span);
-        QVERIFY(!answer.error.isEmpty());
+        QCOMPARE(answer.error, error);
         return;
     }
     QVERIFY2(answer.span, qPrintable(answer.error));
@@ -495,7 +652,7 @@ void TestApi::busInterface() {
     QCOMPARE(all.value("PriceNow").toDouble(), 14.68);
     QCOMPARE(all.value("Co2Intensity").toInt(), -1);
     QCOMPARE(QJsonDocument::fromJson(all.value("StatusJson").toString().toUtf8()).object(),
-             statusDocument(input).json());
+             tokyoDocument());
 
     BusListener listener;
     QVERIFY(client.connect(kStatusService, kStatusPath,
@@ -527,14 +684,30 @@ void TestApi::busInterface() {
     QVERIFY(std::isnan(listener.changed[1].value("PriceNow").toDouble()));
     QVERIFY(!listener.changed[1].contains("AlertLevel"));
     QCOMPARE(listener.alerts.size(), 1);
+    // A price that stays unknown (NaN) is no change.
+    input.usagePercent = 91.5;
+    service.update();
+    QTRY_COMPARE(listener.changed.size(), 3);
+    QCOMPARE(listener.changed[2].keys(), (QStringList{"StatusJson", "UsagePercent"}));
 
-    // Refresh() in a loop: one refresh a minute; the rest are ignored.
-    for (int i = 0; i < 5; ++i) {
+    // Refresh() in a loop: one refresh a minute, on the service's clock; the rest are ignored.
+    qint64 clockMs = 1'000'000;
+    service.setClock([&clockMs] { return clockMs; });
+    const auto refreshOnBus = [&] {
         QCOMPARE(errorOf(callOn(client, kStatusInterface, QStringLiteral("Refresh"))), QString());
-    }
-    QTRY_COMPARE(refreshes, 1);
-    QTest::qWait(50);
+        QTest::qWait(20); // the refresh runs after the reply
+    };
+    for (int i = 0; i < 5; ++i)
+        refreshOnBus();
     QCOMPARE(refreshes, 1);
+    clockMs += 59'999;
+    refreshOnBus();
+    QCOMPARE(refreshes, 1);
+    clockMs += 1;
+    refreshOnBus();
+    QCOMPARE(refreshes, 2);
+    refreshOnBus();
+    QCOMPARE(refreshes, 2);
 
     // Wrong types and writes: error replies, nothing changed.
     QCOMPARE(errorOf(callOn(client, kStatusInterface, QStringLiteral("Refresh"), {42})),
@@ -552,7 +725,7 @@ void TestApi::busInterface() {
                  .variant()
                  .toString(),
              QStringLiteral("tokyo"));
-    QCOMPARE(refreshes, 1);
+    QCOMPARE(refreshes, 2);
 }
 
 void TestApi::commandLine_data() {
@@ -562,35 +735,49 @@ void TestApi::commandLine_data() {
     QTest::addColumn<bool>("json");
     QTest::addColumn<bool>("follow");
     QTest::addColumn<int>("halfHours");
+    QTest::addColumn<QString>("message"); // standard error, where it matters
 
     const int none = int(CommandLineAnswer::Query::None);
     const int status = int(CommandLineAnswer::Query::Status);
     const int cheapest = int(CommandLineAnswer::Query::Cheapest);
-    QTest::newRow("--status") << QStringList{"--status"} << -1 << status << false << false << 0;
+    QTest::newRow("--status") << QStringList{"--status"} << -1 << status << false << false << 0
+                              << QString();
     QTest::newRow("--status --json")
-        << QStringList{"--status", "--json"} << -1 << status << true << false << 0;
-    QTest::newRow("--follow --json --status")
-        << QStringList{"--follow", "--json", "--status"} << -1 << status << true << true << 0;
+        << QStringList{"--status", "--json"} << -1 << status << true << false << 0 << QString();
+    QTest::newRow("--follow --json --status") << QStringList{"--follow", "--json", "--status"} << -1
+                                              << status << true << true << 0 << QString();
     QTest::newRow("--cheapest 3h")
-        << QStringList{"--cheapest", "3h"} << -1 << cheapest << false << false << 6;
-    QTest::newRow("--cheapest=2h30m --json")
-        << QStringList{"--cheapest=2h30m", "--json"} << -1 << cheapest << true << false << 5;
+        << QStringList{"--cheapest", "3h"} << -1 << cheapest << false << false << 6 << QString();
+    QTest::newRow("--cheapest=2h30m --json") << QStringList{"--cheapest=2h30m", "--json"} << -1
+                                             << cheapest << true << false << 5 << QString();
     for (const char *wrong : {"0h", "25h", "abc", "-1h", "99999999999999999999h", "45m", ""})
         QTest::addRow("--cheapest %s", wrong)
             << QStringList{"--cheapest", QString::fromLatin1(wrong)} << 2 << none << false << false
-            << 0;
+            << 0 << QString();
     QTest::newRow("--cheapest without a length")
-        << QStringList{"--cheapest"} << 2 << none << false << false << 0;
+        << QStringList{"--cheapest"} << 2 << none << false << false << 0 << QString();
+    // --follow: one rule, said alike by every refusal.
+    const QString followRule = QStringLiteral(
+        "kapparo: --follow は --status --json と共に使います（使い方は kapparo --help）\n");
     QTest::newRow("--follow without --json")
-        << QStringList{"--status", "--follow"} << 2 << none << false << false << 0;
-    QTest::newRow("--cheapest --follow")
-        << QStringList{"--cheapest", "3h", "--follow"} << 2 << none << false << false << 0;
-    QTest::newRow("--json alone") << QStringList{"--json"} << 2 << none << false << false << 0;
-    QTest::newRow("--status --cheapest")
-        << QStringList{"--status", "--cheapest", "3h"} << 2 << none << false << false << 0;
-    QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << none << false << false << 0;
+        << QStringList{"--status", "--follow"} << 2 << none << false << false << 0 << followRule;
+    QTest::newRow("--cheapest --follow") << QStringList{"--cheapest", "3h", "--follow"} << 2 << none
+                                         << false << false << 0 << followRule;
+    QTest::newRow("--cheapest --json --follow")
+        << QStringList{"--cheapest", "3h", "--json", "--follow"} << 2 << none << false << false << 0
+        << followRule;
+    QTest::newRow("--follow alone")
+        << QStringList{"--follow"} << 2 << none << false << false << 0 << followRule;
+    QTest::newRow("--json --follow")
+        << QStringList{"--json", "--follow"} << 2 << none << false << false << 0 << followRule;
+    QTest::newRow("--json alone") << QStringList{"--json"} << 2 << none << false << false << 0
+                                  << QString();
+    QTest::newRow("--status --cheapest") << QStringList{"--status", "--cheapest", "3h"} << 2 << none
+                                         << false << false << 0 << QString();
+    QTest::newRow("unknown option")
+        << QStringList{"--bogus"} << 2 << none << false << false << 0 << QString();
     QTest::newRow("a stray word") << QStringList{"--status", "stray"} << 2 << none << false << false
-                                  << 0;
+                                  << 0 << QString();
 }
 
 void TestApi::commandLine() {
@@ -600,6 +787,7 @@ void TestApi::commandLine() {
     QFETCH(bool, json);
     QFETCH(bool, follow);
     QFETCH(int, halfHours);
+    QFETCH(QString, message);
     const CommandLineAnswer answer =
         answerCommandLine(QStringList{QStringLiteral("kapparo")} + arguments);
     QVERIFY(!answer.start);
@@ -611,6 +799,8 @@ void TestApi::commandLine() {
         QVERIFY2(answer.err.startsWith(u"kapparo: ") && answer.err.count(u'\n') == 1 &&
                      answer.err.endsWith(u'\n'),
                  qPrintable(answer.err));
+        if (!message.isEmpty())
+            QCOMPARE(answer.err, message);
         return;
     }
     QVERIFY(answer.err.isEmpty());

@@ -374,7 +374,9 @@ private slots:
         session.window->refreshNow();
         QCOMPARE(session.text("StaticTextPer"), QStringLiteral("Error"));
         QCOMPARE(session.text("StaticText3"), QStringLiteral("【需給の見通し（北海道エリア）】"));
-        QCOMPARE(session.text("StaticTextA1"), QStringLiteral("本日：まだ発表されていません"));
+        // Its file failed: the day is not to be had, which is not "not yet published".
+        QCOMPARE(session.text("StaticTextA1"), QStringLiteral("本日：取得できません"));
+        QCOMPARE(session.text("StaticTextA2"), QStringLiteral("明日：取得できません"));
         // The download lists no 北海道.
         QCOMPARE(session.text("StaticTextA3"), QStringLiteral("広域予備率：取得できません"));
     }

@@ -90,8 +90,12 @@ DemandOutlook Window1::currentOutlook(const QDateTime &checkTime) const {
 }
 
 void Window1::keepOutlook(const DemandReading &reading) {
-    if (reading.kind != DemandReading::Kind::Read)
-        return; // a failed download keeps the last good file's outlook for its day
+    if (reading.kind != DemandReading::Kind::Read) {
+        // A failed download keeps the last good file's outlook for its day; with none, the days
+        // cannot be had.
+        m_outlook.unavailable = !m_outlookDay.isValid();
+        return;
+    }
     m_outlook = reading.outlook;
     m_outlookDay = fileDay(reading);
 }

@@ -3,6 +3,7 @@
 
 #include "api/StatusDocument.h"
 #include "core/Areas.h"
+#include "demand/TodayDemandParser.h"
 #include "ui/Widgets.h"
 
 namespace kapparo {
@@ -15,6 +16,14 @@ StatusInput Window1::statusInput() const {
     input.japanNow = japanTime(now);
     input.stampDate = BasicData.value(0);
     input.stampTime = BasicData.value(1);
+    // Stale exactly while the message panel shows the note on the file's stamp.
+    DemandParse stamp;
+    stamp.stampDate = input.stampDate;
+    stamp.stampTime = input.stampTime;
+    const QString frozen =
+        m_lastCheck.isValid() ? frozenStampNote(stamp, japanTime(m_lastCheck)) : QString();
+    input.stale = !frozen.isEmpty() && TepcoMessage->text().contains(frozen);
+    input.demandFailed = StaticTextPer->text() == u"Error";
     // A figure is known while the window shows it (not "Error", not 未発表).
     if (m_shownFigures && !m_figureAwaited &&
         StaticTextPer->text() == m_shownFigures->percentText) {
@@ -37,6 +46,7 @@ StatusInput Window1::statusInput() const {
     if (!m_area.isLegacy() && m_mixAsked) {
         input.mix = mixStatus(m_mix, input.japanNow);
         input.mixLine = mixLine(m_mix, input.japanNow);
+        input.curtailmentLine = curtailmentLine(m_mix, input.japanNow);
     }
     return input;
 }
