@@ -1070,6 +1070,35 @@ private slots:
         QCOMPARE(window.chart().yesterday, QList<QPointF>()); // the 6th has no record
     }
 
+    // The date field shows the day drawn, also a day before the record's first: yesterday in a
+    // record that starts today, or in none.
+    void dateFieldShowsTheDayDrawn_data() {
+        QTest::addColumn<bool>("todayRecorded");
+        QTest::newRow("record starts today") << true;
+        QTest::newRow("nothing recorded") << false;
+    }
+    void dateFieldShowsTheDayDrawn() {
+        QFETCH(bool, todayRecorded);
+        test::TestEnvironment env;
+        env.clock.at = test::japan(2026, 12, 13, 10, 0);
+        QTemporaryDir data;
+        HistoryStore store(data.path());
+        QCOMPARE(store.open(), HistoryStore::Opened::Ready);
+        if (todayRecorded)
+            QCOMPARE(store.record({evenDay("tokyo", QDate(2026, 12, 13), 3000)}),
+                     HistoryStore::Written::Written);
+        WindowChart window(env.services, QStringLiteral("東京エリア"));
+        window.setHistory(&store, "tokyo");
+        window.show();
+        window.ButtonYesterday->click();
+        QCOMPARE(window.windowTitle(),
+                 QStringLiteral("2026年12月12日の電力使用状況（東京エリア）"));
+        QCOMPARE(window.StaticText1->text(), QStringLiteral("この日の記録はありません。"));
+        QCOMPARE(window.DateDay->date(), QDate(2026, 12, 12));
+        window.ButtonToday->click();
+        QCOMPARE(window.DateDay->date(), QDate(2026, 12, 13));
+    }
+
     void pastDatedFilesFillTheRecordOneAMinute() {
         test::TestEnvironment env;
         test::LocalServer server;
