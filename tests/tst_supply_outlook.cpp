@@ -358,6 +358,19 @@ private slots:
         QVERIFY(window.centralWidget()->height() <= 768 - 40);
     }
 
+    // A file left behind on another day: the sun's highest in the tooltips names that day.
+    void sunOfAFileLeftBehindNamesItsDay() {
+        Session session(m_bus->address());
+        session.env.clock.at = japan(2026, 2, 6, 10, 0);
+        session.start();
+        QVERIFY(session.text("TepcoMessage").contains(u"から更新されていません。"));
+        const QString highest = QStringLiteral("2月5日の太陽光の最高 34%（12:10）");
+        auto *sun = session.window->findChild<TextLabel *>(QStringLiteral("StaticTextSun"));
+        QCOMPARE(sun->toolTip(), highest);
+        QTRY_VERIFY2(session.window->emenu->trayIcon()->toolTip().endsWith(u'\n' + highest),
+                     qPrintable(session.window->emenu->trayIcon()->toolTip()));
+    }
+
     // At Japan's midnight one timer moves the panel, the tray and the alert rule to the new day
     // with what is known of it: yesterday's file's tomorrow and the download's second day.
     void midnight() {
