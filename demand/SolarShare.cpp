@@ -28,7 +28,7 @@ std::optional<int> percentOfRow(const FiveMinuteRow &row, bool withWind) {
 
 std::optional<SolarShare> shareOfRow(const FiveMinuteRow &row, bool withWind) {
     if (const std::optional<int> percent = percentOfRow(row, withWind))
-        return SolarShare{*percent, row.timeText(), withWind};
+        return SolarShare{*percent, row.timeText(), withWind, row.date};
     return std::nullopt;
 }
 
@@ -72,11 +72,15 @@ QString solarShareCell(const std::optional<SolarShare> &share) {
            QStringLiteral("%1%（%2）").arg(share->percent).arg(share->time);
 }
 
-QString highestSolarShareLine(const std::optional<SolarShare> &share) {
+QString highestSolarShareLine(const std::optional<SolarShare> &share, QDate japanToday) {
     if (!share)
         return {};
-    return QStringLiteral("今日の%1の最高 %2%（%3）")
-        .arg(sourceName(share->withWind))
+    const QString day =
+        !share->date.isValid() || share->date == japanToday
+            ? QStringLiteral("今日")
+            : QStringLiteral("%1月%2日").arg(share->date.month()).arg(share->date.day());
+    return QStringLiteral("%1の%2の最高 %3%（%4）")
+        .arg(day, sourceName(share->withWind))
         .arg(share->percent)
         .arg(share->time);
 }

@@ -332,6 +332,21 @@ QString reserveReasonLine(const HorizonReading &reading) {
            bracketed({reading.reserveBand, reading.reserveArea});
 }
 
+OutlookPlaces outlookPlaces(const std::array<int, 4> &textHeights) {
+    // Under the heading, which takes the panel's first 28 pixels; a margin of 4 under the last
+    // line keeps its last row off the border.
+    constexpr int kFirstTop = 28, kStep = 20, kBottomMargin = 4;
+    OutlookPlaces places;
+    int top = kFirstTop;
+    for (std::size_t i = 0; i < textHeights.size(); ++i) {
+        places.tops[i] = top;
+        places.heights[i] = std::max(kStep, textHeights[i]);
+        top += places.heights[i];
+    }
+    places.panelHeight = std::max(kOutlookPanelHeight, top + kBottomMargin);
+    return places;
+}
+
 OutlookPanel outlookPanel(const QString &areaLabel, const QString &operatorName,
                           const DemandOutlook &outlook, const std::optional<AreaReserve> &reserve,
                           const QDateTime &japanNow) {

@@ -123,6 +123,19 @@ struct OutlookPanel {
     std::array<OutlookLine, 3> lines;
     QString footnote; // names the sources
 };
+
+// Where the panel's four lines of today's areas go (the three outlook lines and the price line),
+// in pixels from the panel's top, from the height each line's text takes at the panel's one font
+// (its rows at the label's width): one under the other from under the heading, a line of one row
+// in the panel's 20-pixel step, a longer one in all its rows. The panel keeps its 118 pixels
+// where that holds them and its bottom margin, and grows by what it lacks.
+struct OutlookPlaces {
+    std::array<int, 4> tops{};
+    std::array<int, 4> heights{};
+    int panelHeight = 0;
+};
+inline constexpr int kOutlookPanelHeight = 118;
+OutlookPlaces outlookPlaces(const std::array<int, 4> &textHeights);
 // Each line ends with its level in words (the day lines in the usage steps' words, the reserve
 // line in the official levels'): today: "本日：使用率ピーク 89%（2:00〜3:00）予備率 13%（安定的）"
 // ("予備率 N%" left out when the file gives none; "使用率ピーク 89% 予備率 13%（安定的）" when it

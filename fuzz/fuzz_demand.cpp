@@ -34,7 +34,7 @@ void check(const kapparo::DemandParse &parse, const QString &mode) {
                            parse.capacity.value_or(0), 0);
     kapparo::hasPublishedRow(parse);
     kapparo::solarShareLine(kapparo::latestSolarShare(parse));
-    kapparo::highestSolarShareLine(kapparo::highestSolarShare(parse));
+    kapparo::highestSolarShareLine(kapparo::highestSolarShare(parse), QDate(2026, 2, 5));
     kapparo::frozenStampNote(parse, QDateTime(QDate(2026, 2, 5), QTime(12, 0), QTimeZone::utc()));
 }
 

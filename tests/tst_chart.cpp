@@ -127,6 +127,15 @@ QList<QPair<QString, QRectF>> legendItems(QWidget *view) {
     return items;
 }
 
+// The chart's title as drawn (cut with an ellipsis where it has no room); "" when none is shown.
+QString drawnTitle(QWidget *view) {
+    QChart *chart = qobject_cast<QChartView *>(view)->chart();
+    for (QGraphicsItem *item : chart->childItems())
+        if (auto *text = dynamic_cast<QGraphicsTextItem *>(item); text && text->isVisible())
+            return text->toPlainText();
+    return {};
+}
+
 // The light box of a label drawn over a chart view, in scene coordinates; empty when no label
 // with that text is shown.
 QRectF labelBox(QWidget *view, const QString &text) {
@@ -1151,13 +1160,10 @@ private slots:
                 texts << item.first;
             return texts;
         };
-        QCOMPARE(names(chart->Chart2), (QStringList{"広域予備率（東京・7月15日〜7月16日）",
-                                                    "注意報の水準", "警報の水準"}));
+        QCOMPARE(drawnTitle(chart->Chart2), QStringLiteral("広域予備率（東京・7月15日〜7月16日）"));
+        QCOMPARE(names(chart->Chart2), (QStringList{"広域予備率", "注意報の水準", "警報の水準"}));
         // 96 half hours; the levels across both days; the current half hour marked.
-        QCOMPARE(
-            drawnSegments(chart->Chart2, QStringLiteral("広域予備率（東京・7月15日〜7月16日）"))
-                .size(),
-            95);
+        QCOMPARE(drawnSegments(chart->Chart2, QStringLiteral("広域予備率")).size(), 95);
         const QList<QLineF> caution = drawnSegments(chart->Chart2, QStringLiteral("注意報の水準"));
         auto *view = qobject_cast<QChartView *>(chart->Chart2);
         QCOMPARE(caution.size(), 1);
@@ -1237,13 +1243,13 @@ private slots:
         QStringList legend;
         for (const auto &item : legendItems(chart->Chart4))
             legend << item.first;
-        QCOMPARE(legend, (QStringList{"市場価格（東京・4月18日〜4月19日）",
-                                      "現在 21.00円（16:30〜17:00）"}));
+        QCOMPARE(drawnTitle(chart->Chart4), QStringLiteral("市場価格（東京・4月18日〜4月19日）"));
+        QCOMPARE(legend, (QStringList{"市場価格", "現在 21.00円（16:30〜17:00）"}));
         auto *view = qobject_cast<QChartView *>(chart->Chart4);
         QList<QPointF> steps, now;
         for (QAbstractSeries *series : view->chart()->series())
             if (auto *line = qobject_cast<QLineSeries *>(series)) {
-                if (line->name() == u"市場価格（東京・4月18日〜4月19日）")
+                if (line->name() == u"市場価格")
                     steps << line->points();
                 else if (line->name() == u"現在 21.00円（16:30〜17:00）")
                     now << line->points();
@@ -1378,6 +1384,49 @@ private slots:
         QFETCH(int, screenHeight);
         QFETCH(QSize, size);
         QCOMPARE(kapparo::chartWindowSize(prices, mix, screenHeight), size);
+    }
+
+    // The plots under the day name their area and two days in full at the window's size, with
+    // the longest dates of the year and a price of three figures: no legend entry is cut.
+    void lowerLegendsAreWhole_data() {
+        QTest::addColumn<bool>("prices");
+        QTest::newRow("margins beside the prices") << true;
+        QTest::newRow("margins alone") << false;
+    }
+    void lowerLegendsAreWhole() {
+        QFETCH(bool, prices);
+        test::TestEnvironment env;
+        env.clock.at = QDateTime(QDate(2026, 12, 14), QTime(16, 40), kJapan);
+        WindowChart window(env.services, QStringLiteral("九州エリア"));
+        DemandChart chart = demandChart({});
+        chart.reserve = kapparo::reservePlot(test::sampleAreaReserve(QStringLiteral("九州"), true),
+                                             QStringLiteral("九州"), env.clock.at);
+        if (prices) {
+            HalfHourPrices today, tomorrow;
+            today.fill(112.34);
+            tomorrow.fill(8.5);
+            chart.prices = kapparo::pricePlot(QStringLiteral("九州"), QDate(2026, 12, 14), today,
+                                              tomorrow, QTime(16, 40));
+        }
+        window.setChart(chart);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto texts = [](QWidget *view) {
+            QApplication::processEvents();
+            QStringList shown;
+            for (const auto &item : legendItems(view))
+                shown << item.first;
+            return shown;
+        };
+        QCOMPARE(drawnTitle(window.Chart2),
+                 QStringLiteral("広域予備率（九州・12月14日〜12月15日）"));
+        QCOMPARE(texts(window.Chart2), (QStringList{"広域予備率", "注意報の水準", "警報の水準"}));
+        if (prices) {
+            QCOMPARE(drawnTitle(window.Chart4),
+                     QStringLiteral("市場価格（九州・12月14日〜12月15日）"));
+            QCOMPARE(texts(window.Chart4),
+                     (QStringList{"市場価格", "現在 112.34円（16:30〜17:00）"}));
+        }
     }
 
     // The mix is a third row under the margins for today's areas: its sources stacked, the CO2
@@ -1723,14 +1772,15 @@ private slots:
         WindowChart *chart = topLevels<WindowChart>().value(0);
         QVERIFY(chart);
         QVERIFY(QTest::qWaitForWindowExposed(chart));
+        // The title names the days, the legend the current half hour.
         const auto legend = [chart] {
             QApplication::processEvents();
-            QStringList texts;
+            QStringList texts{drawnTitle(chart->Chart4)};
             for (const auto &item : legendItems(chart->Chart4))
                 texts << item.first;
             return texts;
         };
-        QTRY_COMPARE(legend(), (QStringList{"市場価格（東京・4月18日〜4月19日）",
+        QTRY_COMPARE(legend(), (QStringList{"市場価格（東京・4月18日〜4月19日）", "市場価格",
                                             "現在 19.00円（23:30〜24:00）"}));
         QCOMPARE(chart->windowTitle(), QStringLiteral("今日の電力使用状況（東京エリア）"));
         QCOMPARE(chart->DateDay->date(), QDate(2026, 4, 18));
@@ -1745,8 +1795,8 @@ private slots:
         QCOMPARE(chart->DateDay->date(), QDate(2026, 4, 19));
         QCOMPARE(chart->DateDay->maximumDate(), QDate(2026, 4, 19));
         QVERIFY(chart->ButtonToday->isChecked());
-        QCOMPARE(legend(),
-                 (QStringList{"市場価格（東京・4月19日）", "現在 17.97円（0:00〜0:30）"}));
+        QCOMPARE(legend(), (QStringList{"市場価格（東京・4月19日）", "市場価格",
+                                        "現在 17.97円（0:00〜0:30）"}));
         QCOMPARE(chart->chart().reserve.title,
                  QStringLiteral("広域予備率（東京・4月19日〜4月20日）"));
         // The main window's price line says the same half hour.

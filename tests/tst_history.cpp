@@ -869,6 +869,31 @@ private slots:
         QVERIFY(!tomorrow->demand);
     }
 
+    // The results file read just after midnight still holds the day that ended: its last half
+    // hours, published after midnight, go into that day's record, the new day's into today's.
+    void mixReadAfterMidnightCompletesYesterday() {
+        test::TestEnvironment env;
+        test::LocalServer server;
+        QTemporaryDir data;
+        env.services.dataFolder = data.path();
+        env.services.endpoints.areaBase = server.baseUrl();
+        env.clock.at = test::japan(2026, 4, 3, 0, 40);
+        QVERIFY(saveAreaKey(env.prefDir.path(), QStringLiteral("kyushu")));
+        server.serve("/td_area_jukyu/csv/eria_jukyu_202604_09.csv",
+                     test::fixtureBytes("kyushu_eria_jukyu_202604_09_first100.csv"));
+        Window1 window(env.services, QStringLiteral("<tepcomode>hour</tepcomode>"));
+        window.StartABC();
+        QTRY_VERIFY(window.history() && window.history()->day("kyushu", QDate(2026, 4, 3)));
+        const std::optional<HistoryDay> yesterday =
+            window.history()->day("kyushu", QDate(2026, 4, 2));
+        const std::optional<HistoryDay> today = window.history()->day("kyushu", QDate(2026, 4, 3));
+        QVERIFY(yesterday && yesterday->mix && today && today->mix);
+        QCOMPARE((*yesterday->mix)[47].output(MixSource::Coal), 3174.0); // 23:30〜24:00
+        QCOMPARE((*yesterday->mix)[20].solarCurtailedMw, 1142.0);        // 10:00〜10:30
+        QCOMPARE((*today->mix)[0].output(MixSource::Coal), 3060.0);      // 0:00〜0:30
+        QVERIFY(!(*today->mix)[4].published);
+    }
+
     void brokenDatabaseIsToldOnceAndTheFiguresStay() {
         test::TestEnvironment env;
         test::LocalServer server;
@@ -1068,6 +1093,35 @@ private slots:
                  QByteArray("2026/12/12,10:00,3000,3100,3200,93,,,11.5,\r"));
         window.DateDay->setDate(QDate(2026, 12, 7));
         QCOMPARE(window.chart().yesterday, QList<QPointF>()); // the 6th has no record
+    }
+
+    // The date field shows the day drawn, also a day before the record's first: yesterday in a
+    // record that starts today, or in none.
+    void dateFieldShowsTheDayDrawn_data() {
+        QTest::addColumn<bool>("todayRecorded");
+        QTest::newRow("record starts today") << true;
+        QTest::newRow("nothing recorded") << false;
+    }
+    void dateFieldShowsTheDayDrawn() {
+        QFETCH(bool, todayRecorded);
+        test::TestEnvironment env;
+        env.clock.at = test::japan(2026, 12, 13, 10, 0);
+        QTemporaryDir data;
+        HistoryStore store(data.path());
+        QCOMPARE(store.open(), HistoryStore::Opened::Ready);
+        if (todayRecorded)
+            QCOMPARE(store.record({evenDay("tokyo", QDate(2026, 12, 13), 3000)}),
+                     HistoryStore::Written::Written);
+        WindowChart window(env.services, QStringLiteral("東京エリア"));
+        window.setHistory(&store, "tokyo");
+        window.show();
+        window.ButtonYesterday->click();
+        QCOMPARE(window.windowTitle(),
+                 QStringLiteral("2026年12月12日の電力使用状況（東京エリア）"));
+        QCOMPARE(window.StaticText1->text(), QStringLiteral("この日の記録はありません。"));
+        QCOMPARE(window.DateDay->date(), QDate(2026, 12, 12));
+        window.ButtonToday->click();
+        QCOMPARE(window.DateDay->date(), QDate(2026, 12, 13));
     }
 
     void pastDatedFilesFillTheRecordOneAMinute() {

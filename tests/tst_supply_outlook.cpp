@@ -7,11 +7,14 @@
 #include "tests/support/FakeNotificationService.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/LocalServer.h"
+#include "tests/support/SampleDemand.h"
 #include "tests/support/TestSeams.h"
 #include "ui/Widgets.h"
 #include "ui/Window1.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPushButton>
 #include <QSystemTrayIcon>
@@ -59,6 +62,15 @@ QByteArray reserveFile(const QString &todayLow, const QString &tomorrowLow) {
         }
     }
     return csv;
+}
+
+// All of a label's text in its box, in the rows the label breaks it into.
+bool wholeInItsBox(const TextLabel *label) {
+    const QRect needed =
+        QFontMetrics(label->font())
+            .boundingRect(QRect(0, 0, label->width(), 1000),
+                          label->wordWrap() ? Qt::TextWordWrap : 0, label->QLabel::text());
+    return needed.width() <= label->width() && needed.height() <= label->height();
 }
 
 // A started controller for Tokyo's area of today's layout (or tokyo2011), its files and the
@@ -143,11 +155,8 @@ private slots:
                               session.text("StaticTextA3")}),
                  lines);
         // Every line is whole inside its label (the reserve line of two days is the longest).
-        for (const char *name : {"StaticTextA1", "StaticTextA2", "StaticTextA3"}) {
-            auto *label = session.window->findChild<TextLabel *>(name);
-            QVERIFY2(QFontMetrics(label->font()).horizontalAdvance(label->text()) <= label->width(),
-                     name);
-        }
+        for (const char *name : {"StaticTextA1", "StaticTextA2", "StaticTextA3"})
+            QVERIFY2(wholeInItsBox(session.window->findChild<TextLabel *>(name)), name);
         // The dots name their level to a screen reader and in their tooltip; the panel says
         // which reserve is which.
         QStringList levels;
@@ -182,7 +191,9 @@ private slots:
         QVERIFY(session.window->StaticTextAlert->isVisible());
         QCOMPARE(session.text("StaticTextAlert"), QStringLiteral("需給警告：警報の水準（明日）"));
         session.window->PushButton3->click();
-        QCOMPARE(content->height(), 510); // the figure panel holds the mix's two lines
+        // The figure panel holds the mix's two lines, the outlook panel the reserve line's
+        // second row.
+        QCOMPARE(content->height(), 520);
         QVERIFY(!session.window->StaticTextAlert->isVisible());
         // Then the market price (none served here) and the sun's share of the file.
         QCOMPARE(
@@ -315,6 +326,49 @@ private slots:
                  QStringLiteral("広域予備率 2.81%（17:30〜18:00・東北）"));
         QCOMPARE(readOwnSetting(folder, own::kAlertsAnnounced),
                  QStringLiteral("2026-02-05 0 0 3 2 tohoku"));
+    }
+
+    // The panel's lines at their longest (the reserve line of two days, the price line with
+    // tomorrow's cheapest and dearest bands) keep the panel's one font, each whole inside the
+    // panel's border; the panel grows for them and nothing under it is covered.
+    void panelLinesKeepOneSize() {
+        Session session(m_bus->address());
+        session.env.services.endpoints.priceBase = session.server.baseUrl();
+        session.server.serve(kReservePath, reserveFile("7.80", "2.81"));
+        session.server.serve(
+            QStringLiteral("/js/csv_read.php?dir=spot_summary&file=spot_summary_2025.csv"),
+            test::samplePriceFile(QDate(2026, 2, 5)));
+        session.start();
+        Window1 &window = *session.window;
+        window.show();
+        QTRY_VERIFY(session.text("StaticTextA4").startsWith(u"市場価格：現在"));
+        QApplication::processEvents();
+        auto *panel = window.findChild<QWidget *>(QStringLiteral("Rectangle1"));
+        const QRect inside = panel->geometry().adjusted(1, 1, -1, -1);
+        QList<int> pixels;
+        for (const char *name :
+             {"StaticText3", "StaticTextA1", "StaticTextA2", "StaticTextA3", "StaticTextA4"}) {
+            auto *label = window.findChild<TextLabel *>(QLatin1String(name));
+            pixels << QFontInfo(label->font()).pixelSize();
+            QVERIFY2(inside.contains(label->geometry()), name);
+            QVERIFY2(wholeInItsBox(label), name);
+        }
+        QCOMPARE(pixels, QList<int>(5, pixels.first()));
+        QVERIFY(panel->geometry().bottom() < window.findChild<QWidget *>("StaticText4")->y());
+        QVERIFY(window.centralWidget()->height() <= 768 - 40);
+    }
+
+    // A file left behind on another day: the sun's highest in the tooltips names that day.
+    void sunOfAFileLeftBehindNamesItsDay() {
+        Session session(m_bus->address());
+        session.env.clock.at = japan(2026, 2, 6, 10, 0);
+        session.start();
+        QVERIFY(session.text("TepcoMessage").contains(u"から更新されていません。"));
+        const QString highest = QStringLiteral("2月5日の太陽光の最高 34%（12:10）");
+        auto *sun = session.window->findChild<TextLabel *>(QStringLiteral("StaticTextSun"));
+        QCOMPARE(sun->toolTip(), highest);
+        QTRY_VERIFY2(session.window->emenu->trayIcon()->toolTip().endsWith(u'\n' + highest),
+                     qPrintable(session.window->emenu->trayIcon()->toolTip()));
     }
 
     // At Japan's midnight one timer moves the panel, the tray and the alert rule to the new day

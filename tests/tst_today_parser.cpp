@@ -117,6 +117,8 @@ private slots:
     void solarShareOfRealFiles();
     void solarShareOfOwnFiles_data();
     void solarShareOfOwnFiles();
+    void highestOfAnotherDay_data();
+    void highestOfAnotherDay();
     void fiveMinuteFields_data();
     void fiveMinuteFields();
 };
@@ -697,7 +699,8 @@ void TestTodayParser::solarShareOfRealFiles() {
     QFETCH(QString, file);
     const DemandParse parse = parseAnyDemand(realFile(file), QStringLiteral("5min"), true);
     QTEST(solarShareLine(latestSolarShare(parse)), "line");
-    QTEST(highestSolarShareLine(highestSolarShare(parse)), "highest");
+    QTEST(highestSolarShareLine(highestSolarShare(parse), parse.fiveMinute.value(0).date),
+          "highest");
     QCOMPARE(parse.windColumn, false);
 }
 
@@ -763,7 +766,8 @@ void TestTodayParser::solarShareOfOwnFiles() {
     QFETCH(QStringList, lines);
     const DemandParse parse = parseTodayDemand(served(lines), QStringLiteral("5min"));
     QTEST(solarShareLine(latestSolarShare(parse)), "line");
-    QTEST(highestSolarShareLine(highestSolarShare(parse)), "highest");
+    QTEST(highestSolarShareLine(highestSolarShare(parse), parse.fiveMinute.value(0).date),
+          "highest");
     QTEST(textOf(parse.fiveMinute.first()), "firstRow");
 }
 
@@ -811,6 +815,31 @@ void TestTodayParser::fiveMinuteFields() {
     const FiveMinuteRow row =
         fiveMinuteRowOf(fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]);
     QTEST(textOf(row), "row");
+}
+
+// The day's highest names its day when it is not Japan's today: a file left behind, or
+// yesterday's read just after midnight, is never passed off as today's.
+void TestTodayParser::highestOfAnotherDay_data() {
+    QTest::addColumn<QDate>("shareDay");
+    QTest::addColumn<bool>("withWind");
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("today") << QDate(2026, 2, 5) << false << QDate(2026, 2, 5)
+                           << "今日の太陽光の最高 34%（12:10）";
+    QTest::newRow("yesterday") << QDate(2026, 2, 5) << false << QDate(2026, 2, 6)
+                               << "2月5日の太陽光の最高 34%（12:10）";
+    QTest::newRow("last year, with wind") << QDate(2025, 12, 31) << true << QDate(2026, 2, 6)
+                                          << "12月31日の太陽光・風力の最高 34%（12:10）";
+    QTest::newRow("day not read") << QDate() << false << QDate(2026, 2, 6)
+                                  << "今日の太陽光の最高 34%（12:10）";
+}
+
+void TestTodayParser::highestOfAnotherDay() {
+    QFETCH(QDate, shareDay);
+    QFETCH(bool, withWind);
+    QFETCH(QDate, today);
+    QTEST(highestSolarShareLine(SolarShare{34, QStringLiteral("12:10"), withWind, shareDay}, today),
+          "line");
 }
 
 QTEST_GUILESS_MAIN(TestTodayParser)

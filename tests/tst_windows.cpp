@@ -16,17 +16,21 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
+#include <QWindow>
 
 #include <memory>
 
@@ -521,10 +525,59 @@ private slots:
         };
         const QStringList expected{"#183154", "#edf1f5", "#e8edf2"}; // sky, panel, foot
         QCOMPARE(pixels(backdrop->grab().toImage()), expected);
+        // Held through the two seconds after the paint, let go soon after them.
+        QTest::qWait(1500);
         QVERIFY(backdrop->holdsFilePicture());
-        QTRY_VERIFY_WITH_TIMEOUT(!backdrop->holdsFilePicture(),
-                                 PictureCanvas::kKeepAfterPaintMs + 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!backdrop->holdsFilePicture(), 3500);
         QCOMPARE(pixels(backdrop->grab().toImage()), expected);
+    }
+
+    // A window moved to a screen of another scale draws the picture of that scale (its @2x
+    // file), not the one read for the screen it left. Offscreen Qt is given two screens, of
+    // scale 1 and 2, in a child run of this test.
+    void backdropReadAgainOnAnotherScale() {
+        if (QGuiApplication::screens().size() < 2) {
+            QTemporaryDir dir;
+            QFile config(dir.filePath(QStringLiteral("screens.json")));
+            QVERIFY(config.open(QIODevice::WriteOnly));
+            config.write(R"({"screens": [
+                {"name": "one", "x": 0, "y": 0, "width": 800, "height": 600, "dpr": 1},
+                {"name": "two", "x": 800, "y": 0, "width": 800, "height": 600, "dpr": 2}]})");
+            config.close();
+            QProcess child;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                               QStringLiteral("offscreen:configfile=") + config.fileName());
+            child.setProcessEnvironment(environment);
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("backdropReadAgainOnAnotherScale")});
+            QVERIFY(child.waitForFinished(30000));
+            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                     child.readAll().constData());
+            return;
+        }
+        QTemporaryDir pictures;
+        QImage one(8, 8, QImage::Format_RGB32);
+        one.fill(Qt::red);
+        QVERIFY(one.save(pictures.filePath(QStringLiteral("pic.png"))));
+        QImage two(16, 16, QImage::Format_RGB32);
+        two.fill(Qt::blue);
+        QVERIFY(two.save(pictures.filePath(QStringLiteral("pic@2x.png"))));
+        QWidget window;
+        window.resize(40, 40);
+        PictureCanvas canvas(pictures.path(), QStringLiteral("pic.png"), &window);
+        canvas.setGeometry(0, 0, 8, 8);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QList<QScreen *> screens = QGuiApplication::screens();
+        window.windowHandle()->setScreen(screens[0]);
+        QCOMPARE(canvas.devicePixelRatioF(), 1.0);
+        QCOMPARE(canvas.grab().toImage().pixelColor(1, 1), QColor(Qt::red));
+        QVERIFY(canvas.holdsFilePicture());
+        window.windowHandle()->setScreen(screens[1]);
+        QCOMPARE(canvas.devicePixelRatioF(), 2.0);
+        QCOMPARE(canvas.grab().toImage().pixelColor(1, 1), QColor(Qt::blue));
     }
 
     // Buttons: the system font at its default size; none is the default button; the bevel

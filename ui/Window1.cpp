@@ -39,6 +39,8 @@ constexpr int kAlertLineHeight = 22; // added to the collapsed window while an a
 // rows in an area's layout.
 constexpr int kFigurePanelHeight = 128;
 constexpr int kBackdropHeight = 503;
+// The top of the first control under the outlook panel's lines in the 2011 layout (the logo).
+constexpr int kUnderOutlookLines = 389;
 const QColor kPanelFill(0xD8, 0xD8, 0xD8);
 } // namespace
 
@@ -221,9 +223,9 @@ void Window1::buildControls() {
 
     // What moves down when the figure's panel grows for the mix's lines; the outlook's lines
     // are placed by placeOutlookLines.
-    const QSet<QWidget *> placedElsewhere{Canvas3,       Canvas4,          Canvas5,
-                                          StaticTextA1,  StaticTextA2,     StaticTextA3,
-                                          StaticTextMix, StaticTextCurtail};
+    const QSet<QWidget *> placedElsewhere{Canvas3,      Canvas4,       Canvas5,
+                                          StaticTextA1, StaticTextA2,  StaticTextA3,
+                                          StaticTextA4, StaticTextMix, StaticTextCurtail};
     for (QWidget *child : m_content->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         if (child->y() > Rectangle2->geometry().bottom() && !placedElsewhere.contains(child))
             m_lowerControls.append({child, child->geometry()});
@@ -236,11 +238,15 @@ int Window1::mixRowsHeight() const {
 
 void Window1::placeMixRows() {
     const int grown = mixRowsHeight();
+    // What lies under the outlook's lines (the logo over the panel's corner, the button, the
+    // time and the footnote) moves down by what the panel grew for them too.
     for (const auto &[control, place] : std::as_const(m_lowerControls))
-        control->move(place.x(), place.y() + grown);
+        control->move(place.x(),
+                      place.y() + grown + (place.y() >= kUnderOutlookLines ? m_outlookGrown : 0));
     Rectangle2->resize(Rectangle2->width(), kFigurePanelHeight + grown);
+    Rectangle1->resize(Rectangle1->width(), kOutlookPanelHeight + m_outlookGrown);
     // The picture's last row carries on under it.
-    ST->resize(ST->width(), kBackdropHeight + grown);
+    ST->resize(ST->width(), kBackdropHeight + grown + m_outlookGrown);
     for (TextLabel *label : {StaticTextMix, StaticTextCurtail})
         label->setVisible(grown > 0 && !label->text().isEmpty());
     applyHeight();
@@ -405,7 +411,7 @@ void Window1::PushButton3_Action() {
 void Window1::applyHeight() {
     const bool alertLine = m_collapsed && !StaticTextAlert->text().isEmpty();
     StaticTextAlert->setVisible(alertLine);
-    m_content->setFixedHeight(!m_collapsed ? kExpandedHeight + mixRowsHeight()
+    m_content->setFixedHeight(!m_collapsed ? kExpandedHeight + mixRowsHeight() + m_outlookGrown
                               : alertLine  ? kCollapsedHeight + kAlertLineHeight
                                            : kCollapsedHeight);
 }

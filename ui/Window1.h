@@ -310,8 +310,8 @@ private:
     void placeMixRows();
     // The panel's lines: four in today's layout (the price line last), three for tokyo2011.
     void placeOutlookLines(bool withPriceLine);
-    // A panel line's text, its font stepped down where it would not fit the label.
-    static void fitOutlookLine(TextLabel *label, const QString &text);
+    // A panel line's text, in as many rows as it takes; the panel grows to hold them.
+    void fitOutlookLine(TextLabel *label, const QString &text);
     std::array<HorizonReading, 3> outlookReadings(const QDateTime &checkTime,
                                                   std::optional<double> shownPercent,
                                                   const QString &shownBand) const;
@@ -403,6 +403,8 @@ private:
     bool m_mixAsked = false; // a download has answered, or the cache was read
     // The controls under the figure's panel and their places in the 2011 layout.
     QList<QPair<QWidget *, QRect>> m_lowerControls;
+    // What the outlook panel grew by for lines of two rows: it and everything under it move.
+    int m_outlookGrown = 0;
     // The solar share lines of the last good demand file, and its latest share.
     QString m_solarLine, m_solarHighestLine;
     std::optional<SolarShare> m_solarShare;

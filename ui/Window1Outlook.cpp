@@ -31,36 +31,49 @@ QPixmap levelIcon(std::optional<Severity> severity, qreal dpr) {
 
 } // namespace
 
-// The outage panel's font, made smaller where a line would not fit its label (the reserve line
-// of two days is longer than any outage line).
+// A panel line of today's areas in the panel's one font: a text longer than the label takes a
+// second row, for which the panel makes room, rather than a smaller font.
 void Window1::fitOutlookLine(TextLabel *label, const QString &text) {
-    QFont font = osakaFont();
-    const int available = label->width() - 2;
-    // A wrapping label (the price line) may take its two rows.
-    const auto fits = [&](const QFont &candidate) {
-        const QFontMetrics metrics(candidate);
-        if (!label->wordWrap())
-            return metrics.horizontalAdvance(text) <= available;
-        return metrics.boundingRect(QRect(0, 0, available, 1000), Qt::TextWordWrap, text)
-                   .height() <= label->height();
-    };
-    for (int pixels = QFontInfo(font).pixelSize(); pixels > 9 && !fits(font); --pixels)
-        font.setPixelSize(pixels - 1);
-    label->setFont(font);
+    label->setFont(osakaFont());
+    label->setWordWrap(true);
     label->setText(text);
+    placeOutlookLines(true);
 }
 
 void Window1::placeOutlookLines(bool withPriceLine) {
-    // Three lines 20 pixels apart and the price line's two rows fit the panel; the outage lines
-    // keep their places.
-    const int step = withPriceLine ? 20 : 28, top = (withPriceLine ? 309 : 315) + mixRowsHeight();
     PictureCanvas *const icons[] = {Canvas3, Canvas4, Canvas5};
-    TextLabel *const lines[] = {StaticTextA1, StaticTextA2, StaticTextA3};
-    for (int i = 0; i < 3; ++i) {
-        icons[i]->move(icons[i]->x(), top - 1 + i * step);
-        lines[i]->move(lines[i]->x(), top + i * step);
+    TextLabel *const lines[] = {StaticTextA1, StaticTextA2, StaticTextA3, StaticTextA4};
+    const int panelTop = Rectangle1->y();
+    if (!withPriceLine) {
+        // The outage lines: one row each, 28 pixels apart, in the panel's own height.
+        for (int i = 0; i < 3; ++i) {
+            lines[i]->setWordWrap(false);
+            icons[i]->move(icons[i]->x(), panelTop + 33 + i * 28);
+            lines[i]->setGeometry(lines[i]->x(), panelTop + 34 + i * 28, lines[i]->width(), 20);
+        }
+        StaticTextA4->setVisible(false);
+        m_outlookGrown = 0;
+        placeMixRows();
+        return;
     }
-    StaticTextA4->setVisible(withPriceLine);
+    std::array<int, 4> textHeights{};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const QLabel *line = lines[i];
+        textHeights[i] =
+            QFontMetrics(line->font())
+                .boundingRect(QRect(0, 0, line->width(), 10000), Qt::TextWordWrap, line->text())
+                .height();
+    }
+    const OutlookPlaces places = outlookPlaces(textHeights);
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (i < 3)
+            icons[i]->move(icons[i]->x(), panelTop + places.tops[i] - 1);
+        lines[i]->setGeometry(lines[i]->x(), panelTop + places.tops[i], lines[i]->width(),
+                              places.heights[i]);
+    }
+    StaticTextA4->setVisible(true);
+    m_outlookGrown = places.panelHeight - kOutlookPanelHeight;
+    placeMixRows();
 }
 
 bool Window1::LoadReserve(const QDateTime &checkTime) {

@@ -100,7 +100,9 @@ void Window1::keepSolarShare(const DemandParse &parse) {
     const bool shown = !m_area.isLegacy();
     m_solarShare = shown ? latestSolarShare(parse) : std::nullopt;
     m_solarLine = solarShareLine(m_solarShare);
-    m_solarHighestLine = shown ? highestSolarShareLine(highestSolarShare(parse)) : QString();
+    m_solarHighestLine = shown ? highestSolarShareLine(highestSolarShare(parse),
+                                                       japanTime(m_services.clock->now()).date())
+                               : QString();
     StaticTextSun->setText(m_solarLine);
     StaticTextSun->setToolTip(m_solarHighestLine);
     StaticTextSun->setVisible(!m_solarLine.isEmpty());

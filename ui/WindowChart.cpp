@@ -266,7 +266,11 @@ void WindowChart::showDay(QDate day) {
         ButtonToday->group()->setExclusive(true);
     }
     {
+        // A day before the record's first (yesterday in a record begun today) is still the day
+        // drawn: the field reaches back to it rather than stay on the nearest day it allows.
         const QSignalBlocker quiet(DateDay);
+        if (day < DateDay->minimumDate())
+            DateDay->setMinimumDate(day);
         DateDay->setDate(day);
     }
     const std::optional<HistoryDay> record = m_history->day(m_areaKey, day);

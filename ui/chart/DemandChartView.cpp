@@ -546,10 +546,12 @@ public:
 
     void draw(const ReservePlot &plot) {
         QChart *c = chart();
-        // Without margins the title names the plot over its note.
-        c->setTitle(plot.hasData() ? QString() : plot.title);
+        // The title names the area and the two days over the plot's width, so that the legend
+        // beside the price plot keeps its entries whole; without margins it names the plot over
+        // its note.
+        c->setTitle(plot.title);
         c->legend()->setVisible(plot.hasData());
-        m_margins->setName(plot.title);
+        m_margins->setName(QStringLiteral("広域予備率"));
         const double top = plot.hasData() ? plot.axisMax : 10;
         m_y->setRange(0, top);
         setTicks(m_compact);
@@ -698,8 +700,9 @@ public:
 
     void draw(const PricePlot &plot) {
         QChart *c = chart();
-        // Without prices the title names the plot over its note.
-        c->setTitle(plot.hasData() ? QString() : plot.title);
+        // The title names the area and the days, as the reserve plot's does; without prices it
+        // names the plot over its note.
+        c->setTitle(plot.title);
         c->legend()->setVisible(plot.hasData());
         const double bottom = plot.hasData() ? plot.axisMin : 0;
         const double top = plot.hasData() ? plot.axisMax : 10;
@@ -715,7 +718,7 @@ public:
             QLineSeries *line = m_steps[i];
             line->replace(plot.steps.value(i));
             // One entry names the line, however many runs it has.
-            line->setName(plot.title);
+            line->setName(QStringLiteral("市場価格"));
             for (QLegendMarker *marker : c->legend()->markers(line))
                 marker->setVisible(i == 0);
         }
