@@ -571,12 +571,12 @@ void TestAreaRefresh::areaLayoutFromTheStart() {
     QCOMPARE(pendingPlaceholders, QStringList());
 
     QTRY_COMPARE_WITH_TIMEOUT(session.text("StaticTextPer"), QStringLiteral("Error"), 5000);
-    QCOMPARE(texts(), (QStringList{"Error",
-                                   QStringLiteral("インターネット接続にてエラーが起きました。") +
-                                       QChar(13) + QStringLiteral("接続や設定を確認して下さい。"),
-                                   "", "", "", heading, "本日：まだ発表されていません",
-                                   "明日：まだ発表されていません", "広域予備率：取得できません",
-                                   footnote, "15:45:00 最終確認"}));
+    QCOMPARE(texts(),
+             (QStringList{"Error",
+                          QStringLiteral("インターネット接続にてエラーが起きました。") + QChar(13) +
+                              QStringLiteral("接続や設定を確認して下さい。"),
+                          "", "", "", heading, "本日：取得できません", "明日：取得できません",
+                          "広域予備率：取得できません", footnote, "15:45:00 最終確認"}));
     QCOMPARE(placeholders(), QStringList());
 }
 

@@ -5,7 +5,6 @@
 #include "menubar/TrayFigure.h"
 #include "menubar/TrayHostWatch.h"
 #include "prefs/PrefSlots.h"
-#include "ui/WindowPreference.h"
 #include "tests/support/FakeNotificationService.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/SampleOutage.h"
@@ -14,6 +13,7 @@
 #include "ui/Widgets.h"
 #include "ui/Window1.h"
 #include "ui/WindowAbout.h"
+#include "ui/WindowPreference.h"
 
 #include <QAction>
 #include <QApplication>
@@ -580,9 +580,9 @@ private slots:
         QVERIFY(!env.messages.shown.contains(QStringLiteral("Cocoa not loaded.")));
         const QList<QSystemTrayIcon *> icons = window.findChildren<QSystemTrayIcon *>();
         QCOMPARE(icons.size(), 1);
-        // The figure, then the outlook's lines: nothing is known without a demand file.
+        // The figure, then the outlook's lines: no server answers, so none of them can be had.
         QCOMPARE(icons[0]->toolTip(),
-                 QStringLiteral("88%\n本日：まだ発表されていません\n明日：まだ発表されていません\n"
+                 QStringLiteral("88%\n本日：取得できません\n明日：取得できません\n"
                                 "広域予備率：取得できません"));
         QTRY_VERIFY(!icons[0]->icon().isNull());
         QCOMPARE(icons[0]->contextMenu(), window.mcoco->menu());

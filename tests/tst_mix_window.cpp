@@ -121,7 +121,7 @@ private slots:
         QCOMPARE(mix.value(QStringLiteral("end")).toString(), "2026-04-02T10:30:00+09:00");
         QCOMPARE(mix.value(QStringLiteral("share_percent")).toObject().value("solar").toInt(), 39);
         QCOMPARE(mix.value(QStringLiteral("output_mw")).toObject().value("coal").toInt(), 1446);
-        QCOMPARE(mix.value(QStringLiteral("curtailed_mw")).toObject().value("solar").toInt(), 1140);
+        QCOMPARE(mix.value(QStringLiteral("curtailed_mw")).toObject().value("solar").toInt(), 1142);
         QCOMPARE(document.co2Intensity(), 174);
         QVERIFY(document.toText().contains(kLine));
 

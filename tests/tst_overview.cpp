@@ -520,8 +520,9 @@ void TestOverview::co2ColumnPacedAndKept() {
     };
     Session session("tokyo");
     const QUrl url(session.server.baseUrl() + path);
-    QVERIFY(storeCachedMixFile(session.env.services.cacheFolder, QStringLiteral("kyushu"),
-                               {file("0,0,1000,0,0,0,0,0,0,0,0,0,0"), url, {}, {}}));
+    QVERIFY(
+        storeCachedCopy(mixCacheBase(session.env.services.cacheFolder, QStringLiteral("kyushu")),
+                        {file("0,0,1000,0,0,0,0,0,0,0,0,0,0"), url, {}, {}}));
     const auto co2 = [&session] {
         return session.overview()->TableAreas->item(8, WindowOverview::Co2Column)->text();
     };
@@ -611,7 +612,8 @@ void TestOverview::rowActionsSwitchTheArea() {
 
 void TestOverview::silentAreaHoldsUpNoOther() {
     // Okinawa never answers: the other rows come with their replies; Okinawa's row waits and says
-    // 「—」 (取得できません) at the deadline. Closing the window ends its downloads and asks for no more.
+    // 「—」 (取得できません) at the deadline. Closing the window ends its downloads and asks for no
+    // more.
     Session session("tokyo");
     session.server.neverAnswer(kPaths["okinawa"]);
     session.start();

@@ -46,28 +46,6 @@ app_pid=$!
 pids+=("$app_pid")
 await 300 test -s "$out/notifications.jsonl" || fail "the first refresh did not complete"
 
-# Prints the keys given of the running program's document, as JSON; fails when the query fails.
-status_of() {
-  "${kapparo[@]}" --status --json >"$work/status.json" || return 1
-  python3 - "$work/status.json" "$@" <<'PY'
-import json, sys
-document = json.load(open(sys.argv[1], encoding='utf-8'))
-seen = {}
-for path in sys.argv[2:]:
-    value = document
-    for key in path.split('.'):
-        value = value.get(key) if isinstance(value, dict) else None
-    seen[path] = value
-print(json.dumps(seen, ensure_ascii=False, sort_keys=True))
-PY
-}
-# Waits up to $1 seconds for the command to succeed.
-within() {
-  local until=$(($(date +%s) + $1))
-  shift
-  while [ "$(date +%s)" -le "$until" ]; do "$@" >/dev/null 2>&1 && return 0; sleep 0.5; done
-  return 1
-}
 keys=(updated price.now_yen_per_kwh reserve.today.start)
 shows() { [ "$(status_of "${keys[@]}")" = "$1" ]; }
 
