@@ -88,6 +88,20 @@ bool writeOwnSetting(const QString &prefFolder, const QString &tag, const QStrin
                                withOwnSetting(current, tag, value).toUtf8());
 }
 
+bool writeOwnSettings(const QString &prefFolder,
+                      const QList<std::pair<QString, QString>> &settings) {
+    const std::optional<QByteArray> text = readPrefFolderFile(prefFolder, kAreaFileName);
+    const QString current = text ? QString::fromUtf8(*text) : QString();
+    QString next = current;
+    for (const auto &[tag, value] : settings) {
+        if (ownSettingFromText(next, tag) != value)
+            next = withOwnSetting(next, tag, value);
+    }
+    if (next == current)
+        return true;
+    return writePrefFolderFile(prefFolder, kAreaFileName, next.toUtf8());
+}
+
 bool ownFlag(const QString &prefFolder, const QString &tag) {
     return readOwnSetting(prefFolder, tag) == u"1";
 }

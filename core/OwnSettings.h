@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+
+#include <utility>
 
 namespace kapparo {
 
@@ -41,6 +44,11 @@ QString readOwnSetting(const QString &prefFolder, const QString &tag);
 // Sets one value, keeping the others, and replaces the file atomically; false (the old file left
 // whole) when it cannot be written.
 bool writeOwnSetting(const QString &prefFolder, const QString &tag, const QString &value);
+// Sets several values at once, in one replacement of the file: either all of them are kept or,
+// when it cannot be written (false), none. A value equal to the stored one (a missing tag counting
+// as "") leaves its line as it was, and a file left as it was is not written.
+bool writeOwnSettings(const QString &prefFolder,
+                      const QList<std::pair<QString, QString>> &settings);
 // Writes the value only when it differs from the stored one (a missing tag counting as
 // missingMeans), so that choices left as they were leave the file as small as it was.
 bool changeOwnSetting(const QString &prefFolder, const QString &tag, const QString &value,

@@ -30,6 +30,8 @@ QList<StatusMenuEntry> statusMenuEntries(const StatusMenuTexts &texts) {
          kTagShowHide});
     entries.append({false, QStringLiteral("手動情報取得"), kTagRefresh});
     entries.append({false, QStringLiteral("環境設定"), kTagPreferences});
+    if (texts.planAvailable)
+        entries.append({false, QStringLiteral("料金プラン…"), kTagPlan});
     entries.append(separator);
     entries.append({false, QStringLiteral("終了"), kTagQuit});
     return entries;

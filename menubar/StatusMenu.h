@@ -23,6 +23,7 @@ enum StatusMenuTag : int {
     kTagPreferences = 3,
     kTagQuit = 4,
     kTagRefresh = 5,
+    kTagPlan = 6,
     kTagPlace1 = 11,
     kTagPlace2 = 12,
     kTagPlace3 = 13,
@@ -35,6 +36,7 @@ struct StatusMenuTexts {
     QString supply;                // the supply line
     std::array<QString, 3> places; // the outage line of each place
     bool windowVisible = true;
+    bool planAvailable = false; // 「料金プラン…」 is offered (not in the 2011 file's mode)
 };
 
 // The whole menu, top to bottom. Outage lines appear only when not empty; when all three are

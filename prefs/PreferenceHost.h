@@ -32,6 +32,8 @@ public:
     virtual QString historyRetention() const = 0;
     // The window the preferences window belongs to.
     virtual QWidget *preferencesParent() = 0;
+    // A message about what was typed, over the window in front (OK only).
+    virtual void showPreferenceMessage(const QString &text) = 0;
 
     // Writes the preference file from the slots.
     virtual void savePreferences() = 0;
@@ -45,6 +47,9 @@ public:
     virtual bool setAnnouncesPrices(bool on) = 0;
     virtual bool setAnnouncesCurtailment(bool on) = 0;
     virtual bool setHistoryRetention(const QString &retention) = 0;
+    // The plan of the 料金プラン window was written to the own settings: it is read anew and the
+    // price lines show it at once.
+    virtual void planChanged() = 0;
     // Refreshes at once, or right after the refresh that is running.
     virtual void refreshNow() = 0;
     // Starts the refresh period anew with the period of the slots.

@@ -1,10 +1,10 @@
 #include "core/Areas.h"
 #include "prefs/PrefSlots.h"
-#include "ui/WindowPreference.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/TestSeams.h"
 #include "ui/Widgets.h"
 #include "ui/Window1.h"
+#include "ui/WindowPreference.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -215,7 +215,7 @@ private slots:
         QVERIFY(window);
         QVERIFY(window->isVisible());
         QCOMPARE(window->windowTitle(), QStringLiteral("環境設定"));
-        QCOMPARE(window->size(), QSize(508, 470));
+        QCOMPARE(window->size(), QSize(830, 470));
         QVERIFY(window->windowFlags() & Qt::WindowMinimizeButtonHint);
         QVERIFY(!(window->windowFlags() & Qt::WindowMaximizeButtonHint));
 
@@ -272,6 +272,20 @@ private slots:
             {"CheckBox40", {360, 9, 140, 20}, "ログイン時に起動"},
             {"PushButton2", {250, 430, 116, 20}, "Cancel"},
             {"PushButton1", {372, 430, 116, 20}, "設定"},
+            // The threshold notices' column, right of the original layout.
+            {"StaticText16", {520, 13, 290, 20}, "単価・CO2の通知："},
+            {"CheckBox43", {520, 45, 70, 20}, "単価が"},
+            {"TextField43", {592, 44, 64, 22}, nullptr},
+            {"StaticText43", {660, 45, 166, 20}, "円以下になったら通知"},
+            {"CheckBox44", {520, 73, 70, 20}, "単価が"},
+            {"TextField44", {592, 72, 64, 22}, nullptr},
+            {"StaticText44", {660, 73, 166, 20}, "円以上になったら通知"},
+            {"CheckBox45", {520, 101, 70, 20}, "CO2が"},
+            {"TextField45", {592, 100, 64, 22}, nullptr},
+            {"StaticText45", {660, 101, 166, 20}, "g/kWh以下になったら通知"},
+            {"StaticText17",
+             {520, 129, 290, 40},
+             "単価は料金プランを設定するとその単価、しないと市場価格です。"},
         };
         for (const auto &control : controls) {
             auto *widget = window->findChild<QWidget *>(control.name);
@@ -304,9 +318,12 @@ private slots:
         // No added control lies on the picture (the original layout's own controls keep their
         // places, the start-up label reaching just into its top edge).
         const QRect art = window->findChild<QWidget *>("Canvas1")->geometry();
-        const char *added[] = {"StaticText13", "PopupMenu35", "StaticText14", "PopupMenu36",
-                               "StaticText15", "PopupMenu37", "CheckBox41",   "CheckBox42",
-                               "CheckBox40",   "PopupMenu1"};
+        const char *added[] = {"StaticText13", "PopupMenu35",  "StaticText14", "PopupMenu36",
+                               "StaticText15", "PopupMenu37",  "CheckBox41",   "CheckBox42",
+                               "CheckBox40",   "PopupMenu1",   "StaticText16", "CheckBox43",
+                               "TextField43",  "StaticText43", "CheckBox44",   "TextField44",
+                               "StaticText44", "CheckBox45",   "TextField45",  "StaticText45",
+                               "StaticText17"};
         for (const char *name : added) {
             const QRect place = window->findChild<QWidget *>(name)->geometry();
             QVERIFY2(!place.intersects(art), name);
@@ -317,6 +334,7 @@ private slots:
                          other);
             if (auto *box = window->findChild<QCheckBox *>(name))
                 QVERIFY2(box->sizeHint().width() <= place.width(), name);
+            QVERIFY2(QRect(QPoint(), window->size()).contains(place), name);
         }
         // The outage rows count for the 2011 file only: another area's leave them unchangeable.
         const auto rowsEnabled = [window] {
@@ -878,6 +896,102 @@ private slots:
         QVERIFY(
             ownText().contains("<historykeep>1y</historykeep>\r<pricenotice>0</pricenotice>\r"));
         QVERIFY(ownText().contains("<curtailnotice>0</curtailnotice>\r"));
+    }
+
+    // The threshold notices: off until ticked, kept beside the area as the figure typed ("" when
+    // off), Cancel leaving them as they were; a figure that makes no sense is refused with the
+    // line's name and nothing saved; greyed in the 2011 file's mode.
+    void thresholdLines() {
+        test::TestEnvironment env;
+        QVERIFY(saveAreaKey(env.prefDir.path(), QStringLiteral("tokyo")));
+        QFile file(QDir(env.prefDir.path()).filePath(kAreaFileName));
+        // The lines of the notices in the own settings (the refresh keeps others beside them).
+        const auto ownText = [&file] {
+            file.close();
+            QByteArray notices;
+            for (const QByteArray &line :
+                 (file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray()).split('\r')) {
+                if (line.startsWith("<notice"))
+                    notices += line + '\r';
+            }
+            return notices;
+        };
+        Window1 window1(env.services, QString());
+        fillSlots(window1.PrefSet, QString());
+        const auto open = [&window1] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            window1.showPreferences();
+            return window1.findChild<WindowPreference *>();
+        };
+        const auto lines = [](WindowPreference *window) {
+            QStringList state;
+            for (const char *name : {"CheckBox43", "TextField43", "CheckBox44", "TextField44",
+                                     "CheckBox45", "TextField45"})
+                state << shown(window->findChild<QWidget *>(name)) +
+                             (window->findChild<QWidget *>(name)->isEnabled() ? "" : "(off)");
+            return state.join(u' ');
+        };
+        WindowPreference *window = open();
+        QCOMPARE(lines(window), QStringLiteral("0 (off) 0 (off) 0 (off)"));
+        window->PushButton1->click();
+        QCOMPARE(ownText(), QByteArray()); // nothing written for none
+
+        window = open();
+        edit(window, {"CheckBox43=1", "TextField43=10", "CheckBox44=1", "TextField44=35.50",
+                      "CheckBox45=1", "TextField45=300"});
+        window->PushButton1->click();
+        QCOMPARE(ownText(), QByteArray("<noticebelow>10</noticebelow>\r"
+                                       "<noticeabove>35.5</noticeabove>\r"
+                                       "<noticeco2>300</noticeco2>\r"));
+
+        window = open();
+        QCOMPARE(lines(window), QStringLiteral("1 10 1 35.5 1 300"));
+        edit(window, {"CheckBox43=0", "TextField44=40"});
+        QCOMPARE(lines(window), QStringLiteral("0 10(off) 1 40 1 300"));
+        window->PushButton2->click(); // Cancel
+        QCOMPARE(window1.findChild<WindowPreference *>()->isClosed(), true);
+        QVERIFY(ownText().contains("<noticebelow>10</noticebelow>\r"));
+        QVERIFY(ownText().contains("<noticeabove>35.5</noticeabove>\r"));
+
+        // Cleared: the line is off, its figure gone.
+        window = open();
+        edit(window, {"CheckBox43=0", "CheckBox45=0"});
+        window->PushButton1->click();
+        QCOMPARE(ownText(), QByteArray("<noticebelow></noticebelow>\r"
+                                       "<noticeabove>35.5</noticeabove>\r"
+                                       "<noticeco2></noticeco2>\r"));
+
+        // Refused, with nothing of the window saved.
+        const QByteArray before = ownText();
+        const struct {
+            QStringList changes;
+            QString message;
+        } refusals[] = {
+            {{"CheckBox43=1", "TextField43=ten"},
+             QStringLiteral("通知する単価（以下）を数値で入力して下さい。")},
+            {{"TextField44=1001"},
+             QStringLiteral("通知する単価（以上）は−100〜1,000円/kWhで入力して下さい。")},
+            {{"CheckBox45=1", "TextField45=-1"},
+             QStringLiteral("通知するCO2は0〜2,000g/kWhで入力して下さい。")},
+        };
+        for (const auto &refusal : refusals) {
+            env.messages.shown.clear();
+            window = open();
+            edit(window, QStringList{"PopupMenu37=3年"} + refusal.changes);
+            window->PushButton1->click();
+            QCOMPARE(env.messages.shown, QStringList{refusal.message});
+            QVERIFY(!window->isClosed());
+            QCOMPARE(ownText(), before);
+            window->PushButton2->click();
+        }
+
+        // The 2011 file's mode: greyed, and kept as they were.
+        window = open();
+        edit(window, {"PopupMenu35=東京電力（2011年形式）"});
+        QCOMPARE(lines(window), QStringLiteral("0(off) (off) 1(off) 35.5(off) 0(off) (off)"));
+        QVERIFY(!window->findChild<QWidget *>("StaticText16")->isEnabled());
+        window->PushButton1->click();
+        QVERIFY(ownText().contains("<noticeabove>35.5</noticeabove>\r"));
     }
 
     void oneInstance() {

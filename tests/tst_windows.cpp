@@ -144,8 +144,9 @@ private slots:
         row("FileMenu", 1, "CHECKVER", "バージョンチェック");
         row("FileMenu", 2, "UntitledSeparator", "-");
         row("FileMenu", 3, "PREF", "環境設定");
-        row("FileMenu", 4, "UntitledSeparator0", "-");
-        row("FileMenu", 5, "FileQuit", "終了", "Ctrl+Q");
+        row("FileMenu", 4, "PLAN", "料金プラン…");
+        row("FileMenu", 5, "UntitledSeparator0", "-");
+        row("FileMenu", 6, "FileQuit", "終了", "Ctrl+Q");
         row("EditMenu", 0, "EditUndo", "元に戻す", "Ctrl+Z");
         row("EditMenu", 1, "UntitledMenu1", "-");
         row("EditMenu", 2, "EditCut", "カット", "Ctrl+X");
@@ -179,7 +180,7 @@ private slots:
         QCOMPARE(menus[2]->menu()->objectName(), QStringLiteral("ViewMenu"));
         for (QAction *m : menus)
             QVERIFY(m->shortcut().isEmpty());
-        QCOMPARE(menus[0]->menu()->actions().size(), 6);
+        QCOMPARE(menus[0]->menu()->actions().size(), 7);
         QCOMPARE(menus[1]->menu()->actions().size(), 8);
         QCOMPARE(menus[2]->menu()->actions().size(), 2);
 
@@ -191,7 +192,8 @@ private slots:
         if (!item->isSeparator())
             QCOMPARE(item->text(), text);
         QCOMPARE(item->shortcut().toString(QKeySequence::PortableText), shortcut);
-        QVERIFY(item->isEnabled());
+        // The household's plan is not offered in the 2011 file's mode, the one of a first start.
+        QCOMPARE(item->isEnabled(), name != u"PLAN");
     }
 
     void menuCommands() {

@@ -57,6 +57,7 @@ MenuBar1::MenuBar1(QWidget *parent) : QMenuBar(parent) {
     CHECKVER = addItem(FileMenu, "CHECKVER", QStringLiteral("バージョンチェック"));
     UntitledSeparator = addSeparatorItem(FileMenu, "UntitledSeparator");
     PREF = addItem(FileMenu, "PREF", QStringLiteral("環境設定"));
+    PLAN = addItem(FileMenu, "PLAN", QStringLiteral("料金プラン…"));
     UntitledSeparator0 = addSeparatorItem(FileMenu, "UntitledSeparator0");
     FileQuit =
         addItem(FileMenu, "FileQuit", QStringLiteral("終了"), QKeySequence(Qt::CTRL | Qt::Key_Q));

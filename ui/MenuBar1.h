@@ -10,9 +10,9 @@ class QMenu;
 namespace kapparo {
 
 // The application menu bar: "システム" with the About window, the version check, the
-// preferences and quitting, "編集" with the standard editing commands, and "表示" with the chart
-// of the day. Its structure never changes. The main window connects the commands of the first and
-// the last menu; the editing commands act on whatever is in front.
+// preferences, the household's plan and quitting, "編集" with the standard editing commands, and
+// "表示" with the chart of the day. Its structure never changes. The main window connects the
+// commands of the first and the last menu; the editing commands act on whatever is in front.
 class MenuBar1 : public QMenuBar {
     Q_OBJECT
 public:
@@ -23,6 +23,7 @@ public:
     QAction *CHECKVER = nullptr;
     QAction *UntitledSeparator = nullptr;
     QAction *PREF = nullptr;
+    QAction *PLAN = nullptr; // 「料金プラン…」, greyed in the 2011 file's mode
     QAction *UntitledSeparator0 = nullptr;
     QAction *FileQuit = nullptr;
 

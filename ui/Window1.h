@@ -174,6 +174,10 @@ public:
     void showAbout();
     void showForecast();
     void showPreferences();
+    // The window 「料金プラン」, from the application menu and the tray's; not in the 2011 file's
+    // mode.
+    void showPlan();
+    void _PLAN_Action() { showPlan(); }
     void _ABOUT_Action() { showAbout(); }
     void _PREF_Action();
     void _CHECKVER_Action();
@@ -231,6 +235,10 @@ public:
     bool setStartAtLogin(bool on) override;
     bool chooseArea(const QString &key) override { return setArea(key); }
     void restartTimer() override;
+    void showPreferenceMessage(const QString &text) override;
+    void planChanged() override;
+    // The household's plan as last read from the own settings.
+    const PricePlan &plan() const { return m_plan; }
 
     void PushButton3_Action();
     void PushButton4_Action();

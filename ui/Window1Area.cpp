@@ -3,6 +3,7 @@
 
 #include "generation/MixFetch.h"
 #include "history/HistoryStore.h"
+#include "ui/MenuBar1.h"
 #include "ui/Widgets.h"
 #include "ui/Window2.h"
 #include "ui/WindowAbout.h"
@@ -43,6 +44,8 @@ bool Window1::setArea(const QString &key) {
 
 void Window1::showArea() {
     setWindowTitle(mainWindowTitle(m_area));
+    if (auto *bar = qobject_cast<MenuBar1 *>(menuBar()))
+        bar->PLAN->setEnabled(!m_area.isLegacy());
     if (m_about)
         m_about->setWindowTitle(aboutTitle(m_area));
     if (m_forecast)

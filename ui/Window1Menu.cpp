@@ -96,7 +96,8 @@ void Window1::SetUpMenu2() {
     const StatusMenuTexts texts{StaticText1->text(),
                                 StaticText2->text(),
                                 {StaticTextA1->text(), StaticTextA2->text(), StaticTextA3->text()},
-                                isVisible()};
+                                isVisible(),
+                                !m_area.isLegacy()};
     for (const StatusMenuEntry &entry : statusMenuEntries(texts)) {
         MyCocoaMenuItemMBS *item;
         if (entry.separator) {
@@ -139,6 +140,11 @@ void Window1::dispatchMenuTag(int tag) {
         showWindow();
         if (admit(SlotCommand::Preferences))
             showPreferences();
+        SetUpMenu2();
+        break;
+    case kTagPlan:
+        showWindow();
+        showPlan();
         SetUpMenu2();
         break;
     case kTagQuit:

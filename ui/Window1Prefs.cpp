@@ -3,6 +3,7 @@
 
 #include "core/Autostart.h"
 #include "core/OwnSettings.h"
+#include "ui/WindowPlan.h"
 #include "ui/WindowPreference.h"
 
 #include <QCoreApplication>
@@ -28,6 +29,32 @@ void Window1::showPreferences() {
     window->showNormal();
     window->raise();
     window->activateWindow();
+}
+
+void Window1::showPlan() {
+    if (m_area.isLegacy())
+        return;
+    for (WindowPlan *child : findChildren<WindowPlan *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!child->isClosed()) {
+            child->showNormal();
+            child->raise();
+            child->activateWindow();
+            return;
+        }
+    }
+    auto *window = new WindowPlan(*this);
+    window->Event_Open();
+    window->show();
+}
+
+void Window1::showPreferenceMessage(const QString &text) {
+    m_services.messages->showMessage(text);
+}
+
+void Window1::planChanged() {
+    loadPlan();
+    showPrices(m_services.clock->now());
+    emit statusChanged();
 }
 
 bool Window1::startsAtLogin() const {

@@ -54,6 +54,8 @@ void Window1::buildMenuBar() {
     connect(bar->ABOUT, &QAction::triggered, this, &Window1::_ABOUT_Action);
     connect(bar->CHECKVER, &QAction::triggered, this, &Window1::_CHECKVER_Action);
     connect(bar->PREF, &QAction::triggered, this, &Window1::_PREF_Action);
+    connect(bar->PLAN, &QAction::triggered, this, &Window1::_PLAN_Action);
+    bar->PLAN->setEnabled(!m_area.isLegacy());
     connect(bar->CHART, &QAction::triggered, this, &Window1::_CHART_Action);
     connect(bar->OVERVIEW, &QAction::triggered, this, &Window1::_OVERVIEW_Action);
     connect(bar->FileQuit, &QAction::triggered, this, [this] { quitApplication(0); });

@@ -1,7 +1,9 @@
 #include "ui/WindowPreference.h"
 
+#include "core/OwnSettings.h"
 #include "market/MarketPrice.h"
 #include "outage/OutageQuery.h"
+#include "prefs/PlanForm.h"
 #include "prefs/PrefSlots.h"
 #include "ui/Widgets.h"
 
@@ -18,7 +20,9 @@
 namespace kapparo {
 
 namespace {
-constexpr int kWidth = 508;
+// Widened for the threshold notices' column; everything of the original layout keeps its place.
+constexpr int kWidth = 830;
+constexpr int kLinesLeft = 520;
 constexpr int kHeight = 470;
 // The rows added under the start-up choice stand right of the picture at the lower left, so that
 // no control lies on it and every control of the original layout keeps its place.
@@ -159,6 +163,32 @@ void WindowPreference::buildControls() {
     checkBox(CheckBox40, "CheckBox40", {360, 9, 140, 20}, QStringLiteral("ログイン時に起動"),
              false);
 
+    // The threshold notices, right of the original layout.
+    label(StaticText16, "StaticText16", {kLinesLeft, 13, 290, 20},
+          QStringLiteral("単価・CO2の通知："));
+    const char *lineNames[3][3] = {{"CheckBox43", "TextField43", "StaticText43"},
+                                   {"CheckBox44", "TextField44", "StaticText44"},
+                                   {"CheckBox45", "TextField45", "StaticText45"}};
+    const QString lineCaptions[3][2] = {
+        {QStringLiteral("単価が"), QStringLiteral("円以下になったら通知")},
+        {QStringLiteral("単価が"), QStringLiteral("円以上になったら通知")},
+        {QStringLiteral("CO2が"), QStringLiteral("g/kWh以下になったら通知")}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const int y = 45 + int(i) * 28;
+        checkBox(CheckBoxLine[i], lineNames[i][0], {kLinesLeft, y, 70, 20}, lineCaptions[i][0],
+                 false);
+        textField(TextFieldLine[i], lineNames[i][1], {kLinesLeft + 72, y - 1, 64, 22});
+        TextFieldLine[i]->setAlignment(Qt::AlignRight);
+        label(StaticTextLine[i], lineNames[i][2], {kLinesLeft + 140, y, 166, 20},
+              lineCaptions[i][1]);
+        connect(CheckBoxLine[i], &QCheckBox::toggled, this,
+                [this] { setThresholdRowsEnabled(m_thresholdsCount); });
+    }
+    label(StaticText17, "StaticText17", {kLinesLeft, 129, 290, 40},
+          QStringLiteral("単価は料金プランを設定するとその単価、しないと市場価格です。"));
+    StaticText17->setWordWrap(true);
+    StaticText17->setFont(osakaFont(10));
+
     button(PushButton2, "PushButton2", {250, 430, 116, 20}, QStringLiteral("Cancel"));
     button(PushButton1, "PushButton1", {372, 430, 116, 20}, QStringLiteral("設定"));
     PushButton1->setDefault(true);
@@ -183,6 +213,49 @@ void WindowPreference::Event_Open() {
     CheckBox41->setChecked(m_host.announcesPrices());
     CheckBox42->setChecked(m_host.announcesCurtailment());
     CheckBox40->setChecked(m_host.startsAtLogin());
+    const QString lineTags[] = {own::kNoticeBelow, own::kNoticeAbove, own::kNoticeCo2};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const QString saved = readOwnSetting(m_host.preferencesFolder(), lineTags[i]);
+        CheckBoxLine[i]->setChecked(!saved.isEmpty());
+        TextFieldLine[i]->setText(saved);
+    }
+    setThresholdRowsEnabled(m_thresholdsCount);
+}
+
+void WindowPreference::setThresholdRowsEnabled(bool enabled) {
+    m_thresholdsCount = enabled;
+    StaticText16->setEnabled(enabled);
+    StaticText17->setEnabled(enabled);
+    for (std::size_t i = 0; i < 3; ++i) {
+        CheckBoxLine[i]->setEnabled(enabled);
+        TextFieldLine[i]->setEnabled(enabled && CheckBoxLine[i]->isChecked());
+        StaticTextLine[i]->setEnabled(enabled);
+    }
+}
+
+bool WindowPreference::saveThresholdLines() {
+    if (!m_thresholdsCount)
+        return true; // greyed: left as they were
+    ThresholdForm lines;
+    for (std::size_t i = 0; i < 3; ++i) {
+        lines.on[i] = CheckBoxLine[i]->isChecked();
+        lines.figures[i] = TextFieldLine[i]->text();
+    }
+    const ThresholdFormReading reading = thresholdSettings(lines);
+    if (!reading.error.isEmpty()) {
+        m_host.showPreferenceMessage(reading.error);
+        for (std::size_t i = 0; i < 3; ++i) {
+            if (TextFieldLine[i]->isEnabled() && reading.values[i].isEmpty() && lines.on[i]) {
+                TextFieldLine[i]->setFocus();
+                break;
+            }
+        }
+        return false;
+    }
+    writeOwnSettings(m_host.preferencesFolder(), {{own::kNoticeBelow, reading.values[0]},
+                                                  {own::kNoticeAbove, reading.values[1]},
+                                                  {own::kNoticeCo2, reading.values[2]}});
+    return true;
 }
 
 void WindowPreference::areaChosen(int index) {
@@ -193,6 +266,7 @@ void WindowPreference::areaChosen(int index) {
     CheckBox41->setEnabled(known && !priceAreaName(areas[index].key).isEmpty());
     // The 2011 file's mode reads no generation results.
     CheckBox42->setEnabled(known && !areas[index].isLegacy());
+    setThresholdRowsEnabled(known && !areas[index].isLegacy());
 }
 
 PrefForm WindowPreference::form() const {
@@ -259,6 +333,9 @@ void WindowPreference::CheckBox1_Action() {
 void WindowPreference::PushButton1_Action() {
     // The refresh below keeps the event loop running: a second press meanwhile does nothing.
     if (m_applying)
+        return;
+    // A threshold figure that makes no sense keeps the window open, with nothing saved.
+    if (!saveThresholdLines())
         return;
     m_applying = true;
     slotsFromForm(form(), m_host.preferenceSlots());

@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <array>
+
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -78,6 +80,14 @@ public:
     QCheckBox *CheckBox41 = nullptr;   // "明日の市場価格を通知"
     QCheckBox *CheckBox42 = nullptr;   // "再エネ出力制御を通知"
     QCheckBox *CheckBox40 = nullptr;   // "ログイン時に起動"
+    // The threshold notices, in a column of their own right of the original layout:
+    // 「単価が〔X〕円以下になったら通知」, 「単価が〔Y〕円以上になったら通知」,
+    // 「CO2が〔Z〕g/kWh以下になったら通知」.
+    TextLabel *StaticText16 = nullptr; // "単価・CO2の通知："
+    std::array<QCheckBox *, 3> CheckBoxLine{};
+    std::array<QLineEdit *, 3> TextFieldLine{};
+    std::array<TextLabel *, 3> StaticTextLine{};
+    TextLabel *StaticText17 = nullptr; // which price the lines are for
     QPushButton *PushButton2 = nullptr;
     QPushButton *PushButton1 = nullptr;
 
@@ -93,6 +103,13 @@ private:
     void setOutageRowsEnabled(bool enabled);
     // The rows that depend on the area chosen in the pop-up.
     void areaChosen(int index);
+    // The threshold lines' fields follow their boxes; none of it counts in the 2011 file's mode.
+    void setThresholdRowsEnabled(bool enabled);
+    // Writes the threshold lines; false, with a message naming the line, when a figure makes no
+    // sense (nothing is written then).
+    bool saveThresholdLines();
+
+    bool m_thresholdsCount = true;
 
     PreferenceHost &m_host;
     bool m_applying = false; // "設定" is saving and waiting for its refresh
