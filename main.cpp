@@ -24,11 +24,11 @@ int main(int argc, char *argv[]) {
         if (answer.query != kapparo::CommandLineAnswer::Query::None) {
             // A script's query: no window, no tray item, no second instance.
             QCoreApplication::setApplicationName(QStringLiteral("Kapparo"));
-            const kapparo::StatusQuery query{answer.query ==
-                                                     kapparo::CommandLineAnswer::Query::Cheapest
-                                                 ? kapparo::StatusQuery::Kind::Cheapest
-                                                 : kapparo::StatusQuery::Kind::Status,
-                                             answer.json, answer.follow, answer.halfHours};
+            const kapparo::StatusQuery query{
+                answer.query == kapparo::CommandLineAnswer::Query::Cheapest
+                    ? kapparo::StatusQuery::Kind::Cheapest
+                    : kapparo::StatusQuery::Kind::Status,
+                answer.json, answer.follow, answer.halfHours, answer.market};
             return kapparo::runStatusQuery(query, kapparo::defaultQueryPlaces(), stdout, stderr);
         }
         if (!answer.start)

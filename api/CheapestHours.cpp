@@ -3,6 +3,7 @@
 #include "api/StatusDocument.h"
 #include "core/Areas.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -20,22 +21,48 @@ QString clockOf(int minutes) {
     return QStringLiteral("%1:%2").arg(minutes / 60).arg(minutes % 60, 2, 10, QChar(u'0'));
 }
 
-} // namespace
+QString noMarketError() {
+    return QStringLiteral("この地域には市場価格がありません。");
+}
 
-CheapestAnswer cheapestAhead(const std::optional<MarketPrices> &prices, const QString &areaKey,
+QString noPricesError() {
+    return QStringLiteral("市場価格を取得できません。");
+}
+
+// 48 prices of a status document's list (a null is a half hour without a price); nothing for
+// anything else.
+std::optional<HalfHourPrices> halfHoursOf(const QJsonValue &value) {
+    const QJsonArray list = value.toArray();
+    if (list.size() != 48)
+        return std::nullopt;
+    HalfHourPrices prices;
+    for (int i = 0; i < 48; ++i)
+        if (list.at(i).isDouble())
+            prices[std::size_t(i)] = list.at(i).toDouble();
+    return prices;
+}
+
+// Today's and tomorrow's prices of the area out of a status document, as seen on japanToday.
+std::optional<MarketPrices> pricesOfStatus(const QJsonObject &status, QDate japanToday) {
+    const QJsonObject price = status.value(QStringLiteral("price")).toObject();
+    const QString name = priceAreaName(status.value(QStringLiteral("area")).toString());
+    const std::optional<HalfHourPrices> today = halfHoursOf(price.value(QStringLiteral("today")));
+    if (name.isEmpty() || !today)
+        return std::nullopt;
+    MarketPrices prices;
+    prices.today = japanToday;
+    prices.todayPrices.insert(name, *today);
+    if (const auto tomorrow = halfHoursOf(price.value(QStringLiteral("tomorrow"))))
+        prices.tomorrowPrices.insert(name, *tomorrow);
+    return prices;
+}
+
+// The cheapest run among the rest of today's half hours and tomorrow's where known.
+CheapestAnswer cheapestAmong(const HalfHourPrices &today,
+                             const std::optional<HalfHourPrices> &tomorrow,
                              const QDateTime &japanNow, int halfHours) {
-    const QString name = priceAreaName(areaKey);
-    if (name.isEmpty() || areaKey == kLegacyAreaKey)
-        return {std::nullopt, QStringLiteral("この地域には市場価格がありません。")};
-    const QDate today = japanNow.date();
-    const std::optional<MarketPrices> current = pricesOfDay(prices, today);
-    const auto todays =
-        current ? current->todayPrices.constFind(name) : AreaPrices::const_iterator();
-    if (!current || todays == current->todayPrices.cend())
-        return {std::nullopt, QStringLiteral("市場価格を取得できません。")};
-    std::vector<std::optional<double>> ahead(todays->begin(), todays->end());
-    if (const auto tomorrow = current->tomorrowPrices.constFind(name);
-        tomorrow != current->tomorrowPrices.cend())
+    std::vector<std::optional<double>> ahead(today.begin(), today.end());
+    if (tomorrow)
         ahead.insert(ahead.end(), tomorrow->begin(), tomorrow->end());
     // From the next half-hour boundary: at 10:10 the run starts at 10:30 at the earliest.
     const QTime time = japanNow.time();
@@ -49,7 +76,59 @@ CheapestAnswer cheapestAhead(const std::optional<MarketPrices> &prices, const QS
                 "発表されている市場価格が足りません（%1時間%2分の連続した時間帯がありません）。")
                 .arg(halfHours / 2)
                 .arg(halfHours % 2 ? 30 : 0)};
-    return {CheapestSpan{today, window->first, halfHours, window->mean}, QString()};
+    return {CheapestSpan{japanNow.date(), window->first, halfHours, window->mean, std::nullopt},
+            QString()};
+}
+
+QString rankedByText(std::optional<RankedBy> rankedBy) {
+    if (!rankedBy)
+        return {};
+    return *rankedBy == RankedBy::Plan ? QStringLiteral("・あなたの単価")
+                                       : QStringLiteral("・市場価格");
+}
+
+} // namespace
+
+CheapestAnswer cheapestAhead(const std::optional<MarketPrices> &prices, const QString &areaKey,
+                             const QDateTime &japanNow, int halfHours) {
+    const QString name = priceAreaName(areaKey);
+    if (name.isEmpty() || areaKey == kLegacyAreaKey)
+        return {std::nullopt, noMarketError()};
+    const std::optional<MarketPrices> current = pricesOfDay(prices, japanNow.date());
+    const auto todays =
+        current ? current->todayPrices.constFind(name) : AreaPrices::const_iterator();
+    if (!current || todays == current->todayPrices.cend())
+        return {std::nullopt, noPricesError()};
+    std::optional<HalfHourPrices> tomorrow;
+    if (const auto found = current->tomorrowPrices.constFind(name);
+        found != current->tomorrowPrices.cend())
+        tomorrow = *found;
+    return cheapestAmong(*todays, tomorrow, japanNow, halfHours);
+}
+
+CheapestAnswer cheapestOfStatus(const QJsonObject &status, const QDateTime &japanNow, int halfHours,
+                                bool market) {
+    const QString areaKey = status.value(QStringLiteral("area")).toString();
+    const QJsonValue planValue = status.value(QStringLiteral("plan"));
+    const bool planSet = planValue.isObject();
+    CheapestAnswer answer;
+    if (planSet && !market) {
+        const QJsonObject plan = planValue.toObject();
+        const std::optional<HalfHourPrices> today =
+            halfHoursOf(plan.value(QStringLiteral("today")));
+        // Only a market-linked plan can be without today's prices: the market's are missing.
+        if (!today)
+            return {std::nullopt,
+                    priceAreaName(areaKey).isEmpty() ? noMarketError() : noPricesError()};
+        answer = cheapestAmong(*today, halfHoursOf(plan.value(QStringLiteral("tomorrow"))),
+                               japanNow, halfHours);
+    } else {
+        answer =
+            cheapestAhead(pricesOfStatus(status, japanNow.date()), areaKey, japanNow, halfHours);
+    }
+    if (planSet && answer.span)
+        answer.span->rankedBy = market ? RankedBy::Market : RankedBy::Plan;
+    return answer;
 }
 
 QString cheapestText(const CheapestSpan &span) {
@@ -57,15 +136,18 @@ QString cheapestText(const CheapestSpan &span) {
     return (span.first < 48 ? QStringLiteral("今日 ") : QStringLiteral("明日 ")) +
            clockOf((span.first % 48) * 30) + QChar(0x301C) +
            clockOf((span.first % 48 + span.halfHours) * 30) + QStringLiteral("（平均 ") +
-           priceText(span.mean) + u'）';
+           priceText(span.mean) + rankedByText(span.rankedBy) + u'）';
 }
 
 QByteArray cheapestJson(const CheapestSpan &span) {
-    const QJsonObject json{
+    QJsonObject json{
         {QStringLiteral("start"), japanIsoText(span.day, span.first * 30)},
         {QStringLiteral("end"), japanIsoText(span.day, (span.first + span.halfHours) * 30)},
         {QStringLiteral("mean_yen_per_kwh"), std::round(span.mean * 100.0) / 100.0},
     };
+    if (span.rankedBy)
+        json[QStringLiteral("ranked_by")] =
+            *span.rankedBy == RankedBy::Plan ? QStringLiteral("plan") : QStringLiteral("market");
     return QJsonDocument(json).toJson(QJsonDocument::Compact) + '\n';
 }
 

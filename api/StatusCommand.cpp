@@ -13,6 +13,7 @@
 #include "demand/UsageEvaluation.h"
 #include "generation/MixFetch.h"
 #include "market/PriceFetch.h"
+#include "market/PricePlan.h"
 #include "prefs/PrefSlots.h"
 
 #include <QCoreApplication>
@@ -55,31 +56,6 @@ bool writeOut(FILE *file, const QByteArray &bytes) {
 
 void say(FILE *err, const QString &message) {
     writeOut(err, (QStringLiteral("kapparo: ") + message + u'\n').toUtf8());
-}
-
-// Tomorrow's and today's prices of the area out of a status document, as seen on japanToday.
-std::optional<MarketPrices> pricesOfStatus(const QJsonObject &status, QDate japanToday) {
-    const QJsonObject price = status.value(QStringLiteral("price")).toObject();
-    const QString name = priceAreaName(status.value(QStringLiteral("area")).toString());
-    const auto halfHours = [](const QJsonValue &value) -> std::optional<HalfHourPrices> {
-        const QJsonArray list = value.toArray();
-        if (list.size() != 48)
-            return std::nullopt;
-        HalfHourPrices prices;
-        for (int i = 0; i < 48; ++i)
-            if (list.at(i).isDouble())
-                prices[std::size_t(i)] = list.at(i).toDouble();
-        return prices;
-    };
-    const std::optional<HalfHourPrices> today = halfHours(price.value(QStringLiteral("today")));
-    if (name.isEmpty() || !today)
-        return std::nullopt;
-    MarketPrices prices;
-    prices.today = japanToday;
-    prices.todayPrices.insert(name, *today);
-    if (const auto tomorrow = halfHours(price.value(QStringLiteral("tomorrow"))))
-        prices.tomorrowPrices.insert(name, *tomorrow);
-    return prices;
 }
 
 // Starts a source's fetch beside the others: what it brings replaces `value` where it reads, and
@@ -143,7 +119,7 @@ std::optional<QByteArray> askRunningInstance(const QString &prefFolder, int time
     return readLine(socket, deadline);
 }
 
-StatusInput refreshOnce(const QueryPlaces &places, bool *anyFigure) {
+StatusInput refreshOnce(const QueryPlaces &places, bool *anyFigure, QString *planError) {
     QStringList prefSet = emptyPrefSet();
     const QString preftext = readPrefText(places.prefFolder);
     fillSlots(prefSet, preftext);
@@ -241,6 +217,13 @@ StatusInput refreshOnce(const QueryPlaces &places, bool *anyFigure) {
         input.mixLine = mixLine(mix, input.japanNow);
         input.curtailmentLine = curtailmentLine(mix, input.japanNow);
         known = known || input.mix.has_value();
+    }
+    // The plan as the window reads it: a bad hand-edited value leaves none.
+    if (!area.isLegacy()) {
+        const PlanReading plan = readPlan(places.prefFolder);
+        input.plan = plan.plan;
+        if (planError)
+            *planError = plan.error;
     }
     if (anyFigure)
         *anyFigure = known;
@@ -427,7 +410,10 @@ int runStatusQuery(const StatusQuery &query, const QueryPlaces &places, FILE *ou
     } else {
         socket.abort();
         bool anyFigure = false;
-        const StatusDocument document = statusDocument(refreshOnce(places, &anyFigure));
+        QString planError;
+        const StatusDocument document = statusDocument(refreshOnce(places, &anyFigure, &planError));
+        if (!planError.isEmpty())
+            say(err, planError);
         if (!anyFigure) {
             say(err, QStringLiteral(
                          "数値を取得できませんでした。インターネット接続や設定を確認して下さい。"));
@@ -440,9 +426,8 @@ int runStatusQuery(const StatusQuery &query, const QueryPlaces &places, FILE *ou
 
     if (query.kind == StatusQuery::Kind::Cheapest) {
         const QDateTime japanNow = japanTime(QDateTime::currentDateTime());
-        const CheapestAnswer answer = cheapestAhead(pricesOfStatus(status, japanNow.date()),
-                                                    status.value(QStringLiteral("area")).toString(),
-                                                    japanNow, query.halfHours);
+        const CheapestAnswer answer =
+            cheapestOfStatus(status, japanNow, query.halfHours, query.market);
         if (!answer.span) {
             say(err, answer.error);
             return kExitNoWindow;

@@ -15,7 +15,8 @@ struct StatusQuery {
     enum class Kind { Status, Cheapest } kind = Kind::Status;
     bool json = false;
     bool follow = false;
-    int halfHours = 0; // --cheapest's length
+    int halfHours = 0;   // --cheapest's length
+    bool market = false; // --cheapest --market: by the area's price even where a plan is set
 };
 
 // Exit codes of the queries: 0 figures printed, 2 a usage error (the command line's), 3 no such
@@ -40,8 +41,9 @@ QueryPlaces defaultQueryPlaces();
 std::optional<QByteArray> askRunningInstance(const QString &prefFolder, int timeoutMs);
 
 // One refresh without a window, a tray item, a notification or a state written (alerts and
-// prices announced, the record, the area): what the window would show after it.
-StatusInput refreshOnce(const QueryPlaces &places, bool *anyFigure);
+// prices announced, the record, the area): what the window would show after it, with the plan
+// of the own settings. Where that plan cannot be used, planError says why (none is used).
+StatusInput refreshOnce(const QueryPlaces &places, bool *anyFigure, QString *planError = nullptr);
 
 // Runs the query under a QCoreApplication; prints to out and err; returns the exit code.
 int runStatusQuery(const StatusQuery &query, const QueryPlaces &places, FILE *out, FILE *err);

@@ -90,14 +90,16 @@ QJsonValue reserveMinimum(const std::optional<ReserveMinimum> &minimum, QDate da
     };
 }
 
-QJsonValue halfHours(const AreaPrices &prices, const QString &name) {
-    const auto found = prices.constFind(name);
-    if (found == prices.cend())
-        return QJsonValue::Null;
+QJsonValue halfHourList(const HalfHourPrices &prices) {
     QJsonArray list;
-    for (const std::optional<double> &price : *found)
+    for (const std::optional<double> &price : prices)
         list.append(orNull(price));
     return list;
+}
+
+QJsonValue halfHours(const AreaPrices &prices, const QString &name) {
+    const auto found = prices.constFind(name);
+    return found == prices.cend() ? QJsonValue(QJsonValue::Null) : halfHourList(*found);
 }
 
 QJsonValue priceOf(const StatusInput &input) {
@@ -128,6 +130,51 @@ QJsonValue priceOf(const StatusInput &input) {
         }
     }
     return price;
+}
+
+QString planKindKey(PricePlan::Kind kind) {
+    switch (kind) {
+    case PricePlan::Kind::Market:
+        return QStringLiteral("market");
+    case PricePlan::Kind::TimeOfUse:
+        return QStringLiteral("tou");
+    case PricePlan::Kind::Flat:
+        return QStringLiteral("flat");
+    case PricePlan::Kind::None:
+        break;
+    }
+    return {};
+}
+
+// The user's price, shaped as the area's: a market-linked plan knows only what the market has
+// published; a time-of-use or flat plan knows both days anywhere.
+QJsonValue planOf(const StatusInput &input) {
+    if (!input.plan.isSet() || input.areaKey == kLegacyAreaKey)
+        return QJsonValue::Null;
+    QJsonObject plan{{QStringLiteral("kind"), planKindKey(input.plan.kind)},
+                     {QStringLiteral("now_yen_per_kwh"), QJsonValue::Null},
+                     {QStringLiteral("today"), QJsonValue::Null},
+                     {QStringLiteral("tomorrow"), QJsonValue::Null},
+                     {QStringLiteral("cheapest_3h_tomorrow"), QJsonValue::Null}};
+    const std::optional<PaidPrices> paid =
+        paidPrices(input.plan, input.prices, input.areaKey, input.japanNow.date());
+    if (!paid)
+        return plan;
+    plan[QStringLiteral("today")] = halfHourList(paid->today);
+    plan[QStringLiteral("now_yen_per_kwh")] =
+        orNull(paid->today[std::size_t(halfHourIndex(input.japanNow.time()))]);
+    if (paid->tomorrow) {
+        plan[QStringLiteral("tomorrow")] = halfHourList(*paid->tomorrow);
+        if (const std::optional<PriceWindow> window = cheapestThreeHours(*paid->tomorrow)) {
+            const QDate day = input.japanNow.date().addDays(1);
+            plan[QStringLiteral("cheapest_3h_tomorrow")] = QJsonObject{
+                {QStringLiteral("start"), japanIsoText(day, window->first * 30)},
+                {QStringLiteral("end"), japanIsoText(day, (window->first + 6) * 30)},
+                {QStringLiteral("mean_yen_per_kwh"), hundredths(window->mean)},
+            };
+        }
+    }
+    return plan;
 }
 
 QJsonValue solarOf(const StatusInput &input) {
@@ -213,6 +260,7 @@ StatusDocument statusDocument(const StatusInput &input) {
                                                                                : "advisory"},
                      {QStringLiteral("text"), alertText}}},
         {QStringLiteral("price"), priceOf(input)},
+        {QStringLiteral("plan"), planOf(input)},
         {QStringLiteral("solar"), solarOf(input)},
         {QStringLiteral("mix"), mixOf(input)},
     };
@@ -260,6 +308,7 @@ StatusDocument statusDocument(const StatusInput &input) {
         for (const OutlookLine &line : panel.lines)
             lines << line.text;
         lines << priceLine(input.prices, input.areaKey, input.areaLabel, input.japanNow);
+        lines << planLine(input.plan, input.prices, input.areaKey, input.areaLabel, input.japanNow);
         lines << cheapestHoursLine(pricesOfDay(input.prices, input.japanNow.date()), input.areaKey);
         lines << solarShareLine(input.solar);
         lines << input.mixLine;
@@ -311,6 +360,12 @@ QString StatusDocument::alertText() const {
 double StatusDocument::priceNow() const {
     const QJsonValue value =
         m_json.value(QStringLiteral("price")).toObject().value(QStringLiteral("now_yen_per_kwh"));
+    return value.isDouble() ? value.toDouble() : std::numeric_limits<double>::quiet_NaN();
+}
+
+double StatusDocument::planPriceNow() const {
+    const QJsonValue value =
+        m_json.value(QStringLiteral("plan")).toObject().value(QStringLiteral("now_yen_per_kwh"));
     return value.isDouble() ? value.toDouble() : std::numeric_limits<double>::quiet_NaN();
 }
 

@@ -5,6 +5,7 @@
 #include "demand/SolarShare.h"
 #include "generation/GenerationMix.h"
 #include "market/MarketPrice.h"
+#include "market/PricePlan.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -44,6 +45,7 @@ struct StatusInput {
     std::optional<MixStatus> mix;       // the generation mix's latest published half hour
     QString mixLine;                    // the window's line of it, "" where it has none
     QString curtailmentLine; // the window's 「再エネ出力制御：…」, "" when none
+    PricePlan plan;          // the household's own plan; none by default
 };
 
 // The status document of `kapparo --status --json`, version 1. Keys are snake_case and stable;
@@ -68,8 +70,9 @@ public:
     QString updated() const;     // ISO 8601, "" when none
     QString alertLevel() const;  // none, advisory, warning
     QString alertText() const;
-    double priceNow() const;  // NaN when none
-    int co2Intensity() const; // g/kWh, -1 when none
+    double priceNow() const;     // NaN when none
+    double planPriceNow() const; // the user's price now: NaN without a plan or a price
+    int co2Intensity() const;    // g/kWh, -1 when none
 
 private:
     QJsonObject m_json;

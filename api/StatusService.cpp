@@ -20,6 +20,7 @@ QVariantMap propertiesOf(const StatusDocument &document, const QByteArray &json)
         {QStringLiteral("AlertLevel"), document.alertLevel()},
         {QStringLiteral("AlertText"), document.alertText()},
         {QStringLiteral("PriceNow"), document.priceNow()},
+        {QStringLiteral("PlanPriceNow"), document.planPriceNow()},
         {QStringLiteral("Co2Intensity"), document.co2Intensity()},
         {QStringLiteral("StatusJson"), QString::fromUtf8(json).trimmed()},
     };

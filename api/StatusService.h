@@ -67,6 +67,7 @@ class StatusAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(QString AlertLevel READ alertLevel)
     Q_PROPERTY(QString AlertText READ alertText)
     Q_PROPERTY(double PriceNow READ priceNow)
+    Q_PROPERTY(double PlanPriceNow READ planPriceNow)
     Q_PROPERTY(int Co2Intensity READ co2Intensity)
     Q_PROPERTY(QString StatusJson READ statusJson)
 public:
@@ -78,6 +79,7 @@ public:
     QString alertLevel() const { return m_service->document().alertLevel(); }
     QString alertText() const { return m_service->document().alertText(); }
     double priceNow() const { return m_service->document().priceNow(); }
+    double planPriceNow() const { return m_service->document().planPriceNow(); }
     int co2Intensity() const { return m_service->document().co2Intensity(); }
     QString statusJson() const { return QString::fromUtf8(m_service->json()).trimmed(); }
 

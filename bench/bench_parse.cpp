@@ -13,6 +13,7 @@
 #include "demand/UsageEvaluation.h"
 #include "generation/GenerationMix.h"
 #include "market/MarketPrice.h"
+#include "market/PricePlan.h"
 #include "tests/support/Fixtures.h"
 
 #include <QCoreApplication>
@@ -160,6 +161,19 @@ int main(int argc, char **argv) {
                               .arg(i / 12 % 24)
                               .arg(i % 12 * 5, 2, 10, QChar(u'0'));
 
+    // A market-linked plan on the real file as of 2026-04-18: tomorrow's 48 paid prices and their
+    // cheapest three hours, as the window, the notices and the status document make them.
+    const std::optional<MarketPrices> realPrices =
+        readMarketPrices(test::fixtureBytes(QStringLiteral("jepx_spot_summary_2026_to-0419.csv")),
+                         {}, QDate(2026, 4, 18));
+    PricePlan plan;
+    plan.kind = PricePlan::Kind::Market;
+    plan.lossPercent = 6.9;
+    plan.otherYen = 15.28;
+    plan.surchargeYen = 4.18;
+    if (!paidPrices(plan, realPrices, QStringLiteral("tokyo"), QDate(2026, 4, 18))->tomorrow)
+        qFatal("tomorrow's paid prices were not made");
+
     struct Case {
         const char *name;
         int rounds;
@@ -189,6 +203,12 @@ int main(int argc, char **argv) {
          [&] { return int(readReserveDownload(reserve)->margins.size()); }},
         {"price file, a year: today + tomorrow", 2000,
          [&] { return int(readMarketPrices(year, {}, lastButOne)->todayPrices.size()); }},
+        {"paid prices, tomorrow + cheapest 3h", 20000,
+         [&] {
+             const std::optional<PaidPrices> paid =
+                 paidPrices(plan, realPrices, QStringLiteral("tokyo"), QDate(2026, 4, 18));
+             return cheapestThreeHours(*paid->tomorrow)->first;
+         }},
         {"mix file, a month (1,488 rows)", 2000,
          [&] { return int(readGenerationMix(month, monthEnd)->todayMix[47].published); }},
     };
@@ -227,6 +247,11 @@ int main(int argc, char **argv) {
                                 QStringLiteral("<= 1 MB"),
                                 QStringLiteral("%1 KB").arg(double(kept) / 1024, 0, 'f', 1));
         }
+        if (c.name == std::string_view("paid prices, tomorrow + cheapest 3h"))
+            bench::reportFigure(
+                QStringLiteral("the user's prices of today and tomorrow (market-linked plan) and "
+                               "tomorrow's cheapest three hours by them, CPU"),
+                QStringLiteral("<= 50 µs"), QStringLiteral("%1 µs").arg(f.cpu, 0, 'f', 2));
         if (c.name == std::string_view("mix file, a month (1,488 rows)")) {
             bench::reportFigure(QStringLiteral("reading a whole month's generation results file "
                                                "(1,488 rows, %1 KB), CPU")

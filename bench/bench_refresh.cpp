@@ -1,8 +1,11 @@
 // Figures of the refresh: CPU and wall time of one whole refresh against local servers, the
 // same for an area of today's layout, the longest event-loop stall while the servers never answer,
 // the time from start to the first complete refresh on screen, and resident memory.
+#include "api/StatusDocument.h"
 #include "bench/BenchReport.h"
+#include "market/PricePlan.h"
 #include "prefs/PrefSlots.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/SampleDemand.h"
 #include "tests/support/SampleOutage.h"
@@ -12,6 +15,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTimeZone>
 #include <QTimer>
 
 #include <cstdio>
@@ -75,6 +79,38 @@ int main(int argc, char *argv[]) {
     const double todayCpu = (bench::cpuMs() - cpu) / rounds;
     window.setArea(kLegacyAreaKey);
 
+    // What a plan set adds to a refresh: the status document with the user's prices beside the
+    // area's, the panel's line and its tooltip, at 16:40 on the real file's 2026-04-18.
+    StatusInput input;
+    input.areaKey = QStringLiteral("tokyo");
+    input.areaLabel = QStringLiteral("東京エリア");
+    input.japanNow = japanTime(QDateTime(QDate(2026, 4, 18), QTime(16, 40), QTimeZone(9 * 3600)));
+    input.prices =
+        readMarketPrices(test::fixtureBytes(QStringLiteral("jepx_spot_summary_2026_to-0419.csv")),
+                         {}, QDate(2026, 4, 18));
+    const auto planWork = [&input](int rounds) {
+        qsizetype sink = 0;
+        const double start = bench::cpuMs();
+        for (int i = 0; i < rounds; ++i) {
+            sink += statusDocument(input).toJson().size();
+            sink +=
+                planLine(input.plan, input.prices, input.areaKey, input.areaLabel, input.japanNow)
+                    .size();
+            sink += planToolTip(input.plan, input.prices, input.areaKey, input.japanNow).size();
+        }
+        if (sink == 42)
+            std::puts("");
+        return (bench::cpuMs() - start) / rounds;
+    };
+    const int planRounds = 2000;
+    planWork(planRounds / 10);
+    const double withoutPlanCpu = planWork(planRounds);
+    input.plan.kind = PricePlan::Kind::Market;
+    input.plan.lossPercent = 6.9;
+    input.plan.otherYen = 15.28;
+    input.plan.surchargeYen = 4.18;
+    const double withPlanCpu = planWork(planRounds);
+
     // Longest stall of the event loop while both servers never answer.
     server.neverAnswer(QStringLiteral("/forecast/html/images/juyo-j.csv"));
     server.neverAnswer(QStringLiteral("/v1.01/TGL/"));
@@ -104,6 +140,14 @@ int main(int argc, char *argv[]) {
     bench::reportFigure(
         QStringLiteral("one whole refresh of today's layout (東京エリア), CPU time"),
         QStringLiteral("<= 10 ms"), ms(todayCpu, 3));
+    bench::reportFigure(
+        QStringLiteral("a plan set (market-linked), added to a refresh: status document, line, "
+                       "tooltip, CPU"),
+        QStringLiteral("<= 0.2 ms"),
+        QStringLiteral("%1 ms (%2 ms with, %3 ms without)")
+            .arg(withPlanCpu - withoutPlanCpu, 0, 'f', 4)
+            .arg(withPlanCpu, 0, 'f', 4)
+            .arg(withoutPlanCpu, 0, 'f', 4));
     bench::reportFigure(QStringLiteral("longest event-loop stall, servers never answer"),
                         QStringLiteral("<= 50 ms"), ms(longestGapNs / 1e6, 2));
     // Resident memory counts the shared Qt, ICU and font pages whole: the memory budget is

@@ -62,8 +62,12 @@ CommandLineAnswer answerCommandLine(const QStringList &arguments) {
     const QCommandLineOption cheapest(
         QStringLiteral("cheapest"),
         QStringLiteral("次の30分の区切りから、指定の長さ（90m, 3h, 2h30m など30分単位）で平均の"
-                       "市場価格がいちばん安い連続した時間帯を表示して終了します。"),
+                       "単価がいちばん安い連続した時間帯を表示して終了します。料金プランを設定して"
+                       "いればあなたの単価で、いなければ市場価格で比べます。"),
         QStringLiteral("長さ"));
+    const QCommandLineOption market(
+        QStringLiteral("market"),
+        QStringLiteral("--cheapest と共に、料金プランを設定していても市場価格で比べます。"));
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(autostart);
@@ -71,6 +75,7 @@ CommandLineAnswer answerCommandLine(const QStringList &arguments) {
     parser.addOption(json);
     parser.addOption(follow);
     parser.addOption(cheapest);
+    parser.addOption(market);
     for (const char *name : kQtValueOptions) {
         QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
         option.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -117,11 +122,14 @@ CommandLineAnswer answerCommandLine(const QStringList &arguments) {
                          "  kapparo --status --json --follow 数値が変わるたびに1行\n"
                          "  kapparo --cheapest 3h            いちばん安い連続3時間\n"
                          "  kapparo --cheapest 2h30m --json\n"
+                         "  kapparo --cheapest 3h --market   市場価格でいちばん安い連続3時間\n"
                          "\n終了コード: 0 成功、2 使い方の誤り、3 該当する時間帯がない（発表された"
                          "市場価格が足りない、市場のないエリア）、4 数値を取得できない\n");
     } else if (parser.isSet(version)) {
         answer.start = false;
         answer.out = QStringLiteral("Kapparo ") + ownVersionText() + u'\n';
+    } else if (parser.isSet(market) && !parser.isSet(cheapest)) {
+        refuse(QStringLiteral("--market は --cheapest と共に使います"));
     } else if (parser.isSet(status) && parser.isSet(cheapest)) {
         refuse(QStringLiteral("--status と --cheapest は同時に使えません"));
     } else if (parser.isSet(cheapest)) {
@@ -138,6 +146,7 @@ CommandLineAnswer answerCommandLine(const QStringList &arguments) {
             answer.query = CommandLineAnswer::Query::Cheapest;
             answer.json = parser.isSet(json);
             answer.halfHours = *halfHours;
+            answer.market = parser.isSet(market);
         }
     } else if (parser.isSet(status)) {
         if (parser.isSet(follow) && !parser.isSet(json)) {

@@ -20,12 +20,14 @@ struct CommandLineAnswer {
     // How long the tray item waits for a tray that is not there yet before the window stands in
     // for it: longer at login, when the panel may start after Kapparo.
     int trayWaitMs = 2000;
-    // A query for scripts (--status [--json] [--follow], --cheapest DURATION [--json]): answered
+    // A query for scripts (--status [--json] [--follow], --cheapest DURATION [--json] [--market]):
+    // answered
     // without a window, a tray item or a second instance.
     enum class Query { None, Status, Cheapest } query = Query::None;
     bool json = false;
     bool follow = false;
-    int halfHours = 0; // --cheapest's length in half hours
+    int halfHours = 0;   // --cheapest's length in half hours
+    bool market = false; // --cheapest --market: by the area's price even where a plan is set
 };
 
 // The length of `kapparo --cheapest`: "90m", "3h", "2h30m" in whole half hours, from 30 minutes

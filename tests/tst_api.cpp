@@ -4,6 +4,7 @@
 #include "api/StatusService.h"
 #include "core/CommandLine.h"
 #include "market/MarketPrice.h"
+#include "market/PricePlan.h"
 
 #include "support/FakeNotificationService.h"
 #include "support/Fixtures.h"
@@ -139,10 +140,39 @@ QJsonObject tokyoDocument() {
                      {"cheapest_3h_tomorrow", QJsonObject{{"start", "2026-04-19T09:30:00+09:00"},
                                                           {"end", "2026-04-19T12:30:00+09:00"},
                                                           {"mean_yen_per_kwh", 0.01}}}}},
+        {"plan", QJsonValue::Null},
         {"solar",
          QJsonObject{{"percent", 42}, {"time", "2026-04-18T10:00:00+09:00"}, {"with_wind", false}}},
         {"mix", QJsonValue::Null},
     };
+}
+
+// A market-linked plan as the README's example: 損失率 6.9 %, 加算額 0, 消費税 10 %, その他 15.28
+// 円, 再エネ賦課金 4.18 円.
+PricePlan marketPlan() {
+    PricePlan plan;
+    plan.kind = PricePlan::Kind::Market;
+    plan.lossPercent = 6.9;
+    plan.adderYen = 0;
+    plan.taxPercent = 10;
+    plan.otherYen = 15.28;
+    plan.surchargeYen = 4.18;
+    return plan;
+}
+
+// 夜間 1:00〜6:00 at 28.85 円, the rest at 35.76 円.
+PricePlan nightPlan() {
+    PricePlan plan;
+    plan.kind = PricePlan::Kind::TimeOfUse;
+    plan.bands = {{2, 12, 28.85}, {12, 2, 35.76}};
+    return plan;
+}
+
+PricePlan flatPlan(double yen) {
+    PricePlan plan;
+    plan.kind = PricePlan::Kind::Flat;
+    plan.flatYen = yen;
+    return plan;
 }
 
 // The signals a client on the bus receives.
@@ -234,10 +264,14 @@ private slots:
     void mixAndStaleInTheDocument_data();
     void mixAndStaleInTheDocument();
     void priceGapIsNull();
+    void planInTheDocument_data();
+    void planInTheDocument();
     void durations_data();
     void durations();
     void cheapestAhead_data();
     void cheapestAhead();
+    void cheapestByThePlan_data();
+    void cheapestByThePlan();
     void busInterface();
     void commandLine_data();
     void commandLine();
@@ -473,6 +507,128 @@ void TestApi::priceGapIsNull() {
     QVERIFY(std::isnan(statusDocument(input).priceNow()));
 }
 
+// The user's price beside the area's, shaped alike; every figure worked by hand from the file's
+// prices (⌊(area ÷ 0.931) × 1.1⌋ to 0.01 円, + 15.28 + 4.18).
+void TestApi::planInTheDocument_data() {
+    QTest::addColumn<StatusInput>("input");
+    QTest::addColumn<QByteArray>("plan"); // the document's "plan"
+    QTest::addColumn<double>("planNow");  // what D-Bus gives; NaN: none
+    QTest::addColumn<QString>("line");    // the summary's line, "" for none
+
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    // 16:40: the area's 21.00 円 → ⌊22.5563… × 1.1⌋ = 24.81 → 44.27 円.
+    StatusInput market = tokyoInput();
+    market.japanNow = japan(2026, 4, 18, 16, 40);
+    market.plan = marketPlan();
+    QTest::newRow("market-linked, tomorrow published")
+        << market << QByteArray(R"({"kind":"market",
+        "now_yen_per_kwh":44.27,
+        "today":[45.45,46.69,45.45,45.45,47.03,47.37,47.21,47.37,48.06,48.06,50.26,47.21,41.16,
+                 38.21,36.94,34.77,29.70,29.63,29.38,23.00,36.80,34.77,34.77,34.77,36.40,34.77,
+                 23.01,28.53,28.91,34.77,36.85,36.81,38.30,44.27,46.63,46.69,55.30,61.79,48.23,
+                 47.54,48.99,47.21,47.21,47.03,47.54,41.16,41.16,41.90],
+        "tomorrow":[40.69,38.73,38.32,38.10,38.10,39.01,41.33,40.26,47.03,46.63,47.03,41.07,37.49,
+                    36.66,36.82,36.81,34.07,20.55,20.05,19.47,19.47,19.47,19.47,19.47,19.47,19.47,
+                    20.64,21.23,20.66,19.47,19.47,20.64,31.80,36.98,40.72,48.99,61.79,77.40,48.23,
+                    69.08,78.53,72.62,61.79,48.99,47.54,43.37,43.42,40.70],
+        "cheapest_3h_tomorrow":{"start":"2026-04-19T09:30:00+09:00",
+                                "end":"2026-04-19T12:30:00+09:00","mean_yen_per_kwh":19.47}})")
+        << 44.27
+        << QStringLiteral(
+               "あなたの単価：現在 44.27円（16:30〜17:00）明日 最安 19.47円（9:30〜13:00）"
+               "最高 78.53円（20:00〜20:30）");
+
+    // The file's last day: tomorrow's market prices are not out, so neither is the user's price.
+    StatusInput lastDay = market;
+    lastDay.japanNow = japan(2026, 4, 19, 23, 50);
+    lastDay.prices = realPrices(QDate(2026, 4, 19));
+    QTest::newRow("market-linked, tomorrow not published")
+        << lastDay << QByteArray(R"({"kind":"market","now_yen_per_kwh":40.70,"today":"48",
+        "tomorrow":null,"cheapest_3h_tomorrow":null})")
+        << 40.70
+        << QStringLiteral("あなたの単価：現在 40.70円（23:30〜24:00）明日 まだ発表されていません");
+
+    StatusInput noPrices = market;
+    noPrices.prices.reset();
+    QTest::newRow("market-linked, no prices")
+        << noPrices << QByteArray(R"({"kind":"market","now_yen_per_kwh":null,"today":null,
+        "tomorrow":null,"cheapest_3h_tomorrow":null})")
+        << none << QStringLiteral("あなたの単価：取得できません");
+
+    // A time-of-use plan is known for both days, market or not.
+    const QByteArray nightDay = "[35.76,35.76,28.85,28.85,28.85,28.85,28.85,28.85,28.85,28.85,"
+                                "28.85,28.85,35.76,35.76,35.76,35.76,35.76,35.76,35.76,35.76,"
+                                "35.76,35.76,35.76,35.76,35.76,35.76,35.76,35.76,35.76,35.76,"
+                                "35.76,35.76,35.76,35.76,35.76,35.76,35.76,35.76,35.76,35.76,"
+                                "35.76,35.76,35.76,35.76,35.76,35.76,35.76,35.76]";
+    StatusInput night = noPrices;
+    night.plan = nightPlan();
+    night.areaKey = QStringLiteral("okinawa");
+    night.areaLabel = QStringLiteral("沖縄エリア");
+    night.reserve.reset();
+    night.outlook = {};
+    QTest::newRow("time of use, no market")
+        << night
+        << QByteArray(R"({"kind":"tou","now_yen_per_kwh":35.76,"today":)") + nightDay +
+               R"(,"tomorrow":)" + nightDay + R"(,"cheapest_3h_tomorrow":{
+        "start":"2026-04-19T01:00:00+09:00","end":"2026-04-19T04:00:00+09:00",
+        "mean_yen_per_kwh":28.85}})"
+        << 35.76 << QStringLiteral("あなたの単価：現在 35.76円（6:00〜1:00）次は 1:00から 28.85円");
+
+    // Every three hours equal: the earliest.
+    StatusInput flat = market;
+    flat.plan = flatPlan(31);
+    QByteArray flatDay = "[31";
+    for (int i = 1; i < 48; ++i)
+        flatDay += ",31";
+    flatDay += ']';
+    QTest::newRow("flat") << flat
+                          << QByteArray(R"({"kind":"flat","now_yen_per_kwh":31,"today":)") +
+                                 flatDay + R"(,"tomorrow":)" + flatDay +
+                                 R"(,"cheapest_3h_tomorrow":{
+        "start":"2026-04-19T00:00:00+09:00","end":"2026-04-19T03:00:00+09:00",
+        "mean_yen_per_kwh":31}})"
+                          << 31.0 << QStringLiteral("あなたの単価：31.00円（定額）");
+
+    StatusInput legacy = market;
+    legacy.areaKey = QStringLiteral("tokyo2011");
+    legacy.areaLabel = QStringLiteral("東京電力（2011年形式）");
+    QTest::newRow("the 2011 layout") << legacy << QByteArray("null") << none << QString();
+    QTest::newRow("no plan") << tokyoInput() << QByteArray("null") << none << QString();
+}
+
+void TestApi::planInTheDocument() {
+    QFETCH(StatusInput, input);
+    QFETCH(QByteArray, plan);
+    QFETCH(double, planNow);
+    QFETCH(QString, line);
+    const StatusDocument document = statusDocument(input);
+    const QJsonObject json = parsed(document.toJson()).toObject();
+    QCOMPARE(json.value(QStringLiteral("version")).toInt(), 1);
+    QJsonValue actual = json.value(QStringLiteral("plan"));
+    // "48": a day's 48 numbers, written out in the rows above.
+    const QJsonValue expected = QJsonDocument::fromJson("[" + plan + "]").array().at(0);
+    if (expected.toObject().value(QStringLiteral("today")) == QJsonValue(QStringLiteral("48"))) {
+        QJsonObject object = actual.toObject();
+        QCOMPARE(object.value(QStringLiteral("today")).toArray().size(), 48);
+        object[QStringLiteral("today")] = QStringLiteral("48");
+        actual = object;
+    }
+    QVERIFY2(actual == expected,
+             QJsonDocument(json.value(QStringLiteral("plan")).toObject()).toJson().constData());
+    if (std::isnan(planNow))
+        QVERIFY(std::isnan(document.planPriceNow()));
+    else
+        QCOMPARE(document.planPriceNow(), planNow);
+    // The summary has the window's line, after the area's price, and only with a plan.
+    const QStringList lines = document.toText().split(u'\n');
+    const QStringList planLines = lines.filter(QStringLiteral("あなたの単価"));
+    QCOMPARE(planLines, line.isEmpty() ? QStringList() : QStringList{line});
+    if (!line.isEmpty() && lines.indexOf(QRegularExpression(QStringLiteral("^市場価格："))) >= 0)
+        QCOMPARE(lines.indexOf(line),
+                 lines.indexOf(QRegularExpression(QStringLiteral("^市場価格："))) + 1);
+}
+
 void TestApi::durations_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("halfHours"); // -1: refused
@@ -615,6 +771,93 @@ void TestApi::cheapestAhead() {
     QCOMPARE(parsed(written), parsed(json));
 }
 
+// `--cheapest` ranks what the status document holds: the user's price where a plan is set,
+// the area's with --market or without a plan; named where a plan is set.
+void TestApi::cheapestByThePlan_data() {
+    QTest::addColumn<StatusInput>("input");
+    QTest::addColumn<bool>("market");
+    QTest::addColumn<QString>("text"); // "" with no answer
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("error");
+
+    // At 10:10 on 2026/04/18; the market's cheapest three hours are tomorrow's 9:30〜12:30.
+    StatusInput night = tokyoInput();
+    night.plan = nightPlan();
+    QTest::newRow("time of use: the night band, not the market's")
+        << night << false << "明日 1:00〜4:00（平均 28.85円・あなたの単価）"
+        << QByteArray(R"({"start":"2026-04-19T01:00:00+09:00","end":"2026-04-19T04:00:00+09:00",
+                         "mean_yen_per_kwh":28.85,"ranked_by":"plan"})")
+        << QString();
+    QTest::newRow("time of use, --market")
+        << night << true << "明日 9:30〜12:30（平均 0.01円・市場価格）"
+        << QByteArray(R"({"start":"2026-04-19T09:30:00+09:00","end":"2026-04-19T12:30:00+09:00",
+                         "mean_yen_per_kwh":0.01,"ranked_by":"market"})")
+        << QString();
+    StatusInput market = tokyoInput();
+    market.plan = marketPlan();
+    QTest::newRow("market-linked: the market's run at the user's price")
+        << market << false << "明日 9:30〜12:30（平均 19.47円・あなたの単価）"
+        << QByteArray(R"({"start":"2026-04-19T09:30:00+09:00","end":"2026-04-19T12:30:00+09:00",
+                         "mean_yen_per_kwh":19.47,"ranked_by":"plan"})")
+        << QString();
+    QTest::newRow("flat: every run equal, the earliest")
+        <<
+        [] {
+            StatusInput flat = tokyoInput();
+            flat.plan = flatPlan(31);
+            return flat;
+        }()
+        << false << "今日 10:30〜13:30（平均 31.00円・あなたの単価）"
+        << QByteArray(R"({"start":"2026-04-18T10:30:00+09:00","end":"2026-04-18T13:30:00+09:00",
+                         "mean_yen_per_kwh":31,"ranked_by":"plan"})")
+        << QString();
+    QTest::newRow("no plan: as before")
+        << tokyoInput() << false << "明日 9:30〜12:30（平均 0.01円）"
+        << QByteArray(R"({"start":"2026-04-19T09:30:00+09:00","end":"2026-04-19T12:30:00+09:00",
+                         "mean_yen_per_kwh":0.01})")
+        << QString();
+    QTest::newRow("no plan, --market: as before")
+        << tokyoInput() << true << "明日 9:30〜12:30（平均 0.01円）"
+        << QByteArray(R"({"start":"2026-04-19T09:30:00+09:00","end":"2026-04-19T12:30:00+09:00",
+                         "mean_yen_per_kwh":0.01})")
+        << QString();
+    StatusInput noPrices = market;
+    noPrices.prices.reset();
+    QTest::newRow("market-linked without prices")
+        << noPrices << false << "" << QByteArray() << "市場価格を取得できません。";
+    // A time-of-use plan needs no market; --market still does.
+    StatusInput okinawa = night;
+    okinawa.areaKey = QStringLiteral("okinawa");
+    okinawa.areaLabel = QStringLiteral("沖縄エリア");
+    okinawa.prices.reset();
+    QTest::newRow("time of use in Okinawa")
+        << okinawa << false << "明日 1:00〜4:00（平均 28.85円・あなたの単価）"
+        << QByteArray(R"({"start":"2026-04-19T01:00:00+09:00","end":"2026-04-19T04:00:00+09:00",
+                         "mean_yen_per_kwh":28.85,"ranked_by":"plan"})")
+        << QString();
+    QTest::newRow("Okinawa, --market")
+        << okinawa << true << "" << QByteArray() << "この地域には市場価格がありません。";
+}
+
+void TestApi::cheapestByThePlan() {
+    QFETCH(StatusInput, input);
+    QFETCH(bool, market);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, json);
+    QFETCH(QString, error);
+    // As the query gets it: the document's line of JSON.
+    const QJsonObject status = parsed(statusDocument(input).toJson()).toObject();
+    const CheapestAnswer answer = cheapestOfStatus(status, input.japanNow, 6, market);
+    if (text.isEmpty()) {
+        QVERIFY(!answer.span);
+        QCOMPARE(answer.error, error);
+        return;
+    }
+    QVERIFY2(answer.span, qPrintable(answer.error));
+    QCOMPARE(cheapestText(*answer.span), text);
+    QCOMPARE(parsed(cheapestJson(*answer.span)), parsed(json));
+}
+
 // The interface on a private bus, read through a second connection so that every call crosses
 // the bus.
 void TestApi::busInterface() {
@@ -634,7 +877,7 @@ void TestApi::busInterface() {
         QStringLiteral(KAPPARO_FIXTURES_DIR "/../../api/com.brisklane.Kapparo.Status.xml"));
     QVERIFY(contract.open(QIODevice::ReadOnly));
     const QStringList contracted = members(QString::fromUtf8(contract.readAll()));
-    QCOMPARE(contracted.size(), 10);
+    QCOMPARE(contracted.size(), 11);
     QCOMPARE(members(answer<QString>(callOn(client,
                                             QStringLiteral("org.freedesktop.DBus.Introspectable"),
                                             QStringLiteral("Introspect")))),
@@ -651,6 +894,7 @@ void TestApi::busInterface() {
     QCOMPARE(all.value("AlertText").toString(), QStringLiteral("需給警告：注意報の水準（明日）"));
     QCOMPARE(all.value("PriceNow").toDouble(), 14.68);
     QCOMPARE(all.value("Co2Intensity").toInt(), -1);
+    QVERIFY(std::isnan(all.value("PlanPriceNow").toDouble())); // no plan
     QCOMPARE(QJsonDocument::fromJson(all.value("StatusJson").toString().toUtf8()).object(),
              tokyoDocument());
 
@@ -689,6 +933,29 @@ void TestApi::busInterface() {
     service.update();
     QTRY_COMPARE(listener.changed.size(), 3);
     QCOMPARE(listener.changed[2].keys(), (QStringList{"StatusJson", "UsagePercent"}));
+    // A market-linked plan without prices: still NaN, no change.
+    input.plan = marketPlan();
+    input.usagePercent = 92.5;
+    service.update();
+    QTRY_COMPARE(listener.changed.size(), 4);
+    QCOMPARE(listener.changed[3].keys(), (QStringList{"StatusJson", "UsagePercent"}));
+    // Prices back: the user's price at 10:10 from the area's 14.68 円.
+    input.prices = realPrices(QDate(2026, 4, 18));
+    service.update();
+    QTRY_COMPARE(listener.changed.size(), 5);
+    QCOMPARE(listener.changed[4].keys(), (QStringList{"PlanPriceNow", "PriceNow", "StatusJson"}));
+    QCOMPARE(listener.changed[4].value("PlanPriceNow").toDouble(), 36.80);
+    QCOMPARE(answer<QDBusVariant>(callOn(client, properties, QStringLiteral("Get"),
+                                         {kStatusInterface, QStringLiteral("PlanPriceNow")}))
+                 .variant()
+                 .toDouble(),
+             36.80);
+    // The plan taken away: NaN again.
+    input.plan = {};
+    service.update();
+    QTRY_COMPARE(listener.changed.size(), 6);
+    QCOMPARE(listener.changed[5].keys(), (QStringList{"PlanPriceNow", "StatusJson"}));
+    QVERIFY(std::isnan(listener.changed[5].value("PlanPriceNow").toDouble()));
 
     // Refresh() in a loop: one refresh a minute, on the service's clock; the rest are ignored.
     qint64 clockMs = 1'000'000;
@@ -774,6 +1041,19 @@ void TestApi::commandLine_data() {
                                   << QString();
     QTest::newRow("--status --cheapest") << QStringList{"--status", "--cheapest", "3h"} << 2 << none
                                          << false << false << 0 << QString();
+    QTest::newRow("--cheapest 3h --market") << QStringList{"--cheapest", "3h", "--market"} << -1
+                                            << cheapest << false << false << 6 << QString();
+    QTest::newRow("--market --cheapest=90m --json")
+        << QStringList{"--market", "--cheapest=90m", "--json"} << -1 << cheapest << true << false
+        << 3 << QString();
+    const QString marketRule = QStringLiteral(
+        "kapparo: --market は --cheapest と共に使います（使い方は kapparo --help）\n");
+    QTest::newRow("--market alone")
+        << QStringList{"--market"} << 2 << none << false << false << 0 << marketRule;
+    QTest::newRow("--status --market")
+        << QStringList{"--status", "--market"} << 2 << none << false << false << 0 << marketRule;
+    QTest::newRow("--status --json --market") << QStringList{"--status", "--json", "--market"} << 2
+                                              << none << false << false << 0 << marketRule;
     QTest::newRow("unknown option")
         << QStringList{"--bogus"} << 2 << none << false << false << 0 << QString();
     QTest::newRow("a stray word") << QStringList{"--status", "stray"} << 2 << none << false << false
@@ -807,6 +1087,7 @@ void TestApi::commandLine() {
     QCOMPARE(answer.json, json);
     QCOMPARE(answer.follow, follow);
     QCOMPARE(answer.halfHours, halfHours);
+    QCOMPARE(answer.market, arguments.contains(QStringLiteral("--market")));
 }
 
 QTEST_GUILESS_MAIN(TestApi)

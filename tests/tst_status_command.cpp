@@ -2,11 +2,13 @@
 // instance (served from a thread of its own, since the query blocks its caller) and downloads
 // from a local server.
 #include "api/StatusCommand.h"
+#include "core/OwnSettings.h"
 #include "core/SingleInstance.h"
 
 #include "support/LocalServer.h"
 
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -103,6 +105,9 @@ private slots:
     void noFigures_data();
     void noFigures();
     void summaryWrittenInParts();
+    void cheapestByThePlan_data();
+    void cheapestByThePlan();
+    void badPlanSaid();
     void socketLeftByAKilledInstance();
     void followerEndsWhenTheReaderCloses();
     void followerOutlivesTheInstance();
@@ -188,6 +193,75 @@ void TestStatusCommand::summaryWrittenInParts() {
     QCOMPARE(code, 0);
     QCOMPARE(request, QByteArray("summary\n"));
     QCOMPARE(out.text(), first + rest);
+}
+
+// --cheapest ranks the running instance's document: its plan's prices, or with --market the
+// area's. Today's half hours are left unpriced, so that the answer does not hang on the clock.
+void TestStatusCommand::cheapestByThePlan_data() {
+    QTest::addColumn<bool>("market");
+    QTest::addColumn<QString>("out");
+    QTest::newRow("the user's price")
+        << false << QStringLiteral("明日 1:00〜4:00（平均 28.85円・あなたの単価）\n");
+    QTest::newRow("--market") << true
+                              << QStringLiteral("明日 9:30〜12:30（平均 0.01円・市場価格）\n");
+}
+
+void TestStatusCommand::cheapestByThePlan() {
+    QFETCH(bool, market);
+    QFETCH(QString, out);
+    QJsonArray unpriced, area, night;
+    for (int i = 0; i < 48; ++i) {
+        unpriced.append(QJsonValue::Null);
+        area.append(i >= 19 && i < 25 ? 0.01 : 20.0);   // 9:30〜12:30
+        night.append(i >= 2 && i < 12 ? 28.85 : 35.76); // 1:00〜6:00
+    }
+    const QJsonObject status{
+        {"version", 1},
+        {"area", "tokyo"},
+        {"price", QJsonObject{{"now_yen_per_kwh", QJsonValue::Null},
+                              {"today", unpriced},
+                              {"tomorrow", area}}},
+        {"plan", QJsonObject{{"kind", "tou"},
+                             {"now_yen_per_kwh", QJsonValue::Null},
+                             {"today", unpriced},
+                             {"tomorrow", night}}},
+    };
+    const int server = bindAt(socketPath());
+    QVERIFY(server >= 0);
+    QByteArray request;
+    std::thread instance([&] {
+        const int connection = ::accept(server, nullptr, nullptr);
+        request = readLineFrom(connection);
+        writeAllTo(connection, QJsonDocument(status).toJson(QJsonDocument::Compact) + '\n');
+        ::close(connection);
+    });
+    Capture output, err;
+    StatusQuery query{StatusQuery::Kind::Cheapest, false, false, 6};
+    query.market = market;
+    const int code = runStatusQuery(query, places(), output.file, err.file);
+    instance.join();
+    ::close(server);
+    QCOMPARE(code, 0);
+    QCOMPARE(request, QByteArray("status\n"));
+    QCOMPARE(QString::fromUtf8(output.text()), out);
+    QCOMPARE(err.text(), QByteArray());
+}
+
+// A hand-edited plan that does not read: one line saying so, then the query goes on without it.
+void TestStatusCommand::badPlanSaid() {
+    QVERIFY(writeOwnSetting(m_prefs, QStringLiteral("plan"), QStringLiteral("flat")));
+    QVERIFY(writeOwnSetting(m_prefs, QStringLiteral("planflat"), QStringLiteral("31,00")));
+    Capture out, err;
+    const int code =
+        runStatusQuery({StatusQuery::Kind::Status, true, false, 0}, places(), out.file, err.file);
+    QVERIFY(writeOwnSetting(m_prefs, QStringLiteral("plan"), QString()));
+    QVERIFY(writeOwnSetting(m_prefs, QStringLiteral("planflat"), QString()));
+    QCOMPARE(code, 4);
+    QCOMPARE(QString::fromUtf8(err.text()),
+             QStringLiteral("kapparo: 料金プランを設定しないものとして扱います：<planflat> "
+                            "の値を読めません。\n"
+                            "kapparo: 数値を取得できませんでした。インターネット接続や設定を確認"
+                            "して下さい。\n"));
 }
 
 // A killed instance leaves its socket with no one listening: the connection is refused at once,

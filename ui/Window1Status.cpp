@@ -41,6 +41,7 @@ StatusInput Window1::statusInput() const {
         input.reserve = currentReserve(now);
     }
     input.prices = pricesOfDay(m_prices, input.japanNow.date());
+    input.plan = m_plan;
     input.solar = m_solarShare;
     input.solarDay = m_shownDay.isValid() ? m_shownDay : input.japanNow.date();
     if (!m_area.isLegacy() && m_mixAsked) {
