@@ -9,14 +9,15 @@ set -euo pipefail
 source "$(dirname "$0")/e2e_common.sh"
 app=$1 feed=$2 notifier=$3 port=$4 out=$5
 
-# The plain variant: under the one that also wraps the threads' timed waits, a query's exit left
-# Qt's network thread to LeakSanitizer now and then (its join at exit seemed to time out at once).
+# The plain variant, and without the library's fix for the monotonic clock: with that fix a timed
+# wait on the monotonic clock (Qt's join of its network thread when a download ends) times out at
+# once now and then, and a query's exit left the thread to LeakSanitizer.
 faketime_lib=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
 [ -e "$faketime_lib" ] || fail "libfaketime is not installed (tools/setup installs faketime)"
 # Timers keep the machine's monotonic clock; the sanitizer accepts the library preloaded before it.
 offset=$(($(date -d '2026-02-05T23:59:00+09:00' +%s) - $(date +%s)))
 on_clock=(env LD_PRELOAD="$faketime_lib" FAKETIME="${offset}s" FAKETIME_DONT_FAKE_MONOTONIC=1
-  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0")
+  FAKETIME_FORCE_MONOTONIC_FIX=0 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0")
 
 "${on_clock[@]}" "$feed" --port "$port" --log >"$out/feed.log" 2>&1 &
 pids+=($!)

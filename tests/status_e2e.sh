@@ -13,8 +13,9 @@ set -euo pipefail
 source "$(dirname "$0")/e2e_common.sh"
 app=$1 feed=$2 notifier=$3 port=$4 fixtures=$5 out=$6
 
-# The plain variant: under the one that also wraps the threads' timed waits, a query's exit left
-# Qt's network thread to LeakSanitizer now and then (its join at exit seemed to time out at once).
+# The plain variant, and without the library's fix for the monotonic clock: with that fix a timed
+# wait on the monotonic clock (Qt's join of its network thread when a download ends) times out at
+# once now and then, and a query's exit left the thread to LeakSanitizer.
 faketime_lib=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
 [ -e "$faketime_lib" ] || fail "libfaketime is not installed (tools/setup installs faketime)"
 # Tokyo's real file of 2026/2/5 15:40 is today's file; the prices and margins are the feed's.
@@ -33,7 +34,7 @@ env_extra=()
 command_line() {
   command=(env "${env_extra[@]}" HOME="$home" XDG_CONFIG_HOME="$home/.config"
     XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8 LD_PRELOAD="$faketime_lib"
-    FAKETIME="${offset}s" FAKETIME_DONT_FAKE_MONOTONIC=1
+    FAKETIME="${offset}s" FAKETIME_DONT_FAKE_MONOTONIC=1 FAKETIME_FORCE_MONOTONIC_FIX=0
     ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" "$app")
 }
 kapparo() {
@@ -210,7 +211,8 @@ socket=$(find "$work/runtime" -maxdepth 1 -type s -name 'kapparo-*' | head -n 1)
 [ -n "$socket" ] || fail "the killed program left no socket"
 timed_ms() {
   local started=$(date +%s%N)
-  kapparo --status --json >"$out/$1.json" 2>/dev/null || fail "--status --json ($1) failed"
+  kapparo --status --json >"$out/$1.json" 2>"$out/$1.err" ||
+    fail "--status --json ($1) failed: $(head -c 2000 "$out/$1.err")"
   echo $((($(date +%s%N) - started) / 1000000))
 }
 left_ms=$(timed_ms socket-left)

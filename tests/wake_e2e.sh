@@ -18,7 +18,7 @@ clock_file=$work/faketimerc
 set_clock() { printf '%+ds\n' "$(($(date -d "$1" +%s) - $(date +%s)))" >"$clock_file"; }
 set_clock '2026-02-05T23:10:00+09:00'
 on_clock=(env LD_PRELOAD="$faketime_lib" FAKETIME_TIMESTAMP_FILE="$clock_file"
-  FAKETIME_CACHE_DURATION=1 FAKETIME_DONT_FAKE_MONOTONIC=1
+  FAKETIME_CACHE_DURATION=1 FAKETIME_DONT_FAKE_MONOTONIC=1 FAKETIME_FORCE_MONOTONIC_FIX=0
   ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0")
 
 # The system bus of this run: a bus of its own with logind's fake on it.
