@@ -56,22 +56,25 @@ await 300 said 1 || fail "the crossing was not said once: $(said 1 2>&1)"
 # 「手動更新」: a refresh of its own says nothing again.
 main=$(xdotool search --onlyvisible --name '^Kapparo for Mac（東京エリア）$' | head -n 1)
 [ -n "$main" ] || fail "the main window is not shown"
-before=$(wc -l <"$out/notifications.jsonl")
 xdotool mousemove --window "$main" 342 140 click 1
 await 100 priced || fail "the program does not answer"
 sleep 2
 said 1 || fail "the next refresh said it again: $(said 1 2>&1)"
 kill "$app_pid"
 wait "$app_pid" 2>/dev/null || true
+demand_requests=$(grep -c 'juyo-d1-j' "$out/feed.log")
+sleep 2
 
 # A restart the same day: the state is read back, nothing is said again.
 "${kapparo[@]}" >"$out/kapparo2.log" 2>&1 &
 app_pid=$!
 pids+=("$app_pid")
-await 300 test "$(wc -l <"$out/notifications.jsonl")" -gt "$before" ||
-  fail "the restarted program's first refresh did not complete"
+# Its first refresh asks for the demand file again (the feed's log); its prices are read.
+refreshed() { [ "$(grep -c 'juyo-d1-j' "$out/feed.log")" -gt "$demand_requests" ]; }
+await 300 refreshed ||
+  fail "the restarted program did not refresh"
 await 300 priced || fail "the restarted program shows no price"
-sleep 2
+sleep 3
 said 1 || fail "a restart said it again: $(said 1 2>&1)"
 kill "$app_pid"
 wait "$app_pid" 2>/dev/null || true
