@@ -229,9 +229,10 @@ DemandChart demandChart(const DemandChartSource &source) {
     fitAxis(chart, largest);
     chart.reserve = reservePlot(source.reserve, source.reserveArea, source.japanNow);
     const QDateTime japanNow = source.japanNow.isValid() ? japanTime(source.japanNow) : QDateTime();
-    chart.prices =
+    chart.prices = withPlanPrices(
         pricePlot(source.priceArea, japanNow.date(), source.prices, source.tomorrowPrices,
-                  japanNow.isValid() ? std::optional(japanNow.time()) : std::nullopt);
+                  japanNow.isValid() ? std::optional(japanNow.time()) : std::nullopt),
+        source.plan, source.prices, source.tomorrowPrices);
     chart.mix = mixPlot(source.mixArea, japanNow.date(), source.mix);
 
     if (!chart.hasData())

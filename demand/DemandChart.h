@@ -36,6 +36,8 @@ struct DemandChartSource {
     QString priceArea;
     std::optional<HalfHourPrices> prices;
     std::optional<HalfHourPrices> tomorrowPrices;
+    // The household's plan: its price is drawn beside the area's (none: nothing more is drawn).
+    PricePlan plan;
     // The area's generation by source of the chart's day: the area's short name ("九州"; ""
     // where the chart has no mix plot: the 2011 mode) and the day's half hours when known.
     QString mixArea;

@@ -332,7 +332,8 @@ QString reserveReasonLine(const HorizonReading &reading) {
            bracketed({reading.reserveBand, reading.reserveArea});
 }
 
-OutlookPlaces outlookPlaces(const std::array<int, 4> &textHeights) {
+OutlookPlaces outlookPlaces(const std::array<int, kOutlookPanelLines> &textHeights,
+                            std::size_t shown) {
     // Under the heading, which takes the panel's first 28 pixels; a margin of 4 under the last
     // line keeps its last row off the border.
     constexpr int kFirstTop = 28, kStep = 20, kBottomMargin = 4;
@@ -340,7 +341,7 @@ OutlookPlaces outlookPlaces(const std::array<int, 4> &textHeights) {
     int top = kFirstTop;
     for (std::size_t i = 0; i < textHeights.size(); ++i) {
         places.tops[i] = top;
-        places.heights[i] = std::max(kStep, textHeights[i]);
+        places.heights[i] = i < shown ? std::max(kStep, textHeights[i]) : 0;
         top += places.heights[i];
     }
     places.panelHeight = std::max(kOutlookPanelHeight, top + kBottomMargin);

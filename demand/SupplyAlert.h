@@ -124,18 +124,21 @@ struct OutlookPanel {
     QString footnote; // names the sources
 };
 
-// Where the panel's four lines of today's areas go (the three outlook lines and the price line),
-// in pixels from the panel's top, from the height each line's text takes at the panel's one font
-// (its rows at the label's width): one under the other from under the heading, a line of one row
-// in the panel's 20-pixel step, a longer one in all its rows. The panel keeps its 118 pixels
-// where that holds them and its bottom margin, and grows by what it lacks.
+// Where the panel's lines of today's areas go (the three outlook lines, the price line and, while
+// a plan is set, the line of the user's price), in pixels from the panel's top, from the height
+// each line's text takes at the panel's one font (its rows at the label's width): the first
+// `shown` lines (the lines after them take no room), one under the other from under the heading, a
+// line of one row in the panel's 20-pixel step, a longer one in all its rows. The panel keeps its
+// 118 pixels where that holds them and its bottom margin, and grows by what it lacks.
+inline constexpr std::size_t kOutlookPanelLines = 5;
 struct OutlookPlaces {
-    std::array<int, 4> tops{};
-    std::array<int, 4> heights{};
+    std::array<int, kOutlookPanelLines> tops{};
+    std::array<int, kOutlookPanelLines> heights{};
     int panelHeight = 0;
 };
 inline constexpr int kOutlookPanelHeight = 118;
-OutlookPlaces outlookPlaces(const std::array<int, 4> &textHeights);
+OutlookPlaces outlookPlaces(const std::array<int, kOutlookPanelLines> &textHeights,
+                            std::size_t shown);
 // Each line ends with its level in words (the day lines in the usage steps' words, the reserve
 // line in the official levels'): today: "本日：使用率ピーク 89%（2:00〜3:00）予備率 13%（安定的）"
 // ("予備率 N%" left out when the file gives none; "使用率ピーク 89% 予備率 13%（安定的）" when it

@@ -302,7 +302,8 @@ QString cheapestHoursLine(const std::optional<MarketPrices> &prices, const QStri
 }
 
 std::optional<PriceNotice> tomorrowPriceNotice(const std::optional<MarketPrices> &prices,
-                                               const QString &areaKey, const QString &areaLabel) {
+                                               const QString &areaKey, const QString &areaLabel,
+                                               const HalfHourPrices *paidTomorrow) {
     const HalfHourPrices *tomorrow = tomorrowOf(prices, priceAreaName(areaKey));
     if (!tomorrow)
         return std::nullopt;
@@ -311,6 +312,13 @@ std::optional<PriceNotice> tomorrowPriceNotice(const std::optional<MarketPrices>
     if (bands.isEmpty())
         return std::nullopt;
     PriceNotice notice{QStringLiteral("明日の市場価格（") + areaLabel + u'）', bands};
+    if (paidTomorrow) {
+        const std::optional<PriceBand> low = cheapestBand(*paidTomorrow);
+        const std::optional<PriceBand> high = dearestBand(*paidTomorrow);
+        if (low && high && low->price != high->price)
+            notice.body +=
+                u'\r' + QStringLiteral("あなたの単価：") + cheapestAndDearest(*paidTomorrow);
+    }
     if (window)
         notice.body += u'\r' + QStringLiteral("いちばん安い3時間：") +
                        bandText(window->first, window->first + 5);

@@ -135,8 +135,12 @@ struct PriceNotice {
     QString summary; // "明日の市場価格（東京エリア）"
     QString body; // "最安 …（…）最高 …（…）" CR "いちばん安い3時間：9:30〜12:30"
 };
+// With the user's own prices of tomorrow (paidTomorrow), their range follows as the second line:
+// "あなたの単価：最安 19.47円（9:30〜13:00）最高 78.53円（20:00〜20:30）"; a day of one price (a
+// flat plan) has no range to tell.
 std::optional<PriceNotice> tomorrowPriceNotice(const std::optional<MarketPrices> &prices,
-                                               const QString &areaKey, const QString &areaLabel);
+                                               const QString &areaKey, const QString &areaLabel,
+                                               const HalfHourPrices *paidTomorrow = nullptr);
 
 // The overview's columns: the current price ("21.00円") and tomorrow's cheapest band
 // ("0.01円 9:30〜13:00"); "なし" where the market has no price, "" where none is known.

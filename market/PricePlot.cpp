@@ -30,15 +30,12 @@ void fitAxis(PricePlot &plot, double lowest, double highest) {
     plot.axisMin = lowest < 0 ? -(std::floor(-lowest / step) + 1) * step : 0;
 }
 
-} // namespace
-
-PricePlot pricePlot(const QString &area, QDate day, const std::optional<HalfHourPrices> &prices,
-                    const std::optional<HalfHourPrices> &nextPrices, std::optional<QTime> now) {
-    PricePlot plot;
-    plot.shown = !area.isEmpty();
-    if (!plot.shown)
-        return plot;
-    double lowest = 0, highest = 0;
+// Each run of priced half hours of a day and the next as a step line, widening [lowest, highest]
+// around the prices.
+QList<QList<QPointF>> stepLines(const std::optional<HalfHourPrices> &prices,
+                                const std::optional<HalfHourPrices> &nextPrices, double &lowest,
+                                double &highest) {
+    QList<QList<QPointF>> steps;
     const std::optional<HalfHourPrices> *days[] = {&prices, &nextPrices};
     for (int d = 0; d < 2; ++d) {
         if (!*days[d])
@@ -52,17 +49,47 @@ PricePlot pricePlot(const QString &area, QDate day, const std::optional<HalfHour
                 lowest = std::min(lowest, *price);
                 highest = std::max(highest, *price);
             } else if (!run.isEmpty()) {
-                plot.steps << std::exchange(run, {});
+                steps << std::exchange(run, {});
             }
         }
         // The next day's first half hour goes on from this day's last one.
         if (!run.isEmpty()) {
-            if (d == 1 && !plot.steps.isEmpty() && plot.steps.last().last().x() == 24)
-                plot.steps.last() << run;
+            if (d == 1 && !steps.isEmpty() && steps.last().last().x() == 24)
+                steps.last() << run;
             else
-                plot.steps << run;
+                steps << run;
         }
     }
+    return steps;
+}
+
+PricePlot withPaidPrices(PricePlot plot, const std::optional<HalfHourPrices> &paid,
+                         const std::optional<HalfHourPrices> &paidNext) {
+    if (!plot.shown)
+        return plot;
+    double lowest = 0, highest = 0;
+    plot.paidSteps = stepLines(paid, paidNext, lowest, highest);
+    if (plot.paidSteps.isEmpty())
+        return plot;
+    for (const QList<QPointF> &run : std::as_const(plot.steps))
+        for (const QPointF &point : run) {
+            lowest = std::min(lowest, point.y());
+            highest = std::max(highest, point.y());
+        }
+    fitAxis(plot, lowest, highest);
+    return plot;
+}
+
+} // namespace
+
+PricePlot pricePlot(const QString &area, QDate day, const std::optional<HalfHourPrices> &prices,
+                    const std::optional<HalfHourPrices> &nextPrices, std::optional<QTime> now) {
+    PricePlot plot;
+    plot.shown = !area.isEmpty();
+    if (!plot.shown)
+        return plot;
+    double lowest = 0, highest = 0;
+    plot.steps = stepLines(prices, nextPrices, lowest, highest);
     const bool withNext = nextPrices && std::any_of(nextPrices->begin(), nextPrices->end(),
                                                     [](const auto &price) { return price; });
     // Named like the reserve plot: the area and the days drawn.
@@ -89,6 +116,20 @@ PricePlot pricePlot(const QString &area, QDate day, const std::optional<HalfHour
             plot.tomorrowNote = QStringLiteral("明日 まだ発表されていません");
     }
     return plot;
+}
+
+PricePlot withPlanPrices(PricePlot plot, const PricePlan &plan,
+                         const std::optional<HalfHourPrices> &areaDay,
+                         const std::optional<HalfHourPrices> &areaNext) {
+    if (!plan.isSet())
+        return plot;
+    const bool needsArea = plan.kind == PricePlan::Kind::Market;
+    const auto paidOf = [&](const std::optional<HalfHourPrices> &area) {
+        return needsArea && !area ? std::nullopt
+                                  : std::optional(paidDay(plan, area.value_or(HalfHourPrices{})));
+    };
+    return withPaidPrices(std::move(plot), paidOf(areaDay),
+                          areaNext ? paidOf(areaNext) : std::nullopt);
 }
 
 } // namespace kapparo

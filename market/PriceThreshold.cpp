@@ -1,5 +1,6 @@
 #include "market/PriceThreshold.h"
 
+#include "core/HalfHour.h"
 #include "core/OwnSettings.h"
 
 #include <QStringList>
@@ -52,6 +53,26 @@ ThresholdState thresholdStateFromText(const QString &text) {
     return state;
 }
 
+ThresholdState areaThresholdState(const QString &kept, const QString &area, QDate day) {
+    for (const QString &text : kept.split(u';', Qt::SkipEmptyParts)) {
+        const ThresholdState state = thresholdStateFromText(text);
+        if (state.area == area && state.day == day)
+            return state;
+    }
+    return ThresholdState{area, day, {}, false};
+}
+
+QString withAreaThresholdState(const QString &kept, const ThresholdState &state) {
+    QStringList states;
+    for (const QString &text : kept.split(u';', Qt::SkipEmptyParts)) {
+        const ThresholdState other = thresholdStateFromText(text);
+        if (other.day == state.day && other.area != state.area && !other.area.isEmpty())
+            states << thresholdStateText(other);
+    }
+    states << thresholdStateText(state);
+    return states.join(u';');
+}
+
 QString halfHoursAtOrUnder(const HalfHourPrices &prices, double line) {
     QStringList runs;
     for (int i = 0; i < 48; ++i) {
@@ -65,6 +86,39 @@ QString halfHoursAtOrUnder(const HalfHourPrices &prices, double line) {
         i = last;
     }
     return runs.join(QStringLiteral("、"));
+}
+
+ThresholdReading priceThresholdReading(const PricePlan &plan,
+                                       const std::optional<MarketPrices> &prices,
+                                       const QString &areaKey, const QString &areaLabel,
+                                       const QDateTime &japanNow) {
+    ThresholdReading reading;
+    reading.area = areaKey;
+    reading.areaLabel = areaLabel;
+    reading.day = japanNow.date();
+    reading.halfHour = halfHourIndex(japanNow.time());
+    reading.ownPrice = plan.isSet();
+    const std::size_t index = std::size_t(reading.halfHour);
+    if (plan.isSet()) {
+        if (const std::optional<PaidPrices> paid = paidPrices(plan, prices, areaKey, reading.day)) {
+            reading.priceYen = paid->today[index];
+            // A time-of-use or flat plan's tomorrow is no news: only the market's is listed.
+            if (plan.kind == PricePlan::Kind::Market)
+                reading.tomorrow = paid->tomorrow;
+        }
+        return reading;
+    }
+    const QString area = priceAreaName(areaKey);
+    const std::optional<MarketPrices> current = pricesOfDay(prices, reading.day);
+    if (area.isEmpty() || !current)
+        return reading;
+    if (const auto today = current->todayPrices.constFind(area);
+        today != current->todayPrices.cend())
+        reading.priceYen = (*today)[index];
+    if (const auto tomorrow = current->tomorrowPrices.constFind(area);
+        tomorrow != current->tomorrowPrices.cend())
+        reading.tomorrow = *tomorrow;
+    return reading;
 }
 
 ThresholdLines readThresholdLines(const QString &prefFolder) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "market/MarketPrice.h"
+#include "market/PricePlan.h"
 
 #include <QDate>
 #include <QList>
@@ -39,6 +40,14 @@ struct ThresholdState {
 QString thresholdStateText(const ThresholdState &state);    // "tokyo 2026-04-18 1:22 0:-1 0:-1 0"
 ThresholdState thresholdStateFromText(const QString &text); // a fresh state for anything unreadable
 
+// The states of every area the user looked at today, as kept in the settings: one state text per
+// area, joined by ';'. What was said of an area stays said after a change of area and back.
+// The area's state of `day` in the kept text; a fresh state for that area and day where none is.
+ThresholdState areaThresholdState(const QString &kept, const QString &area, QDate day);
+// The kept text with the area's state replaced by `state` (or added), and every state of another
+// day than state's left out: a new day starts afresh for every area.
+QString withAreaThresholdState(const QString &kept, const ThresholdState &state);
+
 // What a refresh knows: the price of the current half hour (the user's where a plan is set, else
 // the area's) and the latest half hour of the mix.
 struct ThresholdReading {
@@ -53,6 +62,15 @@ struct ThresholdReading {
     // Tomorrow's prices by the same measure, once published.
     std::optional<HalfHourPrices> tomorrow;
 };
+
+// The price half of a reading at a moment of Japan's clock: the current half hour's price and
+// tomorrow's, the user's where a plan is set (ownPrice), else the area's; no price where neither
+// is known; tomorrow's only where the market gives it (not for a time-of-use or flat plan, whose
+// tomorrow is no news). The mix's half is left for the caller.
+ThresholdReading priceThresholdReading(const PricePlan &plan,
+                                       const std::optional<MarketPrices> &prices,
+                                       const QString &areaKey, const QString &areaLabel,
+                                       const QDateTime &japanNow);
 
 struct ThresholdNotice {
     QString summary; // "単価のお知らせ（東京エリア）"

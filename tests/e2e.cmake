@@ -27,5 +27,8 @@ if(KAPPARO_FORECAST_BASE_URL MATCHES "^http://127\\.0\\.0\\.1:([0-9]+)$"
     # A night's sleep: the clock jumps to the morning and logind (a fake, on a bus of its own)
     # says the machine woke; the morning's figures come at once.
     kapparo_e2e_test(e2e_wake wake_e2e.sh 240 ${CMAKE_MATCH_1} e2e-wake)
+    # A plan and a low line on the user's price: the crossing said once, across a refresh and a
+    # restart.
+    kapparo_e2e_test(e2e_plan plan_e2e.sh 180 ${CMAKE_MATCH_1} e2e-plan)
   endif()
 endif()

@@ -9,6 +9,7 @@
 #include "generation/MixPlot.h"
 #include "history/HistoryStore.h"
 #include "market/MarketPrice.h"
+#include "market/PricePlan.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/SampleDemand.h"
@@ -53,8 +54,21 @@ Q_DECLARE_METATYPE(kapparo::DemandChartSource)
 Q_DECLARE_METATYPE(kapparo::DemandOutlook)
 Q_DECLARE_METATYPE(std::optional<kapparo::AreaReserve>)
 Q_DECLARE_METATYPE(std::optional<kapparo::HalfHourPrices>)
+Q_DECLARE_METATYPE(kapparo::PricePlan)
 
 namespace {
+
+// The plan of the examples: market-linked, 6.9 % loss, no adder, 10 % tax, 15.28 円 of other
+// charges and 4.18 円 of surcharge.
+PricePlan marketPlan() {
+    PricePlan plan;
+    plan.kind = PricePlan::Kind::Market;
+    plan.lossPercent = 6.9;
+    plan.taxPercent = 10;
+    plan.otherYen = 15.28;
+    plan.surchargeYen = 4.18;
+    return plan;
+}
 
 const QString kDemandPath = QStringLiteral("/forecast/html/images/juyo-j.csv");
 
@@ -1266,6 +1280,115 @@ private slots:
         QCOMPARE(axis->titleText(), QStringLiteral("円/kWh"));
         QCOMPARE(QPointF(axis->min(), axis->max()), QPointF(0, 60));
         chart->close();
+    }
+
+    // With a plan the user's price is drawn beside the area's on the same axis and named in the
+    // legend: a market-linked plan of 6.9 %, 0 円, 10 %, 15.28 円 and 4.18 円 on the real file.
+    void planPriceBesideTheArea() {
+        test::LocalServer server;
+        test::TestEnvironment env;
+        env.services.endpoints.priceBase = server.baseUrl();
+        env.services.downloadDeadlineMs = 500;
+        env.clock.at = QDateTime(QDate(2026, 4, 18), QTime(16, 40), kJapan);
+        server.serve(QStringLiteral("/js/csv_read.php?dir=spot_summary&file=spot_summary_2026.csv"),
+                     test::fixtureBytes(QStringLiteral("jepx_spot_summary_2026_to-0419.csv")));
+        QVERIFY(saveAreaKey(env.prefDir.path(), QStringLiteral("tokyo")));
+        for (const auto &[tag, value] : planSettings(marketPlan()))
+            QVERIFY(writeOwnSetting(env.prefDir.path(), tag, value));
+        Window1 window(env.services, QStringLiteral("<tepcomode>hour</tepcomode>"));
+        window.StartABC();
+        QTRY_VERIFY(window.findChild<TextLabel *>(QStringLiteral("StaticTextA4"))
+                        ->text()
+                        .contains(u"明日 最安"));
+        window.showChart();
+        WindowChart *chart = topLevels<WindowChart>().value(0);
+        QVERIFY(QTest::qWaitForWindowExposed(chart));
+        QApplication::processEvents();
+        QStringList legend;
+        for (const auto &item : legendItems(chart->Chart4))
+            legend << item.first;
+        QCOMPARE(legend, (QStringList{"市場価格", "現在 21.00円（16:30〜17:00）", "あなたの単価"}));
+        auto *view = qobject_cast<QChartView *>(chart->Chart4);
+        QList<QPointF> area, paid;
+        for (QAbstractSeries *series : view->chart()->series())
+            if (auto *line = qobject_cast<QLineSeries *>(series)) {
+                if (line->name() == u"市場価格")
+                    area << line->points();
+                else if (line->name() == u"あなたの単価")
+                    paid << line->points();
+            }
+        QCOMPARE(area.size(), 192);
+        QCOMPARE(paid.size(), 192);
+        QCOMPARE(paid[2 * 33], QPointF(16.5, 44.27));     // today 16:30〜17:00, area 21.00
+        QCOMPARE(paid[2 * 67], QPointF(33.5, 19.47));     // tomorrow 9:30〜10:00, area 0.01
+        QCOMPARE(paid[2 * 88 + 1], QPointF(44.5, 78.53)); // tomorrow 20:00〜20:30, area 50.00
+        const auto *axis = qobject_cast<QValueAxis *>(view->chart()->axes(Qt::Vertical).value(0));
+        QCOMPARE(QPointF(axis->min(), axis->max()), QPointF(0, 80));
+        chart->close();
+    }
+
+    // A past day draws the user's price by the plan from the recorded area prices (none where
+    // those were not recorded); a time-of-use plan draws its bands whatever was recorded.
+    void pastDayDrawsThePlan_data() {
+        QTest::addColumn<PricePlan>("plan");
+        QTest::addColumn<QPointF>("atEight");      // 20:00〜20:30, the area at 50.00円
+        QTest::addColumn<int>("points");           // the recorded day, its last half hour missing
+        QTest::addColumn<int>("unrecordedPoints"); // a day without recorded prices
+        PricePlan night;
+        night.kind = PricePlan::Kind::TimeOfUse;
+        night.bands = *readBands(QStringLiteral("1:00-6:00=28.85;6:00-1:00=35.76"));
+        QTest::newRow("market-linked") << marketPlan() << QPointF(20, 78.53) << 94 << 0;
+        QTest::newRow("time of use") << night << QPointF(20, 35.76) << 96 << 96;
+        QTest::newRow("no plan") << PricePlan{} << QPointF() << 0 << 0;
+    }
+    void pastDayDrawsThePlan() {
+        QFETCH(PricePlan, plan);
+        QFETCH(QPointF, atEight);
+        QFETCH(int, points);
+        QFETCH(int, unrecordedPoints);
+        test::TestEnvironment env;
+        env.clock.at = QDateTime(QDate(2026, 4, 20), QTime(10, 0), kJapan);
+        QTemporaryDir data;
+        HistoryStore store(data.path());
+        QCOMPARE(store.open(), HistoryStore::Opened::Ready);
+        const std::optional<PriceFile> file =
+            readPriceFile(test::fixtureBytes(QStringLiteral("jepx_spot_summary_2026_to-0419.csv")),
+                          QDate(2026, 4, 19), QDate(2026, 4, 19));
+        QVERIFY(file);
+        HistoryDay day{QStringLiteral("tokyo"), QDate(2026, 4, 19)};
+        day.price = file->days.value(QDate(2026, 4, 19)).value(QStringLiteral("東京"));
+        (*day.price)[47].reset(); // not recorded
+        // The day before: a demand file's figures without prices.
+        std::optional<HistoryDay> before = historyDayOf(
+            QStringLiteral("tokyo"),
+            parseAnyDemand(realFile(QStringLiteral("tokyo_juyo-d1-j_2026-02-05_1540.csv")),
+                           QStringLiteral("5min"), true),
+            DemandOutlook{}, QDateTime(QDate(2026, 2, 5), QTime(15, 42), kJapan));
+        QVERIFY(before);
+        before->day = QDate(2026, 4, 18);
+        QCOMPARE(store.record({day, *before}), HistoryStore::Written::Written);
+
+        WindowChart window(env.services, QStringLiteral("東京エリア"));
+        window.setHistory(&store, QStringLiteral("tokyo"));
+        window.setPlan(plan);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.ButtonYesterday->click();
+        const auto drawn = [&] {
+            qsizetype count = 0;
+            for (const QList<QPointF> &run : window.chart().prices.paidSteps)
+                count += run.size();
+            return int(count);
+        };
+        QCOMPARE(window.chart().prices.steps.first().size(), 94);
+        QCOMPARE(drawn(), points);
+        if (points > 0)
+            QCOMPARE(window.chart().prices.paidSteps.first().value(2 * 40), atEight);
+        window.DateDay->setDate(QDate(2026, 4, 18));
+        QCOMPARE(drawn(), unrecordedPoints);
+        // Set anew while a past day is on screen, it is drawn again.
+        window.setPlan(PricePlan{});
+        QCOMPARE(drawn(), 0);
     }
 
     // A past day draws its recorded prices and solar output as today does, without a current

@@ -329,6 +329,116 @@ private slots:
         reading.co2Grams = 290;
         QVERIFY(checkThresholds(first.state, lines, reading).notices.isEmpty());
     }
+
+    // What was said is kept per area and day: a change of area and back finds the area's own
+    // state; another day or an unreadable entry is dropped when the next state is kept.
+    void thresholdStatesOfAreas_data() {
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QString>("written"); // the state text of the area just checked
+        QTest::addColumn<QString>("expected");
+        const QString tokyo = QStringLiteral("tokyo 2026-04-18 0:-1 1:33 0:-1 0");
+        const QString kyushu = QStringLiteral("kyushu 2026-04-18 1:20 0:-1 0:-1 1");
+        QTest::newRow("nothing kept") << "" << tokyo << tokyo;
+        QTest::newRow("another area stays") << kyushu << tokyo << kyushu + u';' + tokyo;
+        QTest::newRow("the area's own replaced")
+            << "tokyo 2026-04-18 0:-1 0:-1 0:-1 0;" + kyushu << tokyo << kyushu + u';' + tokyo;
+        QTest::newRow("yesterday's dropped")
+            << "tokyo 2026-04-17 1:40 0:-1 0:-1 0;kyushu 2026-04-17 1:20 0:-1 0:-1 0" << tokyo
+            << tokyo;
+        QTest::newRow("unreadable dropped")
+            << "x;;tokyo 2026-04-18 junk;chubu 2026-04-18 2:0 0:-1 0:-1 0" << tokyo << tokyo;
+    }
+    void thresholdStatesOfAreas() {
+        QFETCH(QString, kept);
+        QFETCH(QString, written);
+        QFETCH(QString, expected);
+        QCOMPARE(withAreaThresholdState(kept, thresholdStateFromText(written)), expected);
+        // Read back, each area finds its own state of the day, and a fresh one otherwise.
+        QCOMPARE(thresholdStateText(
+                     areaThresholdState(expected, QStringLiteral("tokyo"), QDate(2026, 4, 18))),
+                 written);
+        QCOMPARE(thresholdStateText(
+                     areaThresholdState(expected, QStringLiteral("tokyo"), QDate(2026, 4, 19))),
+                 QStringLiteral("tokyo 2026-04-19 0:-1 0:-1 0:-1 0"));
+        QCOMPARE(thresholdStateText(
+                     areaThresholdState(expected, QStringLiteral("chubu"), QDate(2026, 4, 18))),
+                 QStringLiteral("chubu 2026-04-18 0:-1 0:-1 0:-1 0"));
+    }
+
+    // What a refresh reads for the lines at 16:40 on the real file: the user's price where a plan
+    // is set, else the area's; tomorrow's only where the market makes it news.
+    void thresholdReadingOfThePlan_data() {
+        QTest::addColumn<PricePlan>("plan");
+        QTest::addColumn<double>("now");
+        QTest::addColumn<bool>("own");
+        QTest::addColumn<double>("tomorrowAtNineThirty"); // 0: no tomorrow
+        QTest::newRow("no plan") << PricePlan{} << 21.0 << false << 0.01;
+        QTest::newRow("market-linked") << marketPlan() << 44.27 << true << 19.47;
+        QTest::newRow("time of use") << nightPlan() << 35.76 << true << 0.0;
+    }
+    void thresholdReadingOfThePlan() {
+        QFETCH(PricePlan, plan);
+        QFETCH(double, now);
+        QFETCH(bool, own);
+        QFETCH(double, tomorrowAtNineThirty);
+        const ThresholdReading reading =
+            priceThresholdReading(plan, tokyoApril(), QStringLiteral("tokyo"),
+                                  QStringLiteral("東京エリア"), japanAt(2026, 4, 18, 16, 40));
+        QCOMPARE(reading.area, QStringLiteral("tokyo"));
+        QCOMPARE(reading.day, QDate(2026, 4, 18));
+        QCOMPARE(reading.halfHour, 33);
+        QCOMPARE(reading.priceYen, std::optional<double>(now));
+        QCOMPARE(reading.ownPrice, own);
+        QCOMPARE(reading.tomorrow.has_value(), tomorrowAtNineThirty > 0);
+        if (reading.tomorrow)
+            QCOMPARE((*reading.tomorrow)[19], std::optional<double>(tomorrowAtNineThirty));
+        // Without prices a market-linked plan or the area has no price; Okinawa has no market.
+        QVERIFY(!priceThresholdReading(marketPlan(), std::nullopt, QStringLiteral("tokyo"),
+                                       QStringLiteral("東京エリア"), japanAt(2026, 4, 18, 16, 40))
+                     .priceYen);
+        QVERIFY(!priceThresholdReading(PricePlan{}, tokyoApril(), QStringLiteral("okinawa"),
+                                       QStringLiteral("沖縄エリア"), japanAt(2026, 4, 18, 16, 40))
+                     .priceYen);
+    }
+
+    // Tomorrow's notification adds the user's range as its second line; a flat plan has none.
+    void tomorrowNoticeWithThePlan_data() {
+        QTest::addColumn<PricePlan>("plan");
+        QTest::addColumn<QString>("body");
+        const QString market =
+            QStringLiteral("最安 0.01円（9:30〜13:00）最高 50.00円（20:00〜20:30）");
+        const QString cheapest = QStringLiteral("いちばん安い3時間：9:30〜12:30");
+        QTest::newRow("no plan") << PricePlan{} << market + u'\r' + cheapest;
+        QTest::newRow("market-linked")
+            << marketPlan()
+            << market + u'\r' +
+                   QStringLiteral("あなたの単価：最安 19.47円（9:30〜13:00）最高 78.53円"
+                                  "（20:00〜20:30）") +
+                   u'\r' + cheapest;
+        QTest::newRow("time of use")
+            << nightPlan()
+            << market + u'\r' +
+                   QStringLiteral(
+                       "あなたの単価：最安 28.85円（1:00〜6:00）最高 35.76円（0:00〜1:00）") +
+                   u'\r' + cheapest;
+        PricePlan flat;
+        flat.kind = PricePlan::Kind::Flat;
+        flat.flatYen = 31;
+        QTest::newRow("flat") << flat << market + u'\r' + cheapest;
+    }
+    void tomorrowNoticeWithThePlan() {
+        QFETCH(PricePlan, plan);
+        QFETCH(QString, body);
+        const std::optional<MarketPrices> prices = tokyoApril();
+        const std::optional<PaidPrices> paid =
+            paidPrices(plan, prices, QStringLiteral("tokyo"), QDate(2026, 4, 18));
+        const std::optional<PriceNotice> notice =
+            tomorrowPriceNotice(prices, QStringLiteral("tokyo"), QStringLiteral("東京エリア"),
+                                paid && paid->tomorrow ? &*paid->tomorrow : nullptr);
+        QVERIFY(notice);
+        QCOMPARE(notice->summary, QStringLiteral("明日の市場価格（東京エリア）"));
+        QCOMPARE(notice->body, body);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPricePlan)

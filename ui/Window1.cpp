@@ -179,9 +179,12 @@ void Window1::buildControls() {
     StaticText3 = addLabel("StaticText3", {29, 289, 304, 20}, QStringLiteral("停電情報"));
     StaticTextA4 = addLabel("StaticTextA4", {29, 368, 450, 30}, QString());
     StaticTextA4->setVisible(false);
+    StaticTextA5 = addLabel("StaticTextA5", {29, 388, 450, 20}, QString());
+    StaticTextA5->setVisible(false);
     for (TextLabel *label : {StaticTextA1, StaticTextA2, StaticTextA3, StaticText3})
         style(label, osakaFont(), Qt::black, Qt::AlignLeft, false, false, kPanelFill);
-    style(StaticTextA4, osakaFont(), Qt::black, Qt::AlignLeft, true, false, kPanelFill);
+    for (TextLabel *label : {StaticTextA4, StaticTextA5})
+        style(label, osakaFont(), Qt::black, Qt::AlignLeft, true, false, kPanelFill);
 
     Canvas1 = addCanvas("Canvas1", {423, 389, 83, 74}, QStringLiteral("logo.png"));
     StaticTextDATE = addLabel("StaticTextDATE", {263, 419, 171, 20}, QString());
@@ -223,9 +226,9 @@ void Window1::buildControls() {
 
     // What moves down when the figure's panel grows for the mix's lines; the outlook's lines
     // are placed by placeOutlookLines.
-    const QSet<QWidget *> placedElsewhere{Canvas3,      Canvas4,       Canvas5,
-                                          StaticTextA1, StaticTextA2,  StaticTextA3,
-                                          StaticTextA4, StaticTextMix, StaticTextCurtail};
+    const QSet<QWidget *> placedElsewhere{
+        Canvas3,      Canvas4,      Canvas5,      StaticTextA1,  StaticTextA2,
+        StaticTextA3, StaticTextA4, StaticTextA5, StaticTextMix, StaticTextCurtail};
     for (QWidget *child : m_content->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         if (child->y() > Rectangle2->geometry().bottom() && !placedElsewhere.contains(child))
             m_lowerControls.append({child, child->geometry()});
@@ -360,6 +363,7 @@ void Window1::LoadTOKYO() {
         checkTime, shown,
         shown ? usageTimeText(PrefSet[17], reading.parse.rowTime, reading.parse.rowDateTime)
               : QString());
+    checkThresholds();
     // Past files come after everything the refresh shows.
     if (fillPast(checkTime) && !m_quitting) {
         loadYesterday(m_shownDay);

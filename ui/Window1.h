@@ -94,6 +94,8 @@ public:
     TextLabel *StaticTextSun = nullptr;
     // The panel's market price line (today's areas only).
     TextLabel *StaticTextA4 = nullptr;
+    // The user's own price under it while a plan is set (today's areas only).
+    TextLabel *StaticTextA5 = nullptr;
     // The generation mix's line and, while the sun or the wind is curtailed, its line, under the
     // sun's in the figure's panel (today's areas only).
     TextLabel *StaticTextMix = nullptr;
@@ -302,6 +304,10 @@ private:
     void showPrices(const QDateTime &checkTime);
     void keepSolarShare(const DemandParse &parse);
     void announcePrices();
+    // The threshold notices (Window1Threshold.cpp): the current half hour's price (the user's
+    // where a plan is set) and the mix's latest CO2 against the user's lines, at each refresh and
+    // when the prices or the mix come in.
+    void checkThresholds();
     // Keeps the area's prices of today and tomorrow in the history.
     void recordPrices();
     // Steps of the generation mix (Window1Mix.cpp).
@@ -316,7 +322,8 @@ private:
     // take this much more height than the 2011 mode's.
     int mixRowsHeight() const;
     void placeMixRows();
-    // The panel's lines: four in today's layout (the price line last), three for tokyo2011.
+    // The panel's lines: four in today's layout (the price line last) and the user's price under
+    // them while it has a text, three for tokyo2011.
     void placeOutlookLines(bool withPriceLine);
     // A panel line's text, in as many rows as it takes; the panel grows to hold them.
     void fitOutlookLine(TextLabel *label, const QString &text);

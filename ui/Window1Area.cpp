@@ -52,6 +52,7 @@ void Window1::showArea() {
         m_forecast->setWindowTitle(forecastTitle(m_area));
     if (m_chart) {
         m_chart->setAreaLabel(chartAreaLabel());
+        m_chart->setPlan(m_area.isLegacy() ? PricePlan{} : m_plan);
         m_chart->setHistory(m_history && m_history->isOpen() ? m_history.get() : nullptr,
                             m_area.key);
     }

@@ -42,6 +42,7 @@ private:
 void Window1::showChart() {
     if (!m_chart) {
         m_chart = new WindowChart(m_services, chartAreaLabel());
+        m_chart->setPlan(m_area.isLegacy() ? PricePlan{} : m_plan);
         m_chart->setHistory(m_history && m_history->isOpen() ? m_history.get() : nullptr,
                             m_area.key);
         if (m_chartSource)
@@ -106,6 +107,7 @@ void Window1::addMarketAndMixForChart(DemandChartSource &source) const {
     };
     source.prices = current ? pricesOf(current->todayPrices) : std::nullopt;
     source.tomorrowPrices = current ? pricesOf(current->tomorrowPrices) : std::nullopt;
+    source.plan = m_area.isLegacy() ? PricePlan{} : m_plan;
     // And the area's generation mix of the day.
     source.mixArea = m_area.isLegacy() ? QString() : areaShortName(m_area.key);
     const std::optional<GenerationMix> mix = mixOfDay(m_mix, source.japanNow.date());

@@ -51,6 +51,7 @@ void Window1::mixArrived(const std::optional<GenerationMix> &read, QDate day) {
     keepMarketAndMixForChart();
     SetUpMenu();
     announceCurtailment();
+    checkThresholds();
     overviewMix();
     emit statusChanged();
 }

@@ -42,7 +42,8 @@ void Window1::fitOutlookLine(TextLabel *label, const QString &text) {
 
 void Window1::placeOutlookLines(bool withPriceLine) {
     PictureCanvas *const icons[] = {Canvas3, Canvas4, Canvas5};
-    TextLabel *const lines[] = {StaticTextA1, StaticTextA2, StaticTextA3, StaticTextA4};
+    TextLabel *const lines[] = {StaticTextA1, StaticTextA2, StaticTextA3, StaticTextA4,
+                                StaticTextA5};
     const int panelTop = Rectangle1->y();
     if (!withPriceLine) {
         // The outage lines: one row each, 28 pixels apart, in the panel's own height.
@@ -52,26 +53,31 @@ void Window1::placeOutlookLines(bool withPriceLine) {
             lines[i]->setGeometry(lines[i]->x(), panelTop + 34 + i * 28, lines[i]->width(), 20);
         }
         StaticTextA4->setVisible(false);
+        StaticTextA5->setVisible(false);
         m_outlookGrown = 0;
         placeMixRows();
         return;
     }
-    std::array<int, 4> textHeights{};
-    for (std::size_t i = 0; i < 4; ++i) {
+    // The user's price takes a line only while it says something.
+    const bool withPlanLine = !StaticTextA5->text().isEmpty();
+    std::array<int, kOutlookPanelLines> textHeights{};
+    for (std::size_t i = 0; i < kOutlookPanelLines; ++i) {
         const QLabel *line = lines[i];
         textHeights[i] =
             QFontMetrics(line->font())
                 .boundingRect(QRect(0, 0, line->width(), 10000), Qt::TextWordWrap, line->text())
                 .height();
     }
-    const OutlookPlaces places = outlookPlaces(textHeights);
-    for (std::size_t i = 0; i < 4; ++i) {
+    const OutlookPlaces places = outlookPlaces(textHeights, withPlanLine ? 5 : 4);
+    for (std::size_t i = 0; i < kOutlookPanelLines; ++i) {
         if (i < 3)
             icons[i]->move(icons[i]->x(), panelTop + places.tops[i] - 1);
-        lines[i]->setGeometry(lines[i]->x(), panelTop + places.tops[i], lines[i]->width(),
-                              places.heights[i]);
+        if (places.heights[i] > 0)
+            lines[i]->setGeometry(lines[i]->x(), panelTop + places.tops[i], lines[i]->width(),
+                                  places.heights[i]);
     }
     StaticTextA4->setVisible(true);
+    StaticTextA5->setVisible(withPlanLine);
     m_outlookGrown = places.panelHeight - kOutlookPanelHeight;
     placeMixRows();
 }

@@ -8,6 +8,7 @@
 #include "market/MarketPrice.h"
 #include "market/PriceFetch.h"
 #include "ui/Widgets.h"
+#include "ui/WindowChart.h"
 
 namespace kapparo {
 
@@ -23,6 +24,11 @@ void Window1::loadPlan() {
         qWarning("kapparo: %s", qUtf8Printable(reading.error));
     m_planError = reading.error;
     m_plan = reading.plan;
+    // An open chart draws the user's price by the plan as it is now.
+    if (m_chart) {
+        m_chart->setPlan(m_area.isLegacy() ? PricePlan{} : m_plan);
+        keepMarketAndMixForChart();
+    }
 }
 
 void Window1::LoadPrices(const QDateTime &checkTime) {
@@ -57,6 +63,7 @@ void Window1::pricesArrived(const std::optional<MarketPrices> &read, QDate day) 
     keepMarketAndMixForChart();
     SetUpMenu();
     announcePrices();
+    checkThresholds();
     overviewPrices();
     emit statusChanged();
 }
@@ -80,6 +87,11 @@ void Window1::showPrices(const QDateTime &checkTime) {
         return;
     const QDateTime japanNow = japanTime(checkTime);
     const std::optional<MarketPrices> current = pricesOfDay(m_prices, japanNow.date());
+    // The user's own price under the market's, in the panel's one font as well.
+    StaticTextA5->setFont(osakaFont());
+    StaticTextA5->setWordWrap(true);
+    StaticTextA5->setText(planLine(m_plan, current, m_area.key, m_area.label, japanNow));
+    StaticTextA5->setToolTip(planToolTip(m_plan, current, m_area.key, japanNow));
     fitOutlookLine(StaticTextA4, priceLine(current, m_area.key, m_area.label, japanNow));
     StaticTextA4->setToolTip(cheapestHoursLine(current, m_area.key));
 }
@@ -90,6 +102,7 @@ QStringList Window1::priceAndSunLines(const QDateTime &checkTime) const {
     const QDateTime japanNow = japanTime(checkTime);
     const std::optional<MarketPrices> current = pricesOfDay(m_prices, japanNow.date());
     QStringList lines{priceLine(current, m_area.key, m_area.label, japanNow),
+                      planLine(m_plan, current, m_area.key, m_area.label, japanNow),
                       cheapestHoursLine(current, m_area.key), m_solarLine, m_solarHighestLine};
     lines.removeAll(QString());
     return lines;
@@ -125,8 +138,9 @@ void Window1::announcePrices() {
         return;
     const QDate today = japanTime(m_services.clock->now()).date();
     const std::optional<MarketPrices> current = pricesOfDay(m_prices, today);
-    const std::optional<PriceNotice> notice =
-        tomorrowPriceNotice(current, m_area.key, m_area.label);
+    const std::optional<PaidPrices> paid = paidPrices(m_plan, current, m_area.key, today);
+    const std::optional<PriceNotice> notice = tomorrowPriceNotice(
+        current, m_area.key, m_area.label, paid && paid->tomorrow ? &*paid->tomorrow : nullptr);
     if (!notice)
         return;
     // Once a day: the day announced is kept, so a restart does not repeat it.

@@ -197,6 +197,13 @@ void WindowChart::setAreaLabel(const QString &areaLabel) {
         chartWindowTitle(m_areaLabel, m_mode == Shown::Week ? m_week.title : m_shown.title));
 }
 
+void WindowChart::setPlan(const PricePlan &plan) {
+    m_plan = plan;
+    // A past day on screen is drawn again by the new plan; today's comes with the next setChart.
+    if (m_mode == Shown::Day)
+        showDay(m_day);
+}
+
 void WindowChart::setHistory(HistoryStore *history, const QString &areaKey) {
     m_history = history;
     m_areaKey = areaKey;
@@ -299,8 +306,9 @@ void WindowChart::showDay(QDate day) {
     m_shown.reserve = reservePlot(source.reserve, source.reserveArea,
                                   QDateTime(day, QTime(0, 0), QTimeZone("Asia/Tokyo")));
     m_shown.reserve.now.reset();
-    m_shown.prices = pricePlot(priceAreaName(m_areaKey), day, record ? record->price : std::nullopt,
-                               std::nullopt);
+    const std::optional<HalfHourPrices> price = record ? record->price : std::nullopt;
+    m_shown.prices = withPlanPrices(pricePlot(priceAreaName(m_areaKey), day, price, std::nullopt),
+                                    m_plan, price, std::nullopt);
     // The recorded generation of the day, titled with its date; none in the 2011 mode.
     m_shown.mix = mixPlot(m_areaKey == kLegacyAreaKey ? QString() : areaShortName(m_areaKey), day,
                           record ? record->mix : std::nullopt);

@@ -61,6 +61,8 @@ public:
     void setAreaLabel(const QString &areaLabel);
     // The record the past days come from, and the area's key in it; null hides the choice.
     void setHistory(HistoryStore *history, const QString &areaKey);
+    // The household's plan: a past day's price plot draws the user's price by it too.
+    void setPlan(const PricePlan &plan);
 
     void showToday();
     // A recorded day as today is drawn, titled with its date.
@@ -101,6 +103,7 @@ private:
     QDate m_today; // Japan's today when the days were last offered
     HistoryStore *m_history = nullptr;
     QString m_areaKey;
+    PricePlan m_plan;
     QGridLayout *m_grid = nullptr;
     QSize m_defaultSize; // the size given before the window was first shown
 };

@@ -655,6 +655,8 @@ private:
 };
 
 const QColor kPriceColour(0x6A, 0x3D, 0x9A);
+// The user's own price: another hue, dashed, so that the two lines part where they cross.
+const QColor kPaidPriceColour(0x00, 0x87, 0x7A);
 const QColor kPriceNowColour(0xD0, 0x30, 0x30);
 
 // The market price per half hour of today and tomorrow as a step line, with the current half hour
@@ -722,6 +724,16 @@ public:
             for (QLegendMarker *marker : c->legend()->markers(line))
                 marker->setVisible(i == 0);
         }
+        // The user's own price beside it, named only while there is one.
+        while (m_paidSteps.size() < plot.paidSteps.size())
+            addPaidStep();
+        for (qsizetype i = 0; i < m_paidSteps.size(); ++i) {
+            QLineSeries *line = m_paidSteps[i];
+            line->replace(plot.paidSteps.value(i));
+            line->setName(QStringLiteral("あなたの単価"));
+            for (QLegendMarker *marker : c->legend()->markers(line))
+                marker->setVisible(i == 0 && !plot.paidSteps.isEmpty());
+        }
 
         QList<QPointF> now, upper, lower;
         if (plot.now) {
@@ -769,6 +781,12 @@ private:
         m_steps << line;
     }
 
+    void addPaidStep() {
+        QLineSeries *line = lineSeries(QString(), QPen(kPaidPriceColour, 2, Qt::DashLine));
+        add(line, false);
+        m_paidSteps << line;
+    }
+
     // The note in the middle of the plot; tomorrow's note in the middle of tomorrow's half.
     void place() {
         const QRectF plot = chart()->plotArea();
@@ -783,6 +801,7 @@ private:
     QLineSeries *m_midnight = nullptr;
     QLineSeries *m_now = nullptr;
     QList<QLineSeries *> m_steps;
+    QList<QLineSeries *> m_paidSteps;
     QGraphicsSimpleTextItem *m_note;
     QGraphicsSimpleTextItem *m_tomorrowNote;
     double m_step = 5;
