@@ -24,7 +24,7 @@ printf '%s\r' '<plan>market</plan>' '<planloss>6.9</planloss>' '<planadder>0</pl
 offset=$(($(date -d '2026-02-05T15:45:00+09:00' +%s) - $(date +%s)))
 kapparo=(env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$work/runtime"
   QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8 LD_PRELOAD="$faketime_lib" FAKETIME="${offset}s"
-  FAKETIME_DONT_FAKE_MONOTONIC=1
+  FAKETIME_DONT_FAKE_MONOTONIC=1 FAKETIME_FORCE_MONOTONIC_FIX=0
   ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" "$app")
 
 # The notifications of the threshold received so far, checked against the two expected: each

@@ -54,6 +54,7 @@ void Window1::showPreferenceMessage(const QString &text) {
 void Window1::planChanged() {
     loadPlan();
     showPrices(m_services.clock->now());
+    SetUpMenu(); // the tray's lines
     emit statusChanged();
 }
 
