@@ -387,6 +387,7 @@ private slots:
                                                               "StaticTextA3",
                                                               "StaticText3",
                                                               "StaticTextA4",
+                                                              "StaticTextA5",
                                                               "Canvas1",
                                                               "StaticTextDATE",
                                                               "StaticText1",
