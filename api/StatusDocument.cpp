@@ -132,26 +132,12 @@ QJsonValue priceOf(const StatusInput &input) {
     return price;
 }
 
-QString planKindKey(PricePlan::Kind kind) {
-    switch (kind) {
-    case PricePlan::Kind::Market:
-        return QStringLiteral("market");
-    case PricePlan::Kind::TimeOfUse:
-        return QStringLiteral("tou");
-    case PricePlan::Kind::Flat:
-        return QStringLiteral("flat");
-    case PricePlan::Kind::None:
-        break;
-    }
-    return {};
-}
-
 // The user's price, shaped as the area's: a market-linked plan knows only what the market has
 // published; a time-of-use or flat plan knows both days anywhere.
 QJsonValue planOf(const StatusInput &input) {
     if (!input.plan.isSet() || input.areaKey == kLegacyAreaKey)
         return QJsonValue::Null;
-    QJsonObject plan{{QStringLiteral("kind"), planKindKey(input.plan.kind)},
+    QJsonObject plan{{QStringLiteral("kind"), planKindText(input.plan.kind)},
                      {QStringLiteral("now_yen_per_kwh"), QJsonValue::Null},
                      {QStringLiteral("today"), QJsonValue::Null},
                      {QStringLiteral("tomorrow"), QJsonValue::Null},

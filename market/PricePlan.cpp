@@ -249,21 +249,22 @@ PlanReading readPlan(const QString &prefFolder) {
     return readPlan([&prefFolder](const QString &tag) { return readOwnSetting(prefFolder, tag); });
 }
 
+QString planKindText(PricePlan::Kind kind) {
+    switch (kind) {
+    case PricePlan::Kind::Market:
+        return QStringLiteral("market");
+    case PricePlan::Kind::TimeOfUse:
+        return QStringLiteral("tou");
+    case PricePlan::Kind::Flat:
+        return QStringLiteral("flat");
+    case PricePlan::Kind::None:
+        break;
+    }
+    return {};
+}
+
 QList<std::pair<QString, QString>> planSettings(const PricePlan &plan) {
-    const auto kindText = [&plan]() -> QString {
-        switch (plan.kind) {
-        case PricePlan::Kind::Market:
-            return QStringLiteral("market");
-        case PricePlan::Kind::TimeOfUse:
-            return QStringLiteral("tou");
-        case PricePlan::Kind::Flat:
-            return QStringLiteral("flat");
-        case PricePlan::Kind::None:
-            break;
-        }
-        return {};
-    };
-    QList<std::pair<QString, QString>> settings{{kPlanTag, kindText()}};
+    QList<std::pair<QString, QString>> settings{{kPlanTag, planKindText(plan.kind)}};
     const bool market = plan.kind == PricePlan::Kind::Market;
     settings.append({kLossTag, market ? figure(plan.lossPercent) : QString()});
     settings.append({kAdderTag, market ? figure(plan.adderYen) : QString()});

@@ -76,6 +76,8 @@ struct PlanReading {
 PlanReading readPlan(const std::function<QString(const QString &)> &setting);
 // The same out of the own settings of a preferences folder.
 PlanReading readPlan(const QString &prefFolder);
+// The kind as the settings and the status document name it: "market", "tou", "flat"; "" for none.
+QString planKindText(PricePlan::Kind kind);
 // The plan as the settings keep it, tag by tag (an empty value removes nothing: "" is no plan).
 QList<std::pair<QString, QString>> planSettings(const PricePlan &plan);
 
