@@ -84,9 +84,10 @@ expected = {
                           'other_thermal': 1700, 'hydro': 750, 'geothermal': 0, 'biomass': 450,
                           'solar': 7501, 'wind': 98, 'other': 200},
             'curtailed_mw': {'solar': 0, 'wind': 0}},
+    'plan': None,  # no plan of the household's set
 }
 if document != expected:
-    wrong = {k: document.get(k) for k in set(document) | set(expected) if document.get(k) != expected.get(k)}
+    wrong = {k: document.get(k, 'missing') for k in set(document) | set(expected) if document.get(k, 'missing') != expected.get(k, 'missing')}
     sys.exit(f'differs in {wrong}')
 PY
 }
