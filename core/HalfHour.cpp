@@ -2,13 +2,15 @@
 
 namespace kapparo {
 
+QString halfHourClock(int index) {
+    const int minutes = index * 30;
+    return QStringLiteral("%1:%2").arg(minutes / 60).arg(minutes % 60, 2, 10, QChar(u'0'));
+}
+
 QString halfHourBand(int index) {
     if (index < 0 || index >= 48)
         return {};
-    const auto clock = [](int minutes) {
-        return QStringLiteral("%1:%2").arg(minutes / 60).arg(minutes % 60, 2, 10, QChar(u'0'));
-    };
-    return clock(index * 30) + QChar(0x301C) + clock(index * 30 + 30);
+    return halfHourClock(index) + QChar(0x301C) + halfHourClock(index + 1);
 }
 
 int halfHourIndex(const QTime &japanTime) {

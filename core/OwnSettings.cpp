@@ -76,9 +76,13 @@ QString withOwnSetting(const QString &text, const QString &tag, const QString &v
     return lines.join(CR) + CR;
 }
 
-QString readOwnSetting(const QString &prefFolder, const QString &tag) {
+QString readOwnSettingsText(const QString &prefFolder) {
     const std::optional<QByteArray> text = readPrefFolderFile(prefFolder, kAreaFileName);
-    return text ? ownSettingFromText(QString::fromUtf8(*text), tag) : QString();
+    return text ? QString::fromUtf8(*text) : QString();
+}
+
+QString readOwnSetting(const QString &prefFolder, const QString &tag) {
+    return ownSettingFromText(readOwnSettingsText(prefFolder), tag);
 }
 
 bool writeOwnSetting(const QString &prefFolder, const QString &tag, const QString &value) {

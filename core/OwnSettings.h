@@ -39,6 +39,9 @@ QString ownSettingFromText(const QString &text, const QString &tag);
 // every other line stays as it was.
 QString withOwnSetting(const QString &text, const QString &tag, const QString &value);
 
+// The whole settings text of the preferences folder, for reading several values at once; "" when
+// the file is missing.
+QString readOwnSettingsText(const QString &prefFolder);
 // The value stored in the preferences folder; "" when the file or the tag is missing.
 QString readOwnSetting(const QString &prefFolder, const QString &tag);
 // Sets one value, keeping the others, and replaces the file atomically; false (the old file left

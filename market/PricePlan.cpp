@@ -21,10 +21,10 @@ qint64 sen(double yen) {
 }
 
 QString clockOf(int index) {
-    const int minutes = (index % kHalfHours) * 30;
-    return QStringLiteral("%1:%2").arg(minutes / 60).arg(minutes % 60, 2, 10, QChar(u'0'));
+    return halfHourClock(index % kHalfHours);
 }
 
+// "6:00〜1:00": a band's end is kept as an index of the day (0 for 24:00).
 QString tariffBandText(const TariffBand &band) {
     return clockOf(band.first) + QChar(0x301C) + clockOf(band.end);
 }
@@ -246,7 +246,9 @@ PlanReading readPlan(const std::function<QString(const QString &)> &setting) {
 }
 
 PlanReading readPlan(const QString &prefFolder) {
-    return readPlan([&prefFolder](const QString &tag) { return readOwnSetting(prefFolder, tag); });
+    // The file read once for all the plan's tags.
+    const QString text = readOwnSettingsText(prefFolder);
+    return readPlan([&text](const QString &tag) { return ownSettingFromText(text, tag); });
 }
 
 QString planKindText(PricePlan::Kind kind) {

@@ -122,9 +122,10 @@ ThresholdReading priceThresholdReading(const PricePlan &plan,
 }
 
 ThresholdLines readThresholdLines(const QString &prefFolder) {
-    const auto line = [&prefFolder](const QString &tag) -> std::optional<double> {
+    const QString text = readOwnSettingsText(prefFolder);
+    const auto line = [&text](const QString &tag) -> std::optional<double> {
         bool ok = false;
-        const double value = readOwnSetting(prefFolder, tag).trimmed().toDouble(&ok);
+        const double value = ownSettingFromText(text, tag).trimmed().toDouble(&ok);
         return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
     };
     return {line(own::kNoticeBelow), line(own::kNoticeAbove), line(own::kNoticeCo2)};

@@ -1,5 +1,7 @@
 #include "prefs/PlanForm.h"
 
+#include "core/HalfHour.h"
+
 #include <cmath>
 
 namespace kapparo {
@@ -94,7 +96,7 @@ PlanFormReading planFromForm(const PlanForm &form) {
 QStringList halfHourClockTexts(bool withEnd) {
     QStringList texts;
     for (int index = 0; index < (withEnd ? 49 : 48); ++index)
-        texts << QStringLiteral("%1:%2").arg(index / 2).arg(index % 2 ? u"30" : u"00");
+        texts << halfHourClock(index);
     return texts;
 }
 

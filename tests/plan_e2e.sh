@@ -63,7 +63,12 @@ said 1 || fail "the next refresh said it again: $(said 1 2>&1)"
 kill "$app_pid"
 wait "$app_pid" 2>/dev/null || true
 demand_requests=$(grep -c 'juyo-d1-j' "$out/feed.log")
-sleep 2
+# The ended program's name on the session bus is let go before the next one starts.
+name_free() {
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner string:com.brisklane.Kapparo | grep -q 'boolean false'
+}
+await 50 name_free || fail "the ended program still holds its name on the session bus"
 
 # A restart the same day: the state is read back, nothing is said again.
 "${kapparo[@]}" >"$out/kapparo2.log" 2>&1 &
